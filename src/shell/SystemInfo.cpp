@@ -1,0 +1,119 @@
+// The machine description written at start-up, from Linux's own sources.
+#include "platform/Volumes.h"
+#include "shell/Log.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSysInfo>
+#include <QThread>
+
+#include <map>
+
+namespace {
+
+QString ReadFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+// "key: value" or "key=value" pairs of a /proc or /etc file (first occurrence wins).
+std::map<QString, QString> ReadPairs(const QString& path, QChar separator) {
+    std::map<QString, QString> pairs;
+    const QStringList lines = ReadFile(path).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const qsizetype at = line.indexOf(separator);
+        if (at <= 0)
+            continue;
+        QString value = line.mid(at + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        pairs.emplace(line.left(at).trimmed(), value);
+    }
+    return pairs;
+}
+
+qint64 MemInfoMB(const std::map<QString, QString>& mem, const char* key) {
+    auto it = mem.find(QLatin1String(key));
+    if (it == mem.end())
+        return 0;
+    return it->second.section(QLatin1Char(' '), 0, 0).toLongLong() >> 10; // kB -> MB
+}
+
+void LogOs() {
+    WriteLog(L"--- OS Version Info ---");
+    auto release = ReadPairs(QStringLiteral("/etc/os-release"), QLatin1Char('='));
+    QString name = release[QStringLiteral("PRETTY_NAME")];
+    if (name.isEmpty())
+        name = QSysInfo::prettyProductName();
+    WriteLog(L"\tOperating system: %s", name);
+    WriteLog(L"\tBuild: %s", QSysInfo::kernelVersion());
+    WriteLog(L"\tService pack: %s", QString());
+}
+
+void LogProcessor() {
+    WriteLog(L"--- Processor info ---");
+    const QString arch = QSysInfo::currentCpuArchitecture();
+    if (arch == QLatin1String("x86_64"))
+        WriteLog(L"\tArchitecture: x64 (AMD or Intel)");
+    else if (arch == QLatin1String("i386"))
+        WriteLog(L"\tArchitecture: x86");
+    else if (!arch.isEmpty())
+        WriteLog(L"\tArchitecture: %s", arch);
+    else
+        WriteLog(L"\tArchitecture: Unknown architecture.");
+    WriteLog(L"\tNumber of processors: %d", QThread::idealThreadCount());
+    auto cpu = ReadPairs(QStringLiteral("/proc/cpuinfo"), QLatin1Char(':'));
+    if (!cpu[QStringLiteral("model name")].isEmpty())
+        WriteLog(L"\tModel: %s", cpu[QStringLiteral("model name")]);
+    const QString mhz = cpu[QStringLiteral("cpu MHz")];
+    if (mhz.isEmpty())
+        WriteLog(L"\t%s", GetSystemErrorText(ENOENT));
+    else
+        WriteLog(L"\tProccessor speed: %d MHz", static_cast<int>(mhz.toDouble()));
+}
+
+void LogDisplay() {
+    WriteLog(L"--- Display info ---");
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    const QList<QScreen*> screens = gui ? QGuiApplication::screens() : QList<QScreen*>();
+    WriteLog(L"\tNumber of monitors: %d", screens.size());
+    QScreen* primary = gui ? QGuiApplication::primaryScreen() : nullptr;
+    const QRect size = primary ? primary->geometry() : QRect();
+    const QRect virt = primary ? primary->virtualGeometry() : QRect();
+    WriteLog(L"\tScreen resolution: %dx%d", size.width(), size.height());
+    WriteLog(L"\tVirtual resolution: %dx%d", virt.width(), virt.height());
+    WriteLog(L"\tBits per pixel: %d", primary ? primary->depth() : 0);
+}
+
+void LogMemory() {
+    WriteLog(L"--- Memory info ---");
+    auto mem = ReadPairs(QStringLiteral("/proc/meminfo"), QLatin1Char(':'));
+    const qint64 total = MemInfoMB(mem, "MemTotal");
+    const qint64 avail = MemInfoMB(mem, "MemAvailable");
+    const qint64 swapTotal = MemInfoMB(mem, "SwapTotal");
+    const qint64 swapFree = MemInfoMB(mem, "SwapFree");
+    WriteLog(L"\tMemory Load: %d %%", total > 0 ? int(100 - avail * 100 / total) : 0);
+    WriteLog(L"\tTotal Physical Memory: %I64d MB", total);
+    WriteLog(L"\tAvailable Pysical Memory: %I64d MB", avail);
+    WriteLog(L"\tTotal Virtual Memory: %I64d MB", total + swapTotal);
+    WriteLog(L"\tAvailable Extended Virtual: %I64d MB", qint64(0));
+    WriteLog(L"\tAvailable Virt Memory: %I64d MB", avail + swapFree);
+    WriteLog(L"\tTotal Page File: %I64d MB", swapTotal);
+    WriteLog(L"\tAvailable Page File: %I64d MB", swapFree);
+    for (const VolumeInfo& v : ListLocalVolumes()) {
+        WriteLog(L"\tDrive %s - %s; Available %I64d MB", v.root, v.removable ? L"Removable" : L"Fixed",
+                 v.bytesAvailable / 1024 / 1024);
+    }
+}
+
+} // namespace
+
+void LogSystemInfo() {
+    LogOs();
+    LogProcessor();
+    LogDisplay();
+    LogMemory();
+}
