@@ -1,0 +1,134 @@
+#include "media/MediaProbe.h"
+
+#include "media/CodecNames.h"
+#include "shell/Log.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <chrono>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Longest time one open or analysis may take before FFmpeg is told to give up.
+constexpr auto kProbeTimeLimit = std::chrono::seconds(30);
+
+int InterruptAtDeadline(void* opaque) { return Clock::now() > *static_cast<const Clock::time_point*>(opaque) ? 1 : 0; }
+
+QString ErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+// One opened input; closed when it goes out of scope.
+class InputContext {
+public:
+    InputContext() = default;
+    InputContext(const InputContext&) = delete;
+    InputContext& operator=(const InputContext&) = delete;
+    ~InputContext() {
+        if (m_ctx)
+            avformat_close_input(&m_ctx);
+    }
+
+    // 0 when opened, else an FFmpeg error code.
+    int Open(const QString& path) {
+        const QFileInfo info(path);
+        if (!info.exists())
+            return AVERROR(ENOENT);
+        if (!info.isFile()) // a directory, a pipe or a device
+            return AVERROR(info.isDir() ? EISDIR : EINVAL);
+        m_ctx = avformat_alloc_context();
+        if (!m_ctx)
+            return AVERROR(ENOMEM);
+        m_deadline = Clock::now() + kProbeTimeLimit;
+        m_ctx->interrupt_callback.callback = InterruptAtDeadline;
+        m_ctx->interrupt_callback.opaque = &m_deadline;
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        // The "file:" prefix keeps a name such as "concat:x.avi" from choosing a protocol.
+        const QByteArray url = QByteArray("file:") + QFile::encodeName(path);
+        const int result = avformat_open_input(&m_ctx, url.constData(), nullptr, &options);
+        av_dict_free(&options);
+        return result; // on failure FFmpeg has freed the context and cleared m_ctx
+    }
+
+    // Reads the stream parameters; false when FFmpeg cannot.
+    bool FindStreamInfo() {
+        m_deadline = Clock::now() + kProbeTimeLimit;
+        const int result = avformat_find_stream_info(m_ctx, nullptr);
+        if (result < 0)
+            WriteLog(L"avformat_find_stream_info failed: %s", ErrorText(result));
+        return result >= 0;
+    }
+
+    AVFormatContext* get() const { return m_ctx; }
+
+private:
+    AVFormatContext* m_ctx = nullptr;
+    Clock::time_point m_deadline;
+};
+
+} // namespace
+
+QString NotSupportedFileMessage(const QString& path) {
+    return path + QStringLiteral(" is not a video file or format is not supported!");
+}
+
+bool CanOpenMediaFile(const QString& path) {
+    InputContext input;
+    const int result = input.Open(path);
+    if (result != 0)
+        WriteLog(L"CanOpenMediaFile - %s: %s", path, ErrorText(result));
+    return result == 0;
+}
+
+VideoData InputFileInfo(const QString& path, MessageSink* messages) {
+    WriteLog(L"CTrovikVideoConverter1Dlg::InputFileInfo %s", path);
+    if (path.isEmpty())
+        return VideoData();
+
+    int duration = 0;
+    int audioKbps = 0;
+    int framesPerSecond = 0;
+    QString codecName = QStringLiteral("Unknown");
+
+    InputContext input;
+    const int opened = input.Open(path);
+    if (opened != 0) {
+        WriteLog(L"InputFileInfo - cannot open %s: %s", path, ErrorText(opened));
+    } else if (input.FindStreamInfo()) {
+        const AVFormatContext* ctx = input.get();
+        duration = DurationSecondsFromMicroseconds(ctx->duration);
+        // A later stream of a kind overrides an earlier one: the last video and the last
+        // audio stream give the values.
+        for (unsigned int i = 0; i < ctx->nb_streams; ++i) {
+            const AVStream* stream = ctx->streams[i];
+            const AVCodecParameters* par = stream->codecpar;
+            if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+                // The cover picture of a music file is not its video.
+                if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)
+                    continue;
+                framesPerSecond = WholeFrameRate(stream->r_frame_rate.num, stream->r_frame_rate.den, framesPerSecond);
+                codecName = CodecIDToString(static_cast<unsigned int>(par->codec_id));
+            } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+                audioKbps = KilobitsPerSecond(par->bit_rate);
+            }
+        }
+        return MakeVideoData(duration, audioKbps, framesPerSecond, codecName);
+    }
+
+    if (messages)
+        messages->ShowMessage(NotSupportedFileMessage(path), MessageCaption::Application(), MessageIcon::None);
+    return MakeVideoData(duration, audioKbps, framesPerSecond, codecName);
+}

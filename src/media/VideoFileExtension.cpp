@@ -1,0 +1,36 @@
+#include "media/VideoFileExtension.h"
+
+#include "shell/Log.h"
+
+namespace {
+
+constexpr const char* kVideoExtensions[] = {".flv", ".swf", ".avi", ".mpeg", ".mpg", ".mp2",
+                                            ".mvv", ".mpe", ".wmv", ".asf", ".mov", ".qt",
+                                            ".dat", ".mp4", ".3gp", ".rm",  ".rmvb"};
+
+// Compares ignoring the case of the letters A to Z only.
+bool EqualsIgnoringAsciiCase(QStringView text, const char* ascii) {
+    qsizetype i = 0;
+    for (; ascii[i]; ++i) {
+        if (i >= text.size())
+            return false;
+        char16_t c = text[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+        if (c != static_cast<char16_t>(ascii[i]))
+            return false;
+    }
+    return i == text.size();
+}
+
+} // namespace
+
+bool CheckVideoFileExtension(const QString& path) {
+    WriteLog(L"CTrovikVideoConverter1Dlg::CheckVideoFileExtension - %s", path);
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QStringView extension = dot < 0 ? QStringView(path) : QStringView(path).mid(dot);
+    for (const char* accepted : kVideoExtensions)
+        if (EqualsIgnoringAsciiCase(extension, accepted))
+            return true;
+    return false;
+}
