@@ -1,0 +1,198 @@
+#include "formats/AppSettings.h"
+
+#include "formats/FormatTables.h"
+#include "formats/OutputFormats.h"
+#include "formats/QualitySlider.h"
+#include "formats/Registry.h"
+#include "formats/SettingsDefaults.h"
+#include "shell/Log.h"
+
+#include <QSettings>
+#include <QStringList>
+
+#include <algorithm>
+
+AppSettings::AppSettings(const QString& storeFile) : m_storeFile(storeFile) {
+    dvdType = vcdType = svcdType = DefaultDiscType();
+    dvdDevice = vcdDevice = svcdDevice = 0;
+    dvdBitrate = 5000;
+    vcdBitrate = 1150;
+    svcdBitrate = 2500;
+}
+
+int AppSettings::QualityStep() const { return QualityStepFromSliderPos(sliderPos); }
+
+void AppSettings::SetDefaultSettings(bool ffmpegEngine) {
+    WriteLog(L"CTrovikVideoConverter1Dlg::SetDefaultSettings");
+    outputFormat = kFormatDVD;
+    aviAudioFormat = 1;
+    aviChannels = 1;
+    aviFrameRate = 4;
+    aviCodec = 0;
+    mpegVersion = 0;
+    mpegFrameRate = 0;
+    mpegVideoBitRate = 1;
+    mpegAudioBitRate = 1;
+    mpegChannels = 1;
+    sliderMoved = true;
+    sliderPos = ffmpegEngine ? 100 : 90;
+    wmvProfile = WmvProfileForStep(QualityStep()) - 1;
+    rmProfile = 0;
+    outputFolder = DefaultOutputFolder();
+    runOutputFolder = outputFolder;
+}
+
+bool AppSettings::GetIntRegistryValue(QSettings& key, const QString& name, int& value) {
+    WriteLog(L"CTrovikVideoConverter1Dlg::GetIntRegistryValue");
+    if (!key.contains(name))
+        return false;
+    return settingsstore::ReadNumber(key.value(name), value);
+}
+
+bool AppSettings::GetStringRegistryValue(QSettings& key, const QString& name, QString& value) {
+    WriteLog(L"CTrovikVideoConverter1Dlg::GetStringRegistryValue");
+    if (!key.contains(name))
+        return false;
+    const QVariant v = key.value(name);
+    if (v.typeId() == QMetaType::QStringList) // an unquoted text with commas, edited by hand
+        value = v.toStringList().join(QLatin1Char(','));
+    else if (v.canConvert<QString>())
+        value = v.toString();
+    else
+        return false;
+    return true;
+}
+
+bool AppSettings::GetBoolRegistryValue(QSettings& key, const QString& name, bool& value) {
+    WriteLog(L"CTrovikVideoConverter1Dlg::GetBoolRegistryValue");
+    QString text;
+    if (!GetStringRegistryValue(key, name, text))
+        return false;
+    value = text.left(10) == QLatin1String("yes");
+    return true;
+}
+
+bool AppSettings::LoadSettings() {
+    WriteLog(L"CTrovikVideoConverter1Dlg::LoadSettings");
+    auto key = settingsstore::OpenKey(m_storeFile, settingsstore::SettingsKeyPath(), false);
+    if (!key)
+        return false;
+    bool all = true;
+    const auto readInt = [&](const char* name, int& field) {
+        int v = field;
+        if (GetIntRegistryValue(*key, QString::fromLatin1(name), v))
+            field = v;
+        else
+            all = false;
+    };
+
+    int format = outputFormat;
+    if (GetIntRegistryValue(*key, QStringLiteral("OutputFormat"), format) && format >= 0 && format < kFormatCount) {
+        outputFormat = format;
+    } else {
+        all = false;
+        if (format != outputFormat)
+            WriteLog(L"Stored OutputFormat %d is not a format; keeping %d", format, outputFormat);
+    }
+    readInt("AVIAudioFormat", aviAudioFormat);
+    readInt("AVIChannels", aviChannels);
+    readInt("AVIFrameRate", aviFrameRate);
+    readInt("AVICodec", aviCodec);
+    readInt("MPEGVersion", mpegVersion);
+    readInt("MPEGFrameRate", mpegFrameRate);
+    readInt("MPEGVideoBitRate", mpegVideoBitRate);
+    readInt("MPEGAudioBitRate", mpegAudioBitRate);
+    readInt("MPEGChannels", mpegChannels);
+    readInt("RMProfile", rmProfile);
+    readInt("WMVProfile", wmvProfile);
+    if (!GetBoolRegistryValue(*key, QStringLiteral("SliderMoved"), sliderMoved))
+        all = false;
+    int position = sliderPos;
+    if (GetIntRegistryValue(*key, QStringLiteral("SliderPos"), position))
+        sliderPos = std::clamp(position, 0, kQualitySliderMax);
+    else
+        all = false;
+    readInt("DVD Type", dvdType);
+    readInt("DVD Device", dvdDevice);
+    readInt("DVD Bitrate", dvdBitrate);
+    readInt("VCD Type", vcdType);
+    readInt("VCD Device", vcdDevice);
+    readInt("VCD Bitrate", vcdBitrate);
+    readInt("SVCD Type", svcdType);
+    readInt("SVCD Device", svcdDevice);
+    readInt("SVCD Bitrate", svcdBitrate);
+    QString folder;
+    if (GetStringRegistryValue(*key, QStringLiteral("Output Folder"), folder) && !folder.isEmpty()) {
+        outputFolder = folder;
+        runOutputFolder = folder;
+    } else {
+        all = false;
+    }
+    return all;
+}
+
+void AppSettings::SaveSettings() {
+    WriteLog(L"CTrovikVideoConverter1Dlg::SaveSettings - save NCT settings in registry");
+    auto key = settingsstore::OpenKey(m_storeFile, settingsstore::SettingsKeyPath(), true);
+    if (!key)
+        return;
+    const auto writeInt = [&](const char* name, int value) { key->setValue(QString::fromLatin1(name), value); };
+    writeInt("OutputFormat", outputFormat < 0 ? 0 : outputFormat);
+    writeInt("AVIFrameRate", aviFrameRate);
+    writeInt("AVIAudioFormat", aviAudioFormat);
+    writeInt("AVIChannels", aviChannels);
+    writeInt("AVICodec", aviCodec);
+    writeInt("MPEGVersion", mpegVersion);
+    writeInt("MPEGFrameRate", mpegFrameRate);
+    writeInt("MPEGVideoBitRate", mpegVideoBitRate);
+    writeInt("MPEGAudioBitRate", mpegAudioBitRate);
+    writeInt("MPEGChannels", mpegChannels);
+    writeInt("RMProfile", rmProfile);
+    writeInt("WMVProfile", wmvProfile);
+    key->setValue(QStringLiteral("SliderMoved"), sliderMoved ? QStringLiteral("yes") : QStringLiteral("no"));
+    writeInt("SliderPos", SliderPosFromQualityStep(QualityStep()));
+    writeInt("DVD Type", dvdType);
+    writeInt("DVD Device", dvdDevice);
+    writeInt("DVD Bitrate", dvdBitrate);
+    writeInt("VCD Type", vcdType);
+    writeInt("VCD Device", vcdDevice);
+    writeInt("VCD Bitrate", vcdBitrate);
+    writeInt("SVCD Type", svcdType);
+    writeInt("SVCD Device", svcdDevice);
+    writeInt("SVCD Bitrate", svcdBitrate);
+    key->setValue(QStringLiteral("Output Folder"), outputFolder);
+    key->sync();
+    if (key->status() != QSettings::NoError)
+        WriteLog(L"Could not write the settings to %s", key->fileName());
+}
+
+void AppSettings::SetDefaultsAndLoad(bool ffmpegEngine) {
+    WriteLog(L"Set default settings for the NCT Video Library");
+    SetDefaultSettings(ffmpegEngine);
+    WriteLog(L"Load settings from the registry for the NCT Video Library");
+    if (!LoadSettings())
+        WriteLog(L"ERROR loading settings");
+}
+
+void AppSettings::UpdateRegistryData(CRegistry& registry, OutputFormats& formats) {
+    WriteLog(L"CTrovikVideoConverter1Dlg::UpdateRegistryData - Uptate settings values for the FFMPEG property pages");
+    if (!registry.IsOpen())
+        return;
+    if (registry.IsSaving())
+        SaveSettings();
+    formats.UpdateRegistryData(registry);
+}
+
+void AppSettings::LoadFormats(OutputFormats& formats) {
+    WriteLog(L"load configuration from registry for FFMPEG");
+    CRegistry registry(settingsstore::ProductKeyPath(), m_storeFile, false);
+    if (registry.IsOpen())
+        UpdateRegistryData(registry, formats);
+    else
+        formats.ResetToDefaults();
+}
+
+void AppSettings::SaveAll(OutputFormats& formats) {
+    CRegistry registry(settingsstore::ProductKeyPath(), m_storeFile, true);
+    UpdateRegistryData(registry, formats);
+}
