@@ -20,7 +20,9 @@ AppSettings::AppSettings(const QString& storeFile) : m_storeFile(storeFile) {
     svcdBitrate = 2500;
 }
 
-int AppSettings::QualityStep() const { return QualityStepFromSliderPos(sliderPos); }
+int AppSettings::QualityStep() const {
+    return QualityStepFromSliderPos(sliderPos);
+}
 
 void AppSettings::SetDefaultSettings(bool ffmpegEngine) {
     WriteLog(L"CTrovikVideoConverter1Dlg::SetDefaultSettings");
@@ -87,7 +89,8 @@ bool AppSettings::LoadSettings() {
     };
 
     int format = outputFormat;
-    if (GetIntRegistryValue(*key, QStringLiteral("OutputFormat"), format) && format >= 0 && format < kFormatCount) {
+    if (GetIntRegistryValue(*key, QStringLiteral("OutputFormat"), format) && format >= 0 &&
+        format < kFormatCount) {
         outputFormat = format;
     } else {
         all = false;
@@ -136,7 +139,9 @@ void AppSettings::SaveSettings() {
     auto key = settingsstore::OpenKey(m_storeFile, settingsstore::SettingsKeyPath(), true);
     if (!key)
         return;
-    const auto writeInt = [&](const char* name, int value) { key->setValue(QString::fromLatin1(name), value); };
+    const auto writeInt = [&](const char* name, int value) {
+        key->setValue(QString::fromLatin1(name), value);
+    };
     writeInt("OutputFormat", outputFormat < 0 ? 0 : outputFormat);
     writeInt("AVIFrameRate", aviFrameRate);
     writeInt("AVIAudioFormat", aviAudioFormat);
@@ -175,7 +180,8 @@ void AppSettings::SetDefaultsAndLoad(bool ffmpegEngine) {
 }
 
 void AppSettings::UpdateRegistryData(CRegistry& registry, OutputFormats& formats) {
-    WriteLog(L"CTrovikVideoConverter1Dlg::UpdateRegistryData - Uptate settings values for the FFMPEG property pages");
+    WriteLog(L"CTrovikVideoConverter1Dlg::UpdateRegistryData - Uptate settings values for the FFMPEG "
+             L"property pages");
     if (!registry.IsOpen())
         return;
     if (registry.IsSaving())

@@ -35,7 +35,7 @@ public:
     bool sliderMoved = true; // the second engine takes its quality from the slider
     int dvdType = 1;         // 0 NTSC, 1 PAL
     int dvdDevice = 0;
-    int dvdBitrate = 5000;   // kbit/s; also the upper limit of the computed DVD bit rate
+    int dvdBitrate = 5000; // kbit/s; also the upper limit of the computed DVD bit rate
     int vcdType = 1;
     int vcdDevice = 0;
     int vcdBitrate = 1150;

@@ -4,13 +4,16 @@ namespace formattables {
 namespace {
 
 constexpr VideoCodecRow kAviCodecs[] = {
-    {L"MS MPEG4 V2", L"msmpeg4v2", L"MP42"}, {L"DIVX", L"mpeg4", L"DIVX"}, {L"MJPEG", L"mjpeg", nullptr},
-    {L"Windows Media 7", L"wmv1", nullptr},  {L"Windows Media 8", L"wmv2", nullptr},
+    {L"MS MPEG4 V2", L"msmpeg4v2", L"MP42"}, {L"DIVX", L"mpeg4", L"DIVX"},
+    {L"MJPEG", L"mjpeg", nullptr},           {L"Windows Media 7", L"wmv1", nullptr},
+    {L"Windows Media 8", L"wmv2", nullptr},
 };
-constexpr VideoCodecRow kMpegCodecs[] = {{L"MPEG1", L"mpeg1video", nullptr}, {L"MPEG2", L"mpeg2video", nullptr}};
+constexpr VideoCodecRow kMpegCodecs[] = {{L"MPEG1", L"mpeg1video", nullptr},
+                                         {L"MPEG2", L"mpeg2video", nullptr}};
 constexpr VideoCodecRow kWmvCodecs[] = {{L"Windows Media 7", L"wmv1", nullptr},
                                         {L"Windows Media 8", L"wmv2", nullptr}};
-constexpr VideoCodecRow kRmCodecs[] = {{L"RealVideo 1.0", L"rv10", nullptr}, {L"RealVideo 2.0", L"rv20", nullptr}};
+constexpr VideoCodecRow kRmCodecs[] = {{L"RealVideo 1.0", L"rv10", nullptr},
+                                       {L"RealVideo 2.0", L"rv20", nullptr}};
 constexpr VideoCodecRow kDvdCodecs[] = {{L"NTSC", L"ntsc-dvd", nullptr}, {L"PAL", L"pal-dvd", nullptr}};
 constexpr VideoCodecRow kVcdCodecs[] = {
     {L"NTSC", L"ntsc-vcd", nullptr}, {L"PAL", L"pal-vcd", nullptr}, {L"SECAM", L"pal-vcd", nullptr}};
@@ -39,7 +42,7 @@ constexpr int kGeneralAudioBitRates[] = {32000,  40000,  48000,  56000,  64000, 
 constexpr FrameRateRow kMpegRates[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1}};
 constexpr FrameRateRow kNtscRates[] = {{30000, 1001}};
 constexpr FrameRateRow kPalRates[] = {{25, 1}};
-constexpr FrameRateRow kGeneralRates[] = {{10, 1}, {15, 1},       {20, 1}, {24000, 1001},
+constexpr FrameRateRow kGeneralRates[] = {{10, 1}, {15, 1}, {20, 1},       {24000, 1001},
                                           {24, 1}, {25, 1}, {30000, 1001}, {30, 1}};
 
 constexpr FrameSizeRow kRmSizes[] = {{0, 0}, {320, 240}, {640, 480}};
@@ -49,9 +52,10 @@ constexpr FrameSizeRow kSvcdNtscSizes[] = {{0, 0}, {480, 480}};
 constexpr FrameSizeRow kSvcdPalSizes[] = {{0, 0}, {480, 576}};
 constexpr FrameSizeRow kVcdNtscSizes[] = {{0, 0}, {352, 240}, {704, 480}};
 constexpr FrameSizeRow kVcdPalSizes[] = {{0, 0}, {352, 288}, {704, 576}};
-constexpr FrameSizeRow kGeneralSizes[] = {{0, 0},    {160, 120},  {176, 144}, {192, 168},  {240, 180},  {320, 200},
-                                          {320, 240}, {352, 288},  {640, 480}, {720, 480},  {720, 576},  {800, 400},
-                                          {800, 600}, {960, 640}, {1024, 600}, {1024, 768}, {1280, 720}};
+constexpr FrameSizeRow kGeneralSizes[] = {{0, 0},      {160, 120}, {176, 144}, {192, 168}, {240, 180},
+                                          {320, 200},  {320, 240}, {352, 288}, {640, 480}, {720, 480},
+                                          {720, 576},  {800, 400}, {800, 600}, {960, 640}, {1024, 600},
+                                          {1024, 768}, {1280, 720}};
 
 } // namespace
 
@@ -115,7 +119,8 @@ std::span<const int> VideoBitRates(int kind, int videoCodec) {
 
 std::span<const int> AudioBitRates(int kind, int audioCodec) {
     if (kind == kFormatDVD)
-        return audioCodec == 0 ? std::span<const int>(kDvdAc3BitRates) : std::span<const int>(kMp2DiscBitRates);
+        return audioCodec == 0 ? std::span<const int>(kDvdAc3BitRates)
+                               : std::span<const int>(kMp2DiscBitRates);
     if (kind == kFormatVCD || kind == kFormatSVCD)
         return kMp2DiscBitRates;
     return kGeneralAudioBitRates;
@@ -161,7 +166,9 @@ std::span<const FrameSizeRow> FrameSizes(int kind, int videoCodec) {
     return kGeneralSizes;
 }
 
-QString BitRateText(int bitsPerSecond) { return QString::number(bitsPerSecond / 1000) + QStringLiteral(" kbps"); }
+QString BitRateText(int bitsPerSecond) {
+    return QString::number(bitsPerSecond / 1000) + QStringLiteral(" kbps");
+}
 
 QString FrameRateText(const FrameRateRow& row) {
     const double fps = row.den ? double(row.num) / double(row.den) : 0.0;

@@ -18,7 +18,9 @@ enum OutputFormatIndex : int {
     kFormatCount = 7
 };
 
-inline bool IsDiscFormat(int kind) { return kind >= kFormatDVD && kind <= kFormatSVCD; }
+inline bool IsDiscFormat(int kind) {
+    return kind >= kFormatDVD && kind <= kFormatSVCD;
+}
 
 struct VideoCodecRow {
     const wchar_t* displayName;

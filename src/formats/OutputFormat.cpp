@@ -43,7 +43,9 @@ int& FormatSelection::operator[](FormatField field) {
     return channels;
 }
 
-int FormatSelection::operator[](FormatField field) const { return (*const_cast<FormatSelection*>(this))[field]; }
+int FormatSelection::operator[](FormatField field) const {
+    return (*const_cast<FormatSelection*>(this))[field];
+}
 
 OutputFormat::OutputFormat(int kind, int pageResource) : m_kind(kind), m_pageResource(pageResource) {}
 
@@ -126,7 +128,9 @@ const wchar_t* OutputFormat::GetOutputFormat() const {
     return m_kind >= 0 && m_kind < kFormatCount ? kNames[m_kind] : L"";
 }
 
-int OutputFormat::GetVideoQuality() const { return QualityScaleForStep(m_qualityStep); }
+int OutputFormat::GetVideoQuality() const {
+    return QualityScaleForStep(m_qualityStep);
+}
 
 const wchar_t* OutputFormat::GetVideoAspectRatio() const {
     switch (m_sel.aspect) {
@@ -236,8 +240,8 @@ void OutputFormat::UpdateRegistryData(CRegistry& registry) {
 }
 
 std::vector<FormatField> OutputFormat::PageFields() const {
-    std::vector<FormatField> fields{FormatField::VideoCodec, FormatField::VideoBitRate, FormatField::FrameRate,
-                                    FormatField::FrameSize};
+    std::vector<FormatField> fields{FormatField::VideoCodec, FormatField::VideoBitRate,
+                                    FormatField::FrameRate, FormatField::FrameSize};
     if (IsDiscFormat(m_kind))
         fields.push_back(FormatField::Aspect);
     fields.insert(fields.end(), {FormatField::AudioCodec, FormatField::AudioBitRate, FormatField::Channels});

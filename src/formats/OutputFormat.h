@@ -16,18 +16,28 @@
 class CRegistry;
 
 // The fields a user chooses, in the order the store keeps them.
-enum class FormatField { VideoBitRate, FrameSize, FrameRate, VideoCodec, Aspect, Device, AudioCodec, AudioBitRate, Channels };
+enum class FormatField {
+    VideoBitRate,
+    FrameSize,
+    FrameRate,
+    VideoCodec,
+    Aspect,
+    Device,
+    AudioCodec,
+    AudioBitRate,
+    Channels
+};
 
 struct FormatSelection {
-    int videoCodec = 0;   // for the disc formats: the TV standard
+    int videoCodec = 0; // for the disc formats: the TV standard
     int videoBitRate = 0;
     int frameRate = 0;
-    int frameSize = 0;    // 0: the input's own size
-    int aspect = 0;       // 0 automatic, 1 "4:3", 2 "16:9"
+    int frameSize = 0; // 0: the input's own size
+    int aspect = 0;    // 0 automatic, 1 "4:3", 2 "16:9"
     int audioCodec = 0;
     int audioBitRate = 0;
-    int channels = 0;     // 0 mono, 1 stereo
-    int device = 0;       // the burner chosen for a disc format
+    int channels = 0; // 0 mono, 1 stereo
+    int device = 0;   // the burner chosen for a disc format
 
     int& operator[](FormatField field);
     int operator[](FormatField field) const;
@@ -51,10 +61,10 @@ public:
     std::span<const AudioCodecRow> GetAudioCodecTable() const;
     std::span<const int> GetAudioBitRateTable() const;
 
-    const wchar_t* GetFormatMuxer() const;    // container: "avi", "mpeg"/"vob", "asf", "rm", "dvd", ...
-    const wchar_t* GetType() const;           // "dvd", "vcd", "svcd"; nullptr for the other kinds
-    const wchar_t* GetOutputFormat() const;   // "AVI", "MPEG", ...
-    int GetVideoQuality() const;              // quality scale of the quality step
+    const wchar_t* GetFormatMuxer() const;      // container: "avi", "mpeg"/"vob", "asf", "rm", "dvd", ...
+    const wchar_t* GetType() const;             // "dvd", "vcd", "svcd"; nullptr for the other kinds
+    const wchar_t* GetOutputFormat() const;     // "AVI", "MPEG", ...
+    int GetVideoQuality() const;                // quality scale of the quality step
     const wchar_t* GetVideoAspectRatio() const; // nullptr, "4:3" or "16:9"
     int GetVideoCodecSel() const { return m_sel.videoCodec; }
     int GetDevice() const { return m_sel.device; }

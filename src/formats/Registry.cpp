@@ -13,11 +13,17 @@ const QString kOrganisation = QStringLiteral("Trovik Soft");
 const QString kProduct = QStringLiteral("Trovik DVD Creator Pro");
 } // namespace
 
-QString ProductName() { return kProduct; }
+QString ProductName() {
+    return kProduct;
+}
 
-QString ProductKeyPath() { return QStringLiteral("Software\\") + kOrganisation + QLatin1Char('\\') + kProduct; }
+QString ProductKeyPath() {
+    return QStringLiteral("Software\\") + kOrganisation + QLatin1Char('\\') + kProduct;
+}
 
-QString SettingsKeyPath() { return ProductKeyPath() + QStringLiteral("\\Settings"); }
+QString SettingsKeyPath() {
+    return ProductKeyPath() + QStringLiteral("\\Settings");
+}
 
 QString DefaultStoreFile() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kProduct).fileName();

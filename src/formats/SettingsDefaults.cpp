@@ -19,4 +19,6 @@ int DiscTypeForTerritory(QLocale::Territory territory) {
     return territory == QLocale::UnitedStates || territory == QLocale::Canada ? 0 : 1;
 }
 
-int DefaultDiscType() { return DiscTypeForTerritory(QLocale::system().territory()); }
+int DefaultDiscType() {
+    return DiscTypeForTerritory(QLocale::system().territory());
+}

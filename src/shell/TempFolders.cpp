@@ -15,9 +15,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ToPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+fs::path ToPath(const QString& path) {
+    return fs::path(QFile::encodeName(path).toStdString());
+}
 
-QString FromPath(const fs::path& path) { return QFile::decodeName(path.native().c_str()); }
+QString FromPath(const fs::path& path) {
+    return QFile::decodeName(path.native().c_str());
+}
 
 // The entries of a folder, listed before any of them is touched. False when it cannot be read.
 bool ListEntries(const fs::path& dir, std::vector<fs::directory_entry>& entries) {
@@ -74,7 +78,8 @@ void RemoveTree(const fs::path& dir) {
 bool IsLeftoverOfJob(const QString& name) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : name.mid(dot);
-    if (extension.compare(QLatin1String(".vob"), Qt::CaseInsensitive) == 0 && name.contains(QLatin1String("mpexout_")))
+    if (extension.compare(QLatin1String(".vob"), Qt::CaseInsensitive) == 0 &&
+        name.contains(QLatin1String("mpexout_")))
         return true;
     if (name.contains(QLatin1String("vizavivura")))
         return true;

@@ -13,16 +13,18 @@
 
 namespace {
 
-std::string Text(const wchar_t* s) { return s ? QString::fromWCharArray(s).toStdString() : std::string("(null)"); }
+std::string Text(const wchar_t* s) {
+    return s ? QString::fromWCharArray(s).toStdString() : std::string("(null)");
+}
 
 // Every field of the record, so a failure names the field that differs.
 std::string Describe(const EncodingParameters& p) {
     return "format=" + Text(p.format) + " vcodec=" + Text(p.videoCodec) + " vtag=" + Text(p.videoTag) +
            " vb=" + std::to_string(p.videoBitRate) + " r=" + std::to_string(p.frameRateNum) + "/" +
            std::to_string(p.frameRateDen) + " s=" + std::to_string(p.width) + "x" + std::to_string(p.height) +
-           " aspect=" + Text(p.aspect) + " acodec=" + Text(p.audioCodec) + " ab=" + std::to_string(p.audioBitRate) +
-           " ac=" + std::to_string(p.channels) + " q=" + std::to_string(p.qualityScale) +
-           " target=" + Text(p.targetKind);
+           " aspect=" + Text(p.aspect) + " acodec=" + Text(p.audioCodec) +
+           " ab=" + std::to_string(p.audioBitRate) + " ac=" + std::to_string(p.channels) +
+           " q=" + std::to_string(p.qualityScale) + " target=" + Text(p.targetKind);
 }
 
 QStringList ToList(std::initializer_list<const char*> items) {
@@ -36,7 +38,8 @@ QString ReadUtf16(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                              (bytes.size() - 2) / 2);
 }
 
 } // namespace
@@ -50,22 +53,27 @@ TEST(OutputFormatDefaults, FirstRunParametersOfEveryKind) {
     };
     const Case cases[] = {
         {kFormatAVI, -1,
-         "format=avi vcodec=mpeg4 vtag=DIVX vb=1800000 r=25/1 s=0x0 aspect=(null) acodec=libmp3lame ab=128000 "
+         "format=avi vcodec=mpeg4 vtag=DIVX vb=1800000 r=25/1 s=0x0 aspect=(null) acodec=libmp3lame "
+         "ab=128000 "
          "ac=2 q=1 target=(null)"},
         {kFormatMPEG, -1,
-         "format=vob vcodec=mpeg2video vtag=(null) vb=1800000 r=25/1 s=0x0 aspect=(null) acodec=mp2 ab=128000 "
+         "format=vob vcodec=mpeg2video vtag=(null) vb=1800000 r=25/1 s=0x0 aspect=(null) acodec=mp2 "
+         "ab=128000 "
          "ac=2 q=1 target=(null)"},
         {kFormatWMV, -1,
-         "format=asf vcodec=wmv1 vtag=(null) vb=1800000 r=25/1 s=0x0 aspect=(null) acodec=wmav1 ab=128000 ac=2 "
+         "format=asf vcodec=wmv1 vtag=(null) vb=1800000 r=25/1 s=0x0 aspect=(null) acodec=wmav1 ab=128000 "
+         "ac=2 "
          "q=1 target=(null)"},
         {kFormatRM, -1,
-         "format=rm vcodec=rv20 vtag=(null) vb=600000 r=25/1 s=0x0 aspect=(null) acodec=ac3 ab=128000 ac=2 q=1 "
+         "format=rm vcodec=rv20 vtag=(null) vb=600000 r=25/1 s=0x0 aspect=(null) acodec=ac3 ab=128000 ac=2 "
+         "q=1 "
          "target=(null)"},
         {kFormatDVD, -1,
          "format=dvd vcodec=ntsc-dvd vtag=(null) vb=8000000 r=30000/1001 s=0x0 aspect=(null) acodec=mp2 "
          "ab=224000 ac=2 q=1 target=dvd"},
         {kFormatDVD, 1,
-         "format=dvd vcodec=pal-dvd vtag=(null) vb=8000000 r=25/1 s=0x0 aspect=(null) acodec=mp2 ab=224000 ac=2 "
+         "format=dvd vcodec=pal-dvd vtag=(null) vb=8000000 r=25/1 s=0x0 aspect=(null) acodec=mp2 ab=224000 "
+         "ac=2 "
          "q=1 target=dvd"},
         {kFormatVCD, -1,
          "format=vcd vcodec=ntsc-vcd vtag=(null) vb=1150000 r=30000/1001 s=0x0 aspect=(null) acodec=mp2 "
@@ -143,9 +151,10 @@ TEST(OutputFormatTables, OutOfRangeChoicesAreClampedWhenUsed) {
     s.aspect = 9;
     wmv.SetSelection(s);
     auto p = wmv.GetEncodingParameters();
-    EXPECT_EQ("format=asf vcodec=wmv1 vtag=(null) vb=9000000 r=10/1 s=1280x720 aspect=(null) acodec=libmp3lame "
-              "ab=32000 ac=2 q=1 target=(null)",
-              Describe(p));
+    EXPECT_EQ(
+        "format=asf vcodec=wmv1 vtag=(null) vb=9000000 r=10/1 s=1280x720 aspect=(null) acodec=libmp3lame "
+        "ab=32000 ac=2 q=1 target=(null)",
+        Describe(p));
     EXPECT_EQ(s, wmv.Selection());
 
     // A disc format's aspect is passed, clamped into 0..2; mono is one channel.
@@ -178,11 +187,11 @@ TEST(OutputFormatTables, RangeCheckIsLogged) {
     avi.SetIndex(FormatField::VideoBitRate, 42);
     avi.GetEncodingParameters();
     const QString text = ReadUtf16(log);
-    const QString expected = QStringLiteral(
-        "OutputFormat::GetEncodingParameters\r\n"
-        "After checking range values: \r\n"
-        "Video Codec: 1\r\nVideo Bitrate: 10\r\nVideo Framerate: 5\r\nVideo Framesize: 0\r\n"
-        "Audio Codec: 1\r\nAudio Bitrate: 8\r\nAudio Channels: 1\r\nDVD Device: 0\r\n");
+    const QString expected =
+        QStringLiteral("OutputFormat::GetEncodingParameters\r\n"
+                       "After checking range values: \r\n"
+                       "Video Codec: 1\r\nVideo Bitrate: 10\r\nVideo Framerate: 5\r\nVideo Framesize: 0\r\n"
+                       "Audio Codec: 1\r\nAudio Bitrate: 8\r\nAudio Channels: 1\r\nDVD Device: 0\r\n");
     QString lines = text;
     lines.remove(QRegularExpression(QStringLiteral("OutputFormat::Get\\w+Table - format 0\r\n")));
     EXPECT_TRUE(lines.contains(expected)) << text.toStdString();
@@ -259,10 +268,11 @@ TEST(OutputFormatPage, ListsLabelsAndRefill) {
     // DVD: NTSC -> PAL switches the size and rate lists; the device is kept inside the page's list.
     CPageDVD_Ffmpeg dvd;
     EXPECT_EQ(QStringLiteral("TV Standard:"), dvd.FieldLabel(FormatField::VideoCodec));
-    EXPECT_EQ((std::vector<FormatField>{FormatField::VideoCodec, FormatField::VideoBitRate, FormatField::FrameRate,
-                                        FormatField::FrameSize, FormatField::Aspect, FormatField::AudioCodec,
-                                        FormatField::AudioBitRate, FormatField::Channels, FormatField::Device}),
-              dvd.PageFields());
+    EXPECT_EQ(
+        (std::vector<FormatField>{FormatField::VideoCodec, FormatField::VideoBitRate, FormatField::FrameRate,
+                                  FormatField::FrameSize, FormatField::Aspect, FormatField::AudioCodec,
+                                  FormatField::AudioBitRate, FormatField::Channels, FormatField::Device}),
+        dvd.PageFields());
     EXPECT_TRUE(dvd.SelectionChangeRefills(FormatField::AudioCodec));
     EXPECT_EQ(ToList({"Original Size", "720 x 480"}), dvd.RowTexts(FormatField::FrameSize));
     EXPECT_EQ(ToList({"29.97 fps"}), dvd.RowTexts(FormatField::FrameRate));

@@ -26,9 +26,10 @@ public:
         ASSERT_TRUE(config.startsWith(testenv::Root()));
         QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
         ASSERT_TRUE(dirs.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        dirs.write(QStringLiteral("XDG_VIDEOS_DIR=\"%1/home/Videos\"\nXDG_DOCUMENTS_DIR=\"%1/home/Documents\"\n")
-                       .arg(testenv::Root())
-                       .toUtf8());
+        dirs.write(
+            QStringLiteral("XDG_VIDEOS_DIR=\"%1/home/Videos\"\nXDG_DOCUMENTS_DIR=\"%1/home/Documents\"\n")
+                .arg(testenv::Root())
+                .toUtf8());
     }
 };
 const auto* const g_folders = ::testing::AddGlobalTestEnvironment(new PrivateUserFolders);
@@ -48,7 +49,8 @@ QString ReadUtf16(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                              (bytes.size() - 2) / 2);
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
@@ -60,10 +62,11 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 // All stored values of the settings key, as one comparable record.
 std::vector<std::string> Values(const AppSettings& s) {
     std::vector<std::string> v;
-    for (int n : {s.outputFormat, s.aviAudioFormat, s.aviChannels, s.aviFrameRate, s.aviCodec, s.mpegVersion,
-                  s.mpegFrameRate, s.mpegVideoBitRate, s.mpegAudioBitRate, s.mpegChannels, s.rmProfile, s.wmvProfile,
-                  int(s.sliderMoved), s.sliderPos, s.dvdType, s.dvdDevice, s.dvdBitrate, s.vcdType, s.vcdDevice,
-                  s.vcdBitrate, s.svcdType, s.svcdDevice, s.svcdBitrate})
+    for (int n : {s.outputFormat, s.aviAudioFormat, s.aviChannels,      s.aviFrameRate,     s.aviCodec,
+                  s.mpegVersion,  s.mpegFrameRate,  s.mpegVideoBitRate, s.mpegAudioBitRate, s.mpegChannels,
+                  s.rmProfile,    s.wmvProfile,     int(s.sliderMoved), s.sliderPos,        s.dvdType,
+                  s.dvdDevice,    s.dvdBitrate,     s.vcdType,          s.vcdDevice,        s.vcdBitrate,
+                  s.svcdType,     s.svcdDevice,     s.svcdBitrate})
         v.push_back(std::to_string(n));
     v.push_back(s.outputFolder.toStdString());
     v.push_back(s.runOutputFolder.toStdString());
@@ -79,7 +82,8 @@ AppSettings Defaults(const QString& file) {
 } // namespace
 
 TEST(SettingsStore, LocationAndKeyPaths) {
-    EXPECT_EQ(QStringLiteral("Software\\Trovik Soft\\Trovik DVD Creator Pro"), settingsstore::ProductKeyPath());
+    EXPECT_EQ(QStringLiteral("Software\\Trovik Soft\\Trovik DVD Creator Pro"),
+              settingsstore::ProductKeyPath());
     EXPECT_EQ(QStringLiteral("Software\\Trovik Soft\\Trovik DVD Creator Pro\\Settings"),
               settingsstore::SettingsKeyPath());
     // The native store under the (private) XDG config home.
@@ -116,8 +120,8 @@ TEST(SettingsStore, StoredNumbers) {
     };
     const Case cases[] = {
         {QVariant(7), true, 7},
-        {QVariant(QStringLiteral("3")), true, 3},          // a number typed in by hand
-        {QVariant(QStringLiteral("  12abc")), true, 12},   // read as far as it is a number
+        {QVariant(QStringLiteral("3")), true, 3},        // a number typed in by hand
+        {QVariant(QStringLiteral("  12abc")), true, 12}, // read as far as it is a number
         {QVariant(QStringLiteral("-1")), true, -1},
         {QVariant(QStringLiteral("4294967295")), true, -1}, // a full 32-bit value
         {QVariant(QStringLiteral("99999999999")), false, 55},
@@ -167,11 +171,12 @@ TEST(SettingsStore, SaveLoadRoundTripOfEverything) {
     AppSettings saved(file);
     saved.SetDefaultSettings();
     int n = 0;
-    for (int* field : {&saved.aviAudioFormat, &saved.aviChannels, &saved.aviFrameRate, &saved.aviCodec,
-                       &saved.mpegVersion, &saved.mpegFrameRate, &saved.mpegVideoBitRate, &saved.mpegAudioBitRate,
-                       &saved.mpegChannels, &saved.rmProfile, &saved.wmvProfile, &saved.dvdType, &saved.dvdDevice,
-                       &saved.dvdBitrate, &saved.vcdType, &saved.vcdDevice, &saved.vcdBitrate, &saved.svcdType,
-                       &saved.svcdDevice, &saved.svcdBitrate})
+    for (int* field :
+         {&saved.aviAudioFormat, &saved.aviChannels,   &saved.aviFrameRate,     &saved.aviCodec,
+          &saved.mpegVersion,    &saved.mpegFrameRate, &saved.mpegVideoBitRate, &saved.mpegAudioBitRate,
+          &saved.mpegChannels,   &saved.rmProfile,     &saved.wmvProfile,       &saved.dvdType,
+          &saved.dvdDevice,      &saved.dvdBitrate,    &saved.vcdType,          &saved.vcdDevice,
+          &saved.vcdBitrate,     &saved.svcdType,      &saved.svcdDevice,       &saved.svcdBitrate})
         *field = 100 + n++;
     saved.outputFormat = 2;
     saved.sliderMoved = false;
@@ -243,21 +248,18 @@ TEST(SettingsStore, ValuesWrittenAndReadAsStored) {
         int outputFormat, sliderPos, aviCodec;
     };
     const Edit edits[] = {
-        {"SliderMoved", "yes", true, 4, 100, 0},
-        {"SliderMoved", "YES", false, 4, 100, 0},
-        {"SliderMoved", "no", false, 4, 100, 0},
-        {"SliderMoved", "1", false, 4, 100, 0},
-        {"AVICodec", "3", true, 4, 100, 3},
-        {"OutputFormat", "5", true, 5, 100, 0},
+        {"SliderMoved", "yes", true, 4, 100, 0}, {"SliderMoved", "YES", false, 4, 100, 0},
+        {"SliderMoved", "no", false, 4, 100, 0}, {"SliderMoved", "1", false, 4, 100, 0},
+        {"AVICodec", "3", true, 4, 100, 3},      {"OutputFormat", "5", true, 5, 100, 0},
         {"OutputFormat", "9", true, 4, 100, 0}, // not a format: the default stays
-        {"SliderPos", "250", true, 4, 100, 0},
-        {"SliderPos", "-4", true, 4, 0, 0},
+        {"SliderPos", "250", true, 4, 100, 0},   {"SliderPos", "-4", true, 4, 0, 0},
     };
     for (const auto& e : edits) {
         Defaults(file).SaveSettings();
         {
             QSettings raw(file, QSettings::NativeFormat);
-            raw.setValue(QStringLiteral("Settings/") + QString::fromLatin1(e.key), QString::fromLatin1(e.text));
+            raw.setValue(QStringLiteral("Settings/") + QString::fromLatin1(e.key),
+                         QString::fromLatin1(e.text));
         }
         AppSettings s = Defaults(file);
         s.LoadSettings();
@@ -275,7 +277,8 @@ TEST(SettingsStore, ValuesWrittenAndReadAsStored) {
     OutputFormats formats;
     Defaults(file).LoadFormats(formats);
     EXPECT_EQ(3, formats.Get(kFormatDVD)->GetVideoCodecSel());
-    EXPECT_EQ(QStringLiteral("pal-dvd"), QString::fromWCharArray(formats.Get(kFormatDVD)->GetEncodingParameters().videoCodec));
+    EXPECT_EQ(QStringLiteral("pal-dvd"),
+              QString::fromWCharArray(formats.Get(kFormatDVD)->GetEncodingParameters().videoCodec));
 }
 
 TEST(SettingsStore, FirstRunGivesDefaults) {
@@ -376,8 +379,8 @@ TEST(SettingsDefaults, DiscTypeByCountry) {
         QLocale::Territory territory;
         int type;
     };
-    const Case cases[] = {{QLocale::UnitedStates, 0}, {QLocale::Canada, 0},   {QLocale::Germany, 1},
-                          {QLocale::UnitedKingdom, 1}, {QLocale::Japan, 1}, {QLocale::AnyTerritory, 1}};
+    const Case cases[] = {{QLocale::UnitedStates, 0},  {QLocale::Canada, 0}, {QLocale::Germany, 1},
+                          {QLocale::UnitedKingdom, 1}, {QLocale::Japan, 1},  {QLocale::AnyTerritory, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(c.type, DiscTypeForTerritory(c.territory)) << int(c.territory);
 }

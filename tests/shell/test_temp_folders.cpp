@@ -21,9 +21,10 @@ void Touch(const QString& path) {
 }
 
 void MakeReadOnly(const QString& path) {
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
-                                    (QFileInfo(path).isDir() ? QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther
-                                                             : QFile::Permissions()));
+    QFile::setPermissions(path,
+                          QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
+                              (QFileInfo(path).isDir() ? QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther
+                                                       : QFile::Permissions()));
 }
 
 // Everything below `root`, relative, sorted; folders end with '/'.
@@ -33,7 +34,8 @@ QStringList Tree(const QString& root) {
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        entries << QDir(root).relativeFilePath(path) + (it.fileInfo().isDir() ? QStringLiteral("/") : QString());
+        entries << QDir(root).relativeFilePath(path) +
+                       (it.fileInfo().isDir() ? QStringLiteral("/") : QString());
     }
     entries.sort();
     return entries;
@@ -45,16 +47,17 @@ TEST(TempFolders, CleanTempFilesRemovesTheJobsLeftovers) {
     const QString outside = testenv::ScratchDir(QStringLiteral("outputs"));
     // A work folder whose own path holds the marker names: only the entries' names count.
     const QString work = testenv::ScratchDir(QStringLiteral("vizavivura-mpexout_")) + QStringLiteral("/work");
-    for (const char* name : {"mpexout_1.VOB", "mpexout_2.vob", "vizavivura.bmp", "vizavivura.ini", "vizavivura.mpg",
-                             "a.mpg", "B.MPG", "movie.vob", "movie.avi", "mpexout_list.txt", ".hidden.mpg",
-                             "DVD/VIDEO_TS/VTS_01_1.VOB", "DVD/VIDEO_TS/sub/x.IFO", "DVD/AUDIO_TS/old.bin",
-                             "clips.mpg/inside.mpg"})
+    for (const char* name :
+         {"mpexout_1.VOB", "mpexout_2.vob", "vizavivura.bmp", "vizavivura.ini", "vizavivura.mpg", "a.mpg",
+          "B.MPG", "movie.vob", "movie.avi", "mpexout_list.txt", ".hidden.mpg", "DVD/VIDEO_TS/VTS_01_1.VOB",
+          "DVD/VIDEO_TS/sub/x.IFO", "DVD/AUDIO_TS/old.bin", "clips.mpg/inside.mpg"})
         Touch(work + QLatin1Char('/') + QString::fromLatin1(name));
     Touch(outside + QStringLiteral("/converted_new.mpg"));
     Touch(outside + QStringLiteral("/keep.avi"));
 
-    CleanTempFiles({outside + QStringLiteral("/converted_new.mpg"), outside + QStringLiteral("/gone-already.mpg")},
-                   work);
+    CleanTempFiles(
+        {outside + QStringLiteral("/converted_new.mpg"), outside + QStringLiteral("/gone-already.mpg")},
+        work);
 
     EXPECT_EQ((QStringList{"DVD/", "DVD/AUDIO_TS/", "DVD/VIDEO_TS/", "DVD/VIDEO_TS/sub/", "clips.mpg/",
                            "clips.mpg/inside.mpg", "movie.avi", "movie.vob", "mpexout_list.txt"}),
