@@ -1,0 +1,44 @@
+// The input file list of the Convert tab: Add File, drop, Remove File, selection.
+#include "ui/MainWindowModel.h"
+
+#include "shell/Log.h"
+
+bool CTrovikVideoConverter1Dlg::AddFile(const QString& path) {
+    const bool added = m_files.AddFile(path);
+    if (!added)
+        ++m_refused;
+    emit fileListChanged();
+    emit fileInfoChanged();
+    return added;
+}
+
+void CTrovikVideoConverter1Dlg::OnButtonBrowseSource(const QStringList& chosenPaths) {
+    const int before = m_files.Count();
+    m_files.AddBrowsedFiles(chosenPaths);
+    m_refused += int(chosenPaths.size()) - (m_files.Count() - before);
+    emit fileListChanged();
+    emit selectionChanged(m_files.Selection());
+    emit fileInfoChanged();
+}
+
+void CTrovikVideoConverter1Dlg::OnDropFiles(const QStringList& paths) {
+    const int before = m_files.Count();
+    m_files.OnDropFiles(paths);
+    m_refused += int(paths.size()) - (m_files.Count() - before);
+    emit fileListChanged();
+    emit fileInfoChanged();
+}
+
+void CTrovikVideoConverter1Dlg::OnButtonRemoveFile() {
+    if (m_files.OnButtonRemoveFile()) {
+        emit fileListChanged();
+        emit selectionChanged(m_files.Selection());
+        emit fileInfoChanged();
+    }
+}
+
+void CTrovikVideoConverter1Dlg::OnSelchangeFileslist(int index) {
+    m_files.OnSelchangeFileslist(index);
+    emit selectionChanged(m_files.Selection());
+    emit fileInfoChanged();
+}

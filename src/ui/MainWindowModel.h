@@ -1,0 +1,171 @@
+#pragma once
+// The main window without widgets: it owns the state of the program's window (tabs, output
+// format, output folder, quality slider, the input file list, the job flags, status line and
+// progress bar, the run's paths) and carries the command handlers. The Qt window is a view
+// over it; the command-line front end drives it without a display.
+//
+// Every handler runs on the thread the model lives on (the window thread). Workers reach it
+// through PingReceiver (synchronous, handled on the window thread) and ConversionHost.
+#include "engine/ConversionHost.h"
+#include "engine/ConversionProgress.h"
+#include "engine/Pinger.h"
+#include "formats/AppSettings.h"
+#include "formats/OutputFormats.h"
+#include "media/InputFileList.h"
+#include "workflow/Prompt.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+enum MainTab { kTabConvert = 0, kTabClone = 1, kTabExtract = 2 };
+
+class CTrovikVideoConverter1Dlg : public QObject, public PingReceiver, public ConversionHost {
+    Q_OBJECT
+public:
+    // `prompt` answers every message and question; it must outlive the model.
+    // `settingsFile`: the settings store to use; empty means this user's.
+    explicit CTrovikVideoConverter1Dlg(IPrompt& prompt, const QString& settingsFile = QString(),
+                                       QObject* parent = nullptr);
+    ~CTrovikVideoConverter1Dlg() override;
+
+    // --- start-up and shutdown ---
+    // The settings (defaults, then the stored values) and the formats' stored values.
+    void SetDefaultSettings();
+    bool LoadSettings();
+    void SaveSettings();
+    // Prepares the window: flags, tab layout, the formats' settings; `commandLineFile` (quotes
+    // removed) is the file to preview, kept for the player.
+    bool OnInitDialog(const QString& commandLineFile = QString());
+    // Close request (window Close button, Escape, the window manager's close). Returns true
+    // when the program may end now: settings saved, temporary files deleted, no worker left.
+    bool OnCancel();
+
+    // --- tabs, formats, folder ---
+    void SetConverterTab(int tab, bool force = false);
+    void OnRadioConvertTab();
+    void OnRadioCloneTab();
+    void OnRadioExtractTab();
+    void SetOutputFormat(int format); // dispatches to the radio handlers
+    void OnRadioAvi();
+    void OnRadioMpeg();
+    void OnRadioWMV();
+    void OnRadioRM();
+    void OnRadio5();
+    void OnRadioVCD();
+    void OnSVCD();
+    void SetQualitySliderPos(int position);
+    // The folder browser returned `folder` (empty: cancelled, nothing changes).
+    void OnOutputFolder(const QString& folder);
+
+    // --- input files ---
+    bool AddFile(const QString& path);
+    void OnButtonBrowseSource(const QStringList& chosenPaths); // the Add File dialog's result
+    void OnDropFiles(const QStringList& paths);
+    void OnButtonRemoveFile();
+    void OnSelchangeFileslist(int index);
+    const InputFileList& Files() const { return m_files; }
+
+    // --- Convert command ---
+    void OnButtonConvert();
+    void OnConversionTaskEnd();
+    void OnButtonStop();
+    void SetStatus();
+    OutputFormat* GetCurrentOutputFormat();
+    void EnableControls(bool enable);
+
+    // --- PingReceiver / ConversionHost ---
+    int OnPing(int value, Pinger* sender) override;
+    void FFMpegFailed() override;
+    bool IsExtractInProgress() const override { return m_progress.IsExtract(); }
+    void SetLastProducedFile(const QString& path) override;
+    void ShowEngineError(const QString& text) override;
+
+    // --- state read by views ---
+    int CurrentTab() const { return m_tab; }
+    int OutputFormatIndex() const { return m_settings.outputFormat; }
+    int QualitySliderPos() const { return m_settings.sliderPos; }
+    const QString& OutputFolder() const { return m_settings.outputFolder; }
+    bool IsBusy() const { return m_busy; }
+    bool ControlsEnabled() const { return m_controlsEnabled; }
+    bool IsConversionInProgress() const { return m_conversionInProgress; }
+    bool IsForceExit() const { return m_forceExit; }
+    bool IsFfmpegEngine() const { return m_ffmpegEngine; }
+    const QString& StatusLine() const { return m_progress.Status(); }
+    int ProgressBar() const { return m_progress.Bar(); }
+    const QStringList& CreatedFiles() const { return m_createdFiles; }
+    const QString& CommandLineFile() const { return m_commandLineFile; }
+    AppSettings& Settings() { return m_settings; }
+    OutputFormats& Formats() { return m_formats; }
+    IPrompt& Prompt() { return m_prompt; }
+    // Inputs that were refused (by Add File or by the Convert command) since the last run
+    // started, and outputs that did not come out; the command-line front end reports them.
+    int RefusedCount() const { return m_refused; }
+
+    // The in-process engine that FFMpegFailed runs (on the calling thread).
+    void SetSecondEngine(std::function<void()> engine) { m_secondEngine = std::move(engine); }
+
+signals:
+    void statusChanged(const QString& text);
+    void progressChanged(int position);
+    void controlsEnabledChanged(bool enabled);
+    void tabChanged(int tab);
+    void outputFormatChanged(int format);
+    void qualitySliderChanged(int position);
+    void outputFolderChanged(const QString& folder);
+    void fileListChanged();
+    void fileInfoChanged();
+    void selectionChanged(int index);
+    // The job has ended (finished, failed, cancelled or refused before it began).
+    void jobEnded();
+    // The model asks the program to end (the close request was accepted).
+    void exitRequested();
+
+private:
+    void SetStatusLine(const QString& text);
+    void SetProgressBar(int position);
+    void RemoveAllFiles();
+    void CleanTempFiles();
+    void StopAndAbort(bool cleanTemp);
+    void FinishDiscRunWithoutDisc();
+    void ApplyFormatSelection(int format);
+    void SaveAndCleanUpForExit();
+
+    IPrompt& m_prompt;
+    AppSettings m_settings;
+    OutputFormats m_formats;
+    InputFileList m_files;
+    ConversionProgress m_progress;
+
+    int m_tab = kTabConvert;
+    bool m_layoutDone = false;
+    bool m_controlsEnabled = true;
+    bool m_busy = false;
+    bool m_conversionInProgress = false;
+    bool m_forceExit = false;
+    std::atomic<bool> m_ffmpegEngine{true};
+    QString m_commandLineFile;
+
+    // run state of the Convert command
+    QStringList m_runInputs;
+    QStringList m_runOutputs;
+    QStringList m_createdFiles;
+    QString m_currentInput;
+    QString m_currentOutput;
+    QString m_runOutputFolder;
+    QString m_discWorkFolder;
+    QString m_discScratchFolder;
+    QStringList m_filesToDelete;
+    qint64 m_totalDurationMs = 0;
+    int m_dvdBitRate = 0;
+    int m_cdCount = 1;
+    int m_selectedFile = -1;
+    int m_setAsideDiscFormat = 0;
+    QDateTime m_runStart;
+    QString m_lastProducedFile;
+    int m_refused = 0;
+    std::function<void()> m_secondEngine;
+};

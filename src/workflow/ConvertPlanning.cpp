@@ -1,0 +1,127 @@
+#include "workflow/ConvertPlanning.h"
+
+#include "platform/Volumes.h"
+#include "shell/Log.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+#include <algorithm>
+
+QString StatusPrefixForFormat(int format) {
+    static const char* const prefixes[] = {
+        "Converting to AVI...",
+        "Converting to MPEG...",
+        "Converting to WMV...",
+        "Converting to Real Media...",
+        "Converting to DVD compatible MPEG...",
+        "Converting to VCD compatible MPEG...",
+        "Converting to SVCD compatible MPEG...",
+    };
+    if (format < 0 || format > kFormatSVCD)
+        return {};
+    return QString::fromLatin1(prefixes[format]);
+}
+
+QString OutputExtensionForFormat(int format) {
+    switch (format) {
+    case kFormatAVI: return QStringLiteral(".avi");
+    case kFormatWMV: return QStringLiteral(".wmv");
+    case kFormatRM: return QStringLiteral(".rm");
+    default: return QStringLiteral(".mpg");
+    }
+}
+
+QString PlanOutputPath(const QString& runFolder, const QString& input, int format, int index) {
+    QString base;
+    if (IsDiscFormat(format)) {
+        base = QString::number(index);
+    } else {
+        const qsizetype dot = input.lastIndexOf(QLatin1Char('.'));
+        base = (dot >= 0 ? input.left(dot) : QString()) + QStringLiteral("_new");
+    }
+    QString path = runFolder;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    const qsizetype slash = base.lastIndexOf(QLatin1Char('/'));
+    path += slash >= 0 ? base.mid(slash + 1) : base;
+    return path + OutputExtensionForFormat(format);
+}
+
+int ComputeDvdBitRate(qint64 totalMs, int dvdBitrateSetting) {
+    if (totalMs <= 0)
+        return std::min(dvdBitrateSetting, 9500);
+    const qint64 rate = 35000000000LL / totalMs - 224;
+    return int(std::min<qint64>({rate, dvdBitrateSetting, 9500}));
+}
+
+qint64 EstimateDvdSizeMB(qint64 totalMs, int dvdBitRate) { return (totalMs / 1000) * (dvdBitRate + 224) / 8000; }
+
+int ComputeCdCount(qint64 videoBitRate, qint64 totalMs) {
+    const double megabytes = double(videoBitRate + 224000) * double(totalMs) / 8000000.0 / 1000.0;
+    const double cds = megabytes / 600.0;
+    const int whole = int(cds);
+    return std::max(1, cds > whole ? whole + 1 : whole);
+}
+
+qint64 FreeMegabytes(const QString& folder) {
+    QString existing = folder;
+    while (!existing.isEmpty() && !QFileInfo::exists(existing))
+        existing = QFileInfo(existing).path() == existing ? QString() : QFileInfo(existing).path();
+    QStorageInfo storage(existing.isEmpty() ? QDir::rootPath() : existing);
+    if (!storage.isValid() || !storage.isReady())
+        return 0;
+    return storage.bytesAvailable() / 1000000;
+}
+
+namespace {
+
+// A folder on the volume mounted at `root` that this user can write to: the mount point
+// itself, else the home or temporary folder when they live on that volume.
+QString WritableFolderOn(const VolumeInfo& volume) {
+    const QStringList candidates = {volume.root, QDir::homePath(), QDir::tempPath(),
+                                    QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)};
+    for (const QString& c : candidates) {
+        if (c.isEmpty())
+            continue;
+        const QFileInfo info(c);
+        if (!info.isDir() || !info.isWritable())
+            continue;
+        if (QStorageInfo(c).rootPath() != volume.root)
+            continue;
+        QString folder = info.absoluteFilePath();
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        return folder;
+    }
+    return {};
+}
+
+} // namespace
+
+bool GetAvailableDrives(qint64 megabytes, QString& first, QString& second) {
+    WriteLog(L"CTrovikVideoConverter1Dlg::GetAvailableDrives %I64d", megabytes);
+    bool haveFirst = false;
+    bool haveSecond = false;
+    for (const VolumeInfo& v : ListLocalVolumes()) {
+        if (v.readOnly)
+            continue;
+        const qint64 freeMB = v.bytesAvailable / 1000000;
+        if (freeMB <= megabytes)
+            continue;
+        const QString folder = WritableFolderOn(v);
+        if (folder.isEmpty())
+            continue;
+        if (!haveFirst) {
+            first = folder;
+            haveFirst = true;
+        }
+        if (!haveSecond && freeMB > 2 * megabytes) {
+            second = folder;
+            haveSecond = true;
+        }
+    }
+    return haveFirst && haveSecond;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The arithmetic and naming of the Convert command: output names, the DVD bit rate and
+// size estimate, the number of CDs, and where on disk there is room for a disc job.
+#include "formats/FormatTables.h" // OutputFormatIndex, IsDiscFormat
+
+#include <QString>
+#include <QtGlobal>
+
+// "Converting to AVI..." ... "Converting to SVCD compatible MPEG..."; empty outside 0..6.
+QString StatusPrefixForFormat(int format);
+
+// ".avi", ".mpg", ".wmv", ".rm"; ".mpg" for the disc formats.
+QString OutputExtensionForFormat(int format);
+
+// The output path of input `index` before it is made unique: for AVI, MPEG, WMV and RM
+// the input's name up to its last dot + "_new" (a dot only in a folder name counts too:
+// "/dir.x/file" gives "dir_new"; no dot at all gives "_new"); for the disc formats the
+// index. Placed in `runFolder` with the format's extension.
+QString PlanOutputPath(const QString& runFolder, const QString& input, int format, int index);
+
+// The DVD video bit rate in kbit/s for `totalMs` of input: 35e9 / totalMs - 224, at most
+// the "DVD Bitrate" setting and 9500. A total of 0 (no known duration) gives the setting.
+int ComputeDvdBitRate(qint64 totalMs, int dvdBitrateSetting);
+
+// Estimated DVD size in MB: seconds x (bit rate + 224) / 8000.
+qint64 EstimateDvdSizeMB(qint64 totalMs, int dvdBitRate);
+
+// CDs needed by a VCD/SVCD of `totalMs` at `videoBitRate` bit/s: estimated MB / 600, rounded up.
+int ComputeCdCount(qint64 videoBitRate, qint64 totalMs);
+
+// Free megabytes (10^6 bytes) available to this user on the volume of `folder`; 0 when unknown.
+qint64 FreeMegabytes(const QString& folder);
+
+// Over the mounted local writable volumes: `first` becomes a writable folder on a volume
+// with more than `megabytes` free, `second` one on a volume with more than twice as many.
+// Both end with '/'. True when both were found.
+bool GetAvailableDrives(qint64 megabytes, QString& first, QString& second);

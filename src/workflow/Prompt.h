@@ -1,0 +1,19 @@
+#pragma once
+// How the window model talks to the person in front of it: message boxes, questions and
+// the success dialog. The Qt window shows dialogs, the command-line front end uses the
+// terminal, and tests script the answers.
+#include "media/MessageSink.h"
+
+#include <QString>
+
+enum class PromptButtons { Ok, OkCancel, YesNo };
+enum class PromptAnswer { Ok, Cancel, Yes, No };
+
+class IPrompt : public MessageSink {
+public:
+    // A question; `preferred` is the default button.
+    virtual PromptAnswer Ask(const QString& text, const QString& caption, MessageIcon icon, PromptButtons buttons,
+                             PromptAnswer preferred) = 0;
+    // The dialog that reports one finished file, with Play File and Open Folder.
+    virtual void ShowSuccess(const QString& path) = 0;
+};
