@@ -43,6 +43,8 @@ AVRational FrameRateOf(double fps) {
 }
 
 AVPixelFormat PickPixelFormat(const AVCodec* codec) {
+    if (codec->id == AV_CODEC_ID_MJPEG)
+        return AV_PIX_FMT_YUVJ420P; // its limited-range formats are non-standard
     if (!codec->pix_fmts)
         return AV_PIX_FMT_YUV420P;
     for (const AVPixelFormat* f = codec->pix_fmts; *f != AV_PIX_FMT_NONE; ++f)
