@@ -1,0 +1,36 @@
+#pragma once
+// Tells the user that one file was converted; offers to play it or to show it in its
+// folder.
+#include "ui/skin/SkinDialog.h"
+
+class CTransparentStatic;
+
+class CSuccessDlg : public CSkinDialog {
+    Q_OBJECT
+public:
+    static constexpr int kTextId = 1047;
+    static constexpr int kPlayId = 1040;
+    static constexpr int kFolderId = 1046;
+
+    explicit CSuccessDlg(const QString& path, QWidget* parent = nullptr);
+
+    QString Path() const { return m_path; }
+    // The message: the path in double quotes followed by " created successfully.".
+    QString Text() const;
+    static QString SuccessText(const QString& path);
+
+public slots:
+    // Opens the file with the desktop's default player.
+    void OnPlay();
+    // Shows the file selected in its folder (nothing for a path without a folder part).
+    void OnFolder();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void OnInitDialog();
+
+    QString m_path;
+    CTransparentStatic* m_text = nullptr;
+};
