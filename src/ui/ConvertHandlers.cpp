@@ -165,7 +165,8 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
                 continue;
             }
             QDir().mkpath(m_runOutputFolder);
-            m_currentOutput = MakeUniqueOutputPath(PlanOutputPath(m_runOutputFolder, m_currentInput, format, index));
+            m_currentOutput =
+                MakeUniqueRunOutputPath(PlanOutputPath(m_runOutputFolder, m_currentInput, format, index), m_runOutputs);
             EnableControls(false);
             m_conversionInProgress = true;
             m_progress.SetCancelled(false);

@@ -4,6 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace testenv {
 
 // Called once by the test main before anything else: points XDG_CONFIG_HOME,

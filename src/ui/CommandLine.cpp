@@ -1,0 +1,253 @@
+#include "ui/CommandLine.h"
+
+#include "engine/BackgroundTaskThread.h"
+#include "formats/QualitySlider.h"
+#include "shell/Log.h"
+#include "ui/MainWindowModel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+const QStringList kFormatNames = {QStringLiteral("avi"), QStringLiteral("mpeg"), QStringLiteral("wmv"),
+                                  QStringLiteral("rm"),  QStringLiteral("dvd"),  QStringLiteral("vcd"),
+                                  QStringLiteral("svcd")};
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void OnInterrupt(int) { g_interrupted = true; }
+
+void Print(std::FILE* f, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+    std::fflush(f);
+}
+
+QString IconWord(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Error: return QStringLiteral("error");
+    case MessageIcon::Warning: return QStringLiteral("warning");
+    default: return {};
+    }
+}
+
+bool ParseInt(const QString& text, int low, int high, int& value) {
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok && value >= low && value <= high;
+}
+
+} // namespace
+
+QString CliUsage() {
+    return QStringLiteral(
+        "Usage: trovik-cli convert [--format avi|mpeg|wmv|rm|dvd|vcd|svcd] [--quality 0-9]\n"
+        "                          [--output-folder DIR] [--select N] [--yes] FILE...\n"
+        "\n"
+        "Converts the video files with the settings of Trovik DVD Creator Pro.\n"
+        "  --format FORMAT       output format for this run (default: the one last chosen)\n"
+        "  --quality STEP        quality step 0 (smallest files) to 9 (best) for this run\n"
+        "  --output-folder DIR   folder for the converted files for this run\n"
+        "  --select N            the file (counted from 1) used for VCD and SVCD\n"
+        "  --yes                 answer questions with Yes/OK instead of their default\n"
+        "\n"
+        "Exit status: 0 every file converted, 1 a file failed or was refused, 2 usage error,\n"
+        "130 stopped with Ctrl-C.\n");
+}
+
+std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& error) {
+    CliOptions o;
+    if (args.isEmpty()) {
+        error = QStringLiteral("no command given");
+        return std::nullopt;
+    }
+    int i = 0;
+    if (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+        o.help = true;
+        return o;
+    }
+    o.command = args[i++];
+    if (o.command != QLatin1String("convert")) {
+        error = QStringLiteral("unknown command: %1").arg(o.command);
+        return std::nullopt;
+    }
+    bool filesOnly = false;
+    for (; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (filesOnly || !a.startsWith(QLatin1String("--"))) {
+            o.files << a;
+            continue;
+        }
+        if (a == QLatin1String("--")) {
+            filesOnly = true;
+            continue;
+        }
+        if (a == QLatin1String("--yes")) {
+            o.yes = true;
+            continue;
+        }
+        if (a == QLatin1String("--help")) {
+            o.help = true;
+            continue;
+        }
+        QString name = a;
+        QString value;
+        const qsizetype eq = a.indexOf(QLatin1Char('='));
+        if (eq > 0) {
+            name = a.left(eq);
+            value = a.mid(eq + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            error = QStringLiteral("%1 needs a value").arg(a);
+            return std::nullopt;
+        }
+        int number = 0;
+        if (name == QLatin1String("--format")) {
+            const qsizetype index = kFormatNames.indexOf(value.toLower());
+            if (index < 0) {
+                error = QStringLiteral("unknown format: %1").arg(value);
+                return std::nullopt;
+            }
+            o.format = int(index);
+        } else if (name == QLatin1String("--quality")) {
+            if (!ParseInt(value, 0, 9, number)) {
+                error = QStringLiteral("--quality takes a step from 0 to 9");
+                return std::nullopt;
+            }
+            o.quality = number;
+        } else if (name == QLatin1String("--output-folder")) {
+            if (value.isEmpty()) {
+                error = QStringLiteral("--output-folder needs a folder");
+                return std::nullopt;
+            }
+            o.outputFolder = value;
+        } else if (name == QLatin1String("--select")) {
+            if (!ParseInt(value, 1, 1000000, number)) {
+                error = QStringLiteral("--select takes a file number from 1");
+                return std::nullopt;
+            }
+            o.select = number;
+        } else {
+            error = QStringLiteral("unknown option: %1").arg(name);
+            return std::nullopt;
+        }
+    }
+    if (!o.help && o.files.isEmpty()) {
+        error = QStringLiteral("no input files given");
+        return std::nullopt;
+    }
+    return o;
+}
+
+void TerminalPrompt::ShowMessage(const QString& text, const QString& caption, MessageIcon icon) {
+    const QString word = IconWord(icon);
+    QString head = caption.isEmpty() ? DefaultCaptionText() : caption;
+    if (!word.isEmpty())
+        head += QStringLiteral(" (") + word + QLatin1Char(')');
+    Print(m_err, head + QStringLiteral(": ") + text + QLatin1Char('\n'));
+}
+
+PromptAnswer TerminalPrompt::Ask(const QString& text, const QString& caption, MessageIcon icon,
+                                 PromptButtons buttons, PromptAnswer preferred) {
+    PromptAnswer answer = preferred;
+    if (m_yes)
+        answer = buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
+    static const char* const names[] = {"OK", "Cancel", "Yes", "No"};
+    ShowMessage(text + QStringLiteral(" [answered: %1]").arg(QLatin1String(names[int(answer)])), caption, icon);
+    return answer;
+}
+
+void TerminalPrompt::ShowSuccess(const QString& path) {
+    Print(m_out, QLatin1Char('"') + path + QStringLiteral("\" created successfully.\n"));
+}
+
+QString TerminalPrompt::DefaultCaptionText() { return MessageCaption::Application(); }
+
+int RunCli(const CliOptions& options) {
+    if (options.help) {
+        Print(stdout, CliUsage());
+        return kExitOk;
+    }
+    WriteLog(L"Command line: %s", options.command);
+    TerminalPrompt prompt(options.yes);
+    CTrovikVideoConverter1Dlg model(prompt);
+    model.SetDefaultSettings();
+    model.LoadSettings();
+    model.OnInitDialog();
+
+    // The options apply to this run only: the stored choices are put back before saving.
+    const int storedFormat = model.OutputFormatIndex();
+    const int storedSlider = model.QualitySliderPos();
+    const QString storedFolder = model.OutputFolder();
+    if (options.format)
+        model.SetOutputFormat(*options.format);
+    if (options.quality)
+        model.SetQualitySliderPos(SliderPosFromQualityStep(*options.quality));
+    if (options.outputFolder) {
+        const QString folder = QFileInfo(*options.outputFolder).absoluteFilePath();
+        if (!QDir().mkpath(folder)) {
+            Print(stderr, QStringLiteral("trovik-cli: cannot create the output folder %1\n").arg(folder));
+            return kExitFailed;
+        }
+        model.OnOutputFolder(folder);
+    }
+    int refused = 0;
+    for (const QString& f : options.files)
+        refused += model.AddFile(QFileInfo(f).absoluteFilePath()) ? 0 : 1;
+    if (options.select)
+        model.OnSelchangeFileslist(*options.select - 1);
+
+    const bool terminal = isatty(fileno(stdout));
+    QString lastStatus;
+    QObject::connect(&model, &CTrovikVideoConverter1Dlg::statusChanged, [&](const QString& text) {
+        if (text == lastStatus)
+            return;
+        lastStatus = text;
+        Print(stdout, terminal ? QStringLiteral("\r\033[K") + text : text + QLatin1Char('\n'));
+    });
+
+    bool stopped = false;
+    g_interrupted = false;
+    struct sigaction action {};
+    struct sigaction previous {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previous);
+    QTimer interruptPoll;
+    QObject::connect(&interruptPoll, &QTimer::timeout, [&] {
+        if (g_interrupted.exchange(false) && model.IsBusy() && !stopped) {
+            stopped = true;
+            model.OnButtonStop();
+        }
+    });
+    interruptPoll.start(100);
+
+    QObject::connect(&model, &CTrovikVideoConverter1Dlg::jobEnded, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    QTimer::singleShot(0, &model, [&] { model.OnButtonConvert(); });
+    QCoreApplication::exec();
+    interruptPoll.stop();
+    WaitForBackgroundTasks(30000);
+    sigaction(SIGINT, &previous, nullptr);
+    if (terminal && !lastStatus.isEmpty())
+        Print(stdout, QStringLiteral("\n"));
+
+    model.SetOutputFormat(storedFormat);
+    model.SetQualitySliderPos(storedSlider);
+    model.OnOutputFolder(storedFolder);
+    model.SaveSettings();
+
+    if (stopped)
+        return kExitStopped;
+    if (refused > 0 || model.RefusedCount() > 0 || model.CreatedFiles().isEmpty())
+        return kExitFailed;
+    return kExitOk;
+}

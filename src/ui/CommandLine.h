@@ -1,0 +1,49 @@
+#pragma once
+// The command-line front end: `trovik-cli convert [options] FILE...` drives the same window
+// model as the program's window, answering its messages and questions on the terminal.
+#include "workflow/Prompt.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <optional>
+
+struct CliOptions {
+    QString command;             // "convert"
+    std::optional<int> format;   // 0..6
+    std::optional<int> quality;  // 0..9
+    std::optional<QString> outputFolder;
+    std::optional<int> select;   // 1-based file number for VCD/SVCD
+    bool yes = false;            // answer questions with Yes/OK
+    bool help = false;
+    QStringList files;
+};
+
+enum CliExit { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitStopped = 130 };
+
+// Parses the arguments after the program name. On a usage error returns nullopt and
+// sets `error` to what was wrong.
+std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& error);
+QString CliUsage();
+
+// Messages go to stderr, success reports to stdout, questions are answered with their
+// default button, or with Yes/OK when `yes` is set.
+class TerminalPrompt : public IPrompt {
+public:
+    explicit TerminalPrompt(bool yes, std::FILE* out = stdout, std::FILE* err = stderr)
+        : m_yes(yes), m_out(out), m_err(err) {}
+    void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
+    PromptAnswer Ask(const QString& text, const QString& caption, MessageIcon icon, PromptButtons buttons,
+                     PromptAnswer preferred) override;
+    void ShowSuccess(const QString& path) override;
+
+private:
+    static QString DefaultCaptionText();
+    bool m_yes;
+    std::FILE* m_out;
+    std::FILE* m_err;
+};
+
+// Runs one command with the model (the event loop runs inside). Returns the exit status.
+int RunCli(const CliOptions& options);

@@ -1,0 +1,147 @@
+// The command-line front end as a user runs it: a separate process with its own settings.
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+QProcessEnvironment FreshUser(const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("HOME"), home);
+    return env;
+}
+
+CliRun Cli(const QStringList& args, const QString& home, const QProcessEnvironment& extra = {}) {
+    QProcess p;
+    QProcessEnvironment env = FreshUser(home);
+    for (const QString& k : extra.keys())
+        env.insert(k, extra.value(k));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(home);
+    p.start(QStringLiteral(TROVIK_BIN_DIR "/trovik-cli"), args);
+    p.waitForFinished(180000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString ReadLog(const QString& home) {
+    QFile f(home + QStringLiteral("/data/TrovikDVDCreatorPro/TrovikDVDCreatorPro_log.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray b = f.readAll();
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData()), b.size() / 2);
+}
+
+} // namespace
+
+TEST(Cli, UsageErrors) {
+    const QString home = testenv::ScratchDir(QStringLiteral("home"));
+    struct Case {
+        QStringList args;
+    };
+    const Case cases[] = {{{}},
+                          {{QStringLiteral("convert")}},
+                          {{QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("mkv"), QStringLiteral("a.avi")}},
+                          {{QStringLiteral("convert"), QStringLiteral("--quality"), QStringLiteral("12"), QStringLiteral("a.avi")}},
+                          {{QStringLiteral("burn"), QStringLiteral("a.avi")}}};
+    for (const auto& c : cases) {
+        const CliRun r = Cli(c.args, home);
+        EXPECT_EQ(2, r.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Usage: trovik-cli convert")));
+    }
+    EXPECT_EQ(0, Cli({QStringLiteral("--help")}, home).exitCode);
+}
+
+TEST(Cli, ConvertsToAviOnAFreshAccount) {
+    const QString home = testenv::ScratchDir(QStringLiteral("home"));
+    QFile::copy(testenv::ClipMp4(), home + QStringLiteral("/clip.mp4"));
+    const CliRun r = Cli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("avi"),
+                       QStringLiteral("--output-folder"), QStringLiteral("OUT"), QStringLiteral("clip.mp4")},
+                      home);
+    ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
+    const QString out = home + QStringLiteral("/OUT/clip_new.avi");
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\"%1\" created successfully.").arg(out))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Converting to AVI... Completed: 100.00%")));
+
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                            QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("format=format_name:stream=codec_name,codec_tag_string"),
+                                            QStringLiteral("-of"), QStringLiteral("csv=p=0"), out});
+    probe.waitForFinished(30000);
+    const QString info = QString::fromUtf8(probe.readAllStandardOutput());
+    EXPECT_TRUE(info.contains(QStringLiteral("mpeg4,DIVX"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("avi"))) << info.toStdString();
+
+    const QString log = ReadLog(home);
+    EXPECT_TRUE(log.startsWith(QStringLiteral(" --------- Log Started - "))) << log.left(80).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("CTrovikVideoConverter1Dlg::OnButtonConvert")));
+
+    // --format applied to that run only: the stored choice is still the first-run DVD.
+    QFile conf(home + QStringLiteral("/config/Trovik Soft/Trovik DVD Creator Pro.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(conf.readAll().contains("OutputFormat=4"));
+}
+
+TEST(Cli, RefusedFileFailsTheRun) {
+    const QString home = testenv::ScratchDir(QStringLiteral("home"));
+    QFile text(home + QStringLiteral("/notes.txt"));
+    text.open(QIODevice::WriteOnly);
+    text.write("not a video");
+    text.close();
+    QFile::copy(testenv::ClipMp4(), home + QStringLiteral("/clip.mp4"));
+    const CliRun r = Cli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("mpeg"),
+                       QStringLiteral("--output-folder"), home, QStringLiteral("notes.txt"), QStringLiteral("clip.mp4")},
+                      home);
+    EXPECT_EQ(1, r.exitCode);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("notes.txt"))) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(home + QStringLiteral("/clip_new.mpg")).size() > 0);
+}
+
+TEST(Cli, InterruptStopsTheRun) {
+    const QString home = testenv::ScratchDir(QStringLiteral("home"));
+    QFile::copy(testenv::ClipMp4(), home + QStringLiteral("/clip.mp4"));
+    const QString encoder = home + QStringLiteral("/slow-encoder");
+    QFile script(encoder);
+    script.open(QIODevice::WriteOnly);
+    script.write("#!/bin/sh\nwhile true; do printf 'frame=1 time=00:00:01.00 x\\r' >&2; sleep 0.2; done\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcess p;
+    QProcessEnvironment env = FreshUser(home);
+    env.insert(QStringLiteral("TROVIK_FFMPEG"), encoder);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(home);
+    p.start(QStringLiteral(TROVIK_BIN_DIR "/trovik-cli"),
+            {QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("avi"), QStringLiteral("--output-folder"),
+             home, QStringLiteral("clip.mp4")});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray seen;
+    for (int i = 0; i < 300 && !seen.contains("Converting to AVI"); ++i) {
+        p.waitForReadyRead(100);
+        seen += p.readAllStandardOutput();
+    }
+    ASSERT_TRUE(seen.contains("Converting to AVI")) << seen.toStdString();
+    ::kill(pid_t(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(130, p.exitCode());
+    EXPECT_TRUE(p.readAllStandardError().contains("Conversion canceled by user!"));
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/clip_new.avi")));
+}
