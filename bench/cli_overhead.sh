@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# How much the program adds to the encoder's own time: converts the same generated clip
+# through trovik-cli and through ffmpeg run directly with the identical arguments, several
+# runs alternating, and prints the median of each and their ratio (target: at most 1.02).
+# Usage: bench/cli_overhead.sh [runs] [format]   (defaults: 7 avi)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+RUNS=${1:-7}
+FORMAT=${2:-avi}
+BIN=${BUILD_DIR:-build}/bin
+[ -x "$BIN/trovik-cli" ] || scripts/build.sh --target trovik-cli >/dev/null
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data
+CLIP=$WORK/clip.mp4
+ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=640x360:rate=25:duration=20 \
+  -f lavfi -i sine=frequency=440:duration=20 -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest "$CLIP"
+
+# Record the arguments the program gives the encoder, once.
+cat > "$WORK/record" <<REC
+#!/bin/sh
+printf '%s\n' "\$@" > "$WORK/args"
+exec "$(command -v ffmpeg)" "\$@"
+REC
+chmod +x "$WORK/record"
+TROVIK_FFMPEG=$WORK/record "$BIN/trovik-cli" convert --format "$FORMAT" --output-folder "$WORK/out" "$CLIP" >/dev/null
+mapfile -t ARGS < "$WORK/args"
+OUT_INDEX=$((${#ARGS[@]} - 1))
+
+now() { date +%s.%N; }
+cli_times=() ff_times=()
+for ((i = 0; i < RUNS; i++)); do
+  rm -rf "$WORK/out"; mkdir -p "$WORK/out"
+  t0=$(now); "$BIN/trovik-cli" convert --format "$FORMAT" --output-folder "$WORK/out" "$CLIP" >/dev/null; t1=$(now)
+  cli_times+=("$(echo "$t1 - $t0" | bc -l)")
+  rm -rf "$WORK/out"; mkdir -p "$WORK/out"
+  ARGS[$OUT_INDEX]=$WORK/out/direct.${ARGS[$OUT_INDEX]##*.}
+  t0=$(now); ffmpeg "${ARGS[@]}" </dev/null >/dev/null 2>&1; t1=$(now)
+  ff_times+=("$(echo "$t1 - $t0" | bc -l)")
+done
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+MC=$(median "${cli_times[@]}")
+MF=$(median "${ff_times[@]}")
+printf 'format %s, %d runs\ntrovik-cli median: %.3f s\nffmpeg median:     %.3f s\nratio: %.4f (target <= 1.02)\n' \
+  "$FORMAT" "$RUNS" "$MC" "$MF" "$(echo "$MC / $MF" | bc -l)"
