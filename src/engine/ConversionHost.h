@@ -1,0 +1,24 @@
+#pragma once
+// The application's main window as the conversion engine sees it. The window model
+// implements it and registers itself with SetConversionHost; every method is called on
+// a conversion worker thread, so implementations marshal to the window thread as needed.
+#include <QString>
+
+class ConversionHost {
+public:
+    virtual ~ConversionHost() = default;
+
+    // The external encoder failed: convert the whole input list with the second engine,
+    // on the calling worker thread, and return when done. The calling task list ends
+    // after this (it does not try the encoder on its remaining files).
+    virtual void FFMpegFailed() = 0;
+    virtual bool IsExtractInProgress() const = 0;
+    // The output of the current Extract run (shown by the success dialog).
+    virtual void SetLastProducedFile(const QString& path) = 0;
+    // Shows the message box of an engine failure; `text` is complete (copy hint included).
+    virtual void ShowEngineError(const QString& text) = 0;
+};
+
+// The registered host, or null. Set once by the window; readable from any thread.
+void SetConversionHost(ConversionHost* host);
+ConversionHost* GetConversionHost();

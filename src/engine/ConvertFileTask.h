@@ -1,0 +1,37 @@
+#pragma once
+// One input file to one output file: the unit of a conversion run.
+#include "engine/EncodingParameters.h"
+#include "engine/Pinger.h"
+
+#include <QString>
+
+class ConvertFileTask : public Pinger {
+public:
+    enum class Outcome {
+        Done,            // the file was handled (converted, or it failed and the list goes on)
+        ListTakenOver,   // the encoder failed and the second engine converted the whole list
+    };
+
+    // Paths are cut to 259 characters.
+    ConvertFileTask(PingReceiver* receiver, const QString& inputPath, const QString& outputPath,
+                    const EncodingParameters& parameters);
+
+    // Converts the file, between the pings begin_converting and end_converting (the
+    // latter also when an exception leaves). The output path is first made unique.
+    // Exceptions of the conversion propagate.
+    Outcome operator()();
+
+    const QString& InputPath() const { return m_inputPath; }
+    const QString& OutputPath() const { return m_outputPath; }
+    const EncodingParameters& Parameters() const { return m_parameters; }
+
+private:
+    QString m_inputPath;
+    QString m_outputPath;
+    EncodingParameters m_parameters;
+};
+
+// `path` itself when nothing exists there; otherwise "base(n).ext" with the smallest free
+// n from 1 (the extension is the file name's part from its last dot). The result never
+// exceeds 259 characters: the base is shortened instead of the counter being cut off.
+QString MakeUniqueOutputPath(const QString& path);

@@ -1,0 +1,69 @@
+#include "engine/ConvertTaskList.h"
+
+#include "engine/ConversionHost.h"
+#include "engine/EngineExceptions.h"
+#include "engine/StopFlag.h"
+#include "shell/Log.h"
+
+namespace {
+void ShowError(const QString& text) {
+    WriteLog(L"ConvertTaskList::operator() - error: %s", text);
+    try {
+        if (ConversionHost* host = GetConversionHost())
+            host->ShowEngineError(text);
+    } catch (...) {
+        WriteLog(L"Unknown Error in ConvertTaskList::operator()");
+    }
+}
+} // namespace
+
+ConvertTaskList::ConvertTaskList(const QStringList& inputs, const QStringList& outputs,
+                                 EncodingParametersSource& format, PingReceiver* receiver)
+    : Pinger(receiver) {
+    Build(inputs, outputs, format.GetEncodingParameters());
+}
+
+ConvertTaskList::ConvertTaskList(const QStringList& inputs, const QStringList& outputs,
+                                 const EncodingParameters& parameters, PingReceiver* receiver)
+    : Pinger(receiver) {
+    Build(inputs, outputs, parameters);
+}
+
+void ConvertTaskList::Build(const QStringList& inputs, const QStringList& outputs,
+                            const EncodingParameters& parameters) {
+    WriteLog(L"ConvertTaskList constructor");
+    if (outputs.size() < inputs.size())
+        WriteLog(L"ConvertTaskList - %d inputs but only %d outputs", inputs.size(), outputs.size());
+    const qsizetype count = qMin(inputs.size(), outputs.size());
+    m_tasks.reserve(static_cast<std::size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        m_tasks.emplace_back(GetReceiver(), inputs[i], outputs[i], parameters);
+}
+
+void ConvertTaskList::operator()() {
+    WriteLog(L"ConvertTaskList::operator()");
+    for (ConvertFileTask& task : m_tasks) {
+        if (StopFlag::Instance().Read())
+            break;
+        try {
+            if (task() == ConvertFileTask::Outcome::ListTakenOver) {
+                WriteLog(L"ConvertTaskList::operator() - the second engine converted the list");
+                break;
+            }
+        } catch (const stop_by_user_exception&) {
+            WriteLog(L"ConvertTaskList::operator() - stopped by user");
+            break;
+        } catch (const troviksoft_exception& e) {
+            ShowError(e.MessageBoxText());
+        } catch (const std::exception& e) {
+            ShowError(QString::fromUtf8(e.what()));
+        } catch (...) {
+            WriteLog(L"Unknown Error in ConvertTaskList::operator()");
+        }
+    }
+    try {
+        Ping(list_finished);
+    } catch (...) {
+        WriteLog(L"Unknown Error in ConvertTaskList::operator()");
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// An ordered run of file tasks, executed on a worker thread (NewBackgroundTaskThread).
+#include "engine/ConvertFileTask.h"
+#include "engine/EncodingParameters.h"
+#include "engine/Pinger.h"
+
+#include <QStringList>
+
+#include <vector>
+
+class ConvertTaskList : public Pinger {
+public:
+    // Output i belongs to input i. Asks `format` once for the encoding parameters.
+    ConvertTaskList(const QStringList& inputs, const QStringList& outputs, EncodingParametersSource& format,
+                    PingReceiver* receiver);
+    ConvertTaskList(const QStringList& inputs, const QStringList& outputs, const EncodingParameters& parameters,
+                    PingReceiver* receiver);
+
+    // Runs the tasks in order and pings list_finished at the end. Stops before a task when
+    // StopFlag is set, on a user stop, and after the second engine took the list over.
+    // Other failures are shown (ConversionHost::ShowEngineError) or logged, and the next
+    // file is tried. Never throws.
+    void operator()();
+
+    const std::vector<ConvertFileTask>& Tasks() const { return m_tasks; }
+
+private:
+    void Build(const QStringList& inputs, const QStringList& outputs, const EncodingParameters& parameters);
+
+    std::vector<ConvertFileTask> m_tasks;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// Converts one file by running the external encoder. When the encoder fails, the main
+// window's second engine takes over the whole input list (ConversionHost::FFMpegFailed).
+#include "engine/Converter.h"
+#include "engine/EncodingParameters.h"
+
+#include <QString>
+#include <QStringList>
+
+class ExternalConverter : public Converter {
+public:
+    // Probes the input's duration (whole seconds, 0 when probing fails). Never fails.
+    ExternalConverter(const QString& inputPath, const QString& outputPath, const EncodingParameters& parameters,
+                      PingReceiver* receiver);
+    ~ExternalConverter() override;
+
+    // The encoder's arguments as text, each option keyword padded to 11 characters and
+    // paths in double quotes; this is what the log shows.
+    QString GetCommandLine() const;
+    // The same arguments as the vector the encoder gets: keywords without padding, values
+    // as separate elements, paths unquoted (a relative path gets "./" in front, so no
+    // file name can be taken for an option or a protocol).
+    QStringList GetArguments() const;
+
+    // Runs the encoder. On failure deletes the unfinished output and calls FFMpegFailed.
+    // A stop_by_user_exception passes through (the unfinished output is deleted first).
+    void Convert() override;
+
+    // True when the encoder failed and the second engine converted the input list.
+    bool SecondEngineRan() const { return m_secondEngineRan; }
+    double Duration() const { return m_duration; }
+
+private:
+    void RemoveUnfinishedOutput() const;
+
+    QString m_inputPath;
+    QString m_outputPath;
+    EncodingParameters m_parameters;
+    double m_duration = 0;
+    bool m_secondEngineRan = false;
+};
+
+// A path as one element of the encoder's argument vector.
+QString EncoderPathArgument(const QString& path);

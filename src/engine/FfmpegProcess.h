@@ -1,0 +1,35 @@
+#pragma once
+// The encoder run: a CRedirector whose output handler turns the encoder's "time=" status
+// into percentage pings, raises stop_by_user_exception when the user asked to stop, and
+// whose Close judges success by the exit code (0 only).
+#include "engine/FfmpegProgressParser.h"
+#include "engine/Pinger.h"
+#include "engine/Redirector.h"
+
+#include <QString>
+#include <QStringList>
+
+class FfmpegProcess : public ProgressPinger, public CRedirector {
+public:
+    // `arguments` is the encoder's argument text (for the log), `argumentList` the same
+    // arguments as the vector the encoder gets. `duration` (seconds) is the 100 % mark.
+    FfmpegProcess(const QString& arguments, const QStringList& argumentList, PingReceiver* receiver,
+                  double duration);
+
+    // Runs the encoder until it ends (CRedirector::Open with the command line).
+    bool Start();
+    // True when the encoder ran and exited with code 0.
+    bool Succeeded() const { return m_succeeded; }
+    // "\"<encoder path>\" <arguments>"
+    const QString& CommandLine() const { return m_commandLine; }
+
+    void WriteStdOut(std::string_view chunk) override;
+    void Close() override;
+
+private:
+    bool m_succeeded = false;
+    double m_duration;
+    QString m_commandLine;
+    QStringList m_argv;
+    FfmpegProgressParser m_parser;
+};

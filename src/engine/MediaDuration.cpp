@@ -1,0 +1,26 @@
+#include "engine/MediaDuration.h"
+
+#include "shell/Log.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+double ProbeDurationSeconds(const QString& path) {
+    WriteLog(L"ProbeDurationSeconds %s", path);
+    AVFormatContext* context = nullptr;
+    const QByteArray utf8 = path.toUtf8();
+    if (avformat_open_input(&context, utf8.constData(), nullptr, nullptr) != 0) {
+        WriteLog(L"ProbeDurationSeconds - cannot open %s", path);
+        return 0;
+    }
+    double seconds = 0;
+    if (avformat_find_stream_info(context, nullptr) >= 0) {
+        const int64_t duration = context->duration; // AV_NOPTS_VALUE when unknown: negative
+        seconds = static_cast<double>(duration / 1000000);
+    } else {
+        WriteLog(L"ProbeDurationSeconds - no stream information in %s", path);
+    }
+    avformat_close_input(&context);
+    return seconds;
+}

@@ -1,0 +1,121 @@
+// The encoder's arguments: the logged text and the argument vector the encoder gets.
+#include "EngineTestSupport.h"
+
+#include "engine/ExternalConverter.h"
+#include "engine/FfmpegProcess.h"
+
+#include <cstdlib>
+
+using namespace enginetest;
+
+namespace {
+
+EncodingParameters PalDvd() {
+    EncodingParameters p;
+    p.targetKind = L"dvd";
+    p.videoCodec = L"pal-dvd";
+    p.width = 720;
+    p.height = 576;
+    p.aspect = L"16:9";
+    p.channels = 2;
+    p.videoBitRate = 5000000;
+    p.audioCodec = L"ac3";
+    p.audioBitRate = 192000;
+    return p;
+}
+
+EncodingParameters PalVcd() {
+    EncodingParameters p = PalDvd();
+    p.targetKind = L"vcd";
+    p.videoCodec = L"pal-vcd";
+    p.width = 352;
+    p.height = 288;
+    p.aspect = L"4:3";
+    return p;
+}
+
+struct CommandCase {
+    const char* name;
+    EncodingParameters parameters;
+    const char* text;
+    QStringList arguments;
+};
+
+} // namespace
+
+TEST(CommandLine, TextAndArgumentVectorPerFormat) {
+    EncodingParameters originalSize = AviParameters();
+    originalSize.width = originalSize.height = 0;
+    EncodingParameters bestQuality = AviParameters();
+    bestQuality.qualityScale = 1;
+
+    const QStringList aviHead{"-i", "/v/in.mp4", "-f", "avi", "-vcodec", "mpeg4", "-vtag", "DIVX", "-vb", "1000000",
+                              "-r", "25/1"};
+    const QStringList aviAudio{"-acodec", "libmp3lame", "-ac", "2", "-ab", "128000"};
+    const QStringList out{"-y", "/v/out.avi"};
+    const CommandCase cases[] = {
+        {"AVI DIVX", AviParameters(),
+         " -i        \"/v/in.mp4\" -f        avi -vcodec   mpeg4 -vtag     DIVX -vb       1000000 -r        25/1"
+         " -qscale   7  -acodec   libmp3lame -ac       2 -ab       128000 -s        640x480 -y        \"/v/out.avi\"",
+         aviHead + QStringList{"-qscale", "7"} + aviAudio + QStringList{"-s", "640x480"} + out},
+        {"original size", originalSize,
+         " -i        \"/v/in.mp4\" -f        avi -vcodec   mpeg4 -vtag     DIVX -vb       1000000 -r        25/1"
+         " -qscale   7  -acodec   libmp3lame -ac       2 -ab       128000 -y        \"/v/out.avi\"",
+         aviHead + QStringList{"-qscale", "7"} + aviAudio + out},
+        {"quality scale 1", bestQuality,
+         " -i        \"/v/in.mp4\" -f        avi -vcodec   mpeg4 -vtag     DIVX -vb       1000000 -r        25/1"
+         " -acodec   libmp3lame -ac       2 -ab       128000 -s        640x480 -y        \"/v/out.avi\"",
+         aviHead + aviAudio + QStringList{"-s", "640x480"} + out},
+        {"PAL DVD", PalDvd(),
+         " -i        \"/v/in.mp4\" -target   pal-dvd  -s        720x576  -aspect   16:9  -ac       2 "
+         " -vb       5000000  -acodec   ac3  -ab       192000  -y        \"/v/out.avi\"",
+         QStringList{"-i", "/v/in.mp4", "-target", "pal-dvd", "-s", "720x576", "-aspect", "16:9", "-ac", "2", "-vb",
+                     "5000000", "-acodec", "ac3", "-ab", "192000"} +
+             out},
+        {"PAL VCD", PalVcd(),
+         " -i        \"/v/in.mp4\" -target   pal-vcd  -s        352x288  -aspect   4:3  -ac       2 "
+         " -y        \"/v/out.avi\"",
+         QStringList{"-i", "/v/in.mp4", "-target", "pal-vcd", "-s", "352x288", "-aspect", "4:3", "-ac", "2"} + out},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExternalConverter converter("/v/in.mp4", "/v/out.avi", c.parameters, nullptr);
+        EXPECT_EQ(c.text, S(converter.GetCommandLine()));
+        EXPECT_EQ(c.arguments, converter.GetArguments());
+    }
+}
+
+TEST(CommandLine, FullCommandLineStartsWithQuotedEncoder) {
+    SetEncoderPath("/opt/enc/ffmpeg");
+    const ExternalConverter converter("/v/in.mp4", "/v/out.avi", AviParameters(), nullptr);
+    const FfmpegProcess process(converter.GetCommandLine(), converter.GetArguments(), nullptr, 0);
+    SetEncoderPath(QString());
+    EXPECT_EQ("\"/opt/enc/ffmpeg\"  -i        \"/v/in.mp4\" -f        avi -vcodec   mpeg4",
+              S(process.CommandLine().left(70)));
+    EXPECT_EQ(S("\"/opt/enc/ffmpeg\" " + converter.GetCommandLine()), S(process.CommandLine()));
+}
+
+TEST(CommandLine, PathsCannotBecomeOptionsOrProtocols) {
+    const struct {
+        const char* path;
+        const char* argument;
+    } cases[] = {
+        {"/v/-i x \"q\" $HOME.mp4", "/v/-i x \"q\" $HOME.mp4"}, // absolute: passed as it is
+        {"-y.mp4", "./-y.mp4"},
+        {"http:evil.mp4", "./http:evil.mp4"},
+        {"clip.mp4", "./clip.mp4"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.argument, S(EncoderPathArgument(c.path))) << c.path;
+}
+
+TEST(EncoderLocation, OverrideEnvironmentThenPath) {
+    SetEncoderPath("/x/fake");
+    EXPECT_EQ("/x/fake", S(GetEncoderPath()));
+    SetEncoderPath(QString());
+    setenv("TROVIK_FFMPEG", "/y/other", 1);
+    EXPECT_EQ("/y/other", S(GetEncoderPath()));
+    unsetenv("TROVIK_FFMPEG");
+    // Nothing beside the test program: the one on PATH.
+    EXPECT_EQ(S(testenv::FfmpegPath()), S(GetEncoderPath()));
+}

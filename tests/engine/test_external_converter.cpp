@@ -1,0 +1,148 @@
+// One file through the encoder: the arguments it gets, success and failure, stop, and
+// a real conversion.
+#include "EngineTestSupport.h"
+
+#include "engine/EngineExceptions.h"
+#include "engine/ExternalConverter.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+
+using namespace enginetest;
+
+namespace {
+
+QStringList ReadNulSeparated(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList items;
+    for (const QByteArray& item : f.readAll().split('\0'))
+        items << QString::fromUtf8(item);
+    if (!items.isEmpty() && items.last().isEmpty())
+        items.removeLast();
+    return items;
+}
+
+bool Exists(const QString& path) { return QFileInfo::exists(path); }
+
+using ExternalConverterTest = EngineFixture;
+
+} // namespace
+
+TEST_F(ExternalConverterTest, HostileFileNamesReachTheEncoderUnchanged) {
+    const QString dir = testenv::ScratchDir("we \"ird\" $dir");
+    const QString input = dir + "/-i \"q\" 'x' $HOME `id`.mp4";
+    const QString output = dir + "/-y $(touch pwned) \"out\".avi";
+    QFile::copy(testenv::ClipMp4(), input);
+    SetEncoderPath(WriteScript(dir, "encoder", QString("printf '%s\\0' \"$@\" > '%1/args'").arg(dir)));
+
+    ExternalConverter converter(input, output, AviParameters(), nullptr);
+    EXPECT_EQ(3, converter.Duration()); // the probe read the oddly named file
+    converter.Convert();
+
+    const QStringList got = ReadNulSeparated(dir + "/args");
+    EXPECT_EQ(converter.GetArguments(), got);
+    ASSERT_GE(got.size(), 4);
+    EXPECT_EQ(input, got[1]);
+    EXPECT_EQ(output, got.last());
+    EXPECT_FALSE(Exists(dir + "/pwned"));
+    EXPECT_EQ(0, host.ffmpegFailed);
+}
+
+TEST_F(ExternalConverterTest, FailureHandsOverAndLeavesNoUnfinishedFile) {
+    const struct {
+        const char* name;
+        const char* script; // nullptr: no encoder at all
+        bool outputBefore;  // a file (not ours) is at the output path already
+        bool failed;
+        bool outputAfter;
+    } cases[] = {
+        {"exit 1 after progress", "printf 'size=1kB time=00:00:01.00 bitrate=1\\r' >&2; : > \"$OUT\"; exit 1", false,
+         true, false},
+        {"killed by a signal", ": > \"$OUT\"; kill -9 $$", false, true, false},
+        {"silent success", ": > \"$OUT\"; exit 0", false, false, true},
+        {"missing encoder", nullptr, false, true, false},
+        {"failure keeps a file that was there", "exit 1", true, true, true},
+    };
+    const QString clip = testenv::ClipMp4();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = testenv::ScratchDir("fail");
+        const QString output = dir + "/out.avi";
+        if (c.outputBefore) {
+            QFile f(output);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("keep");
+        }
+        SetEncoderPath(c.script ? WriteScript(dir, "encoder", c.script) : dir + "/no-such-encoder");
+        host.ffmpegFailed = 0;
+        RecordingReceiver receiver;
+        ExternalConverter converter(clip, output, AviParameters(), &receiver);
+        converter.Convert();
+        EXPECT_EQ(c.failed ? 1 : 0, host.ffmpegFailed);
+        EXPECT_EQ(c.failed, converter.SecondEngineRan());
+        EXPECT_EQ(c.outputAfter, Exists(output));
+        if (c.script && std::string(c.script).find("time=") != std::string::npos) {
+            EXPECT_EQ((std::vector<Ping>{{'p', 33}}), receiver.Pings());
+        }
+    }
+}
+
+TEST_F(ExternalConverterTest, StopEndsTheEncoderWithoutSecondEngine) {
+    const QString dir = testenv::ScratchDir("stop");
+    const QString output = dir + "/out.avi";
+    SetEncoderPath(WriteScript(dir, "encoder",
+                               "echo $$ > '" + dir + "/pid'; : > \"$OUT\"; i=0; while :; do i=$((i+1)); "
+                               "printf 'frame=%d size=1kB time=00:00:00.%02d bitrate=1\\r' $i $i >&2; "
+                               "echo partial >> \"$OUT\"; " + kNap + "; done"));
+    RecordingReceiver receiver;
+    receiver.onPing = [](const Ping& p) {
+        if (p.kind == 'p')
+            StopFlag::Instance().Set(true); // the user presses Stop
+    };
+    ExternalConverter converter(testenv::ClipMp4(), output, AviParameters(), &receiver);
+    EXPECT_THROW(converter.Convert(), stop_by_user_exception);
+
+    QFile pidFile(dir + "/pid");
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t pid = static_cast<pid_t>(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(-1, ::kill(pid, 0)); // killed and reaped: not even a zombie is left
+    EXPECT_EQ(ESRCH, errno);
+    EXPECT_EQ(0, host.ffmpegFailed);
+    EXPECT_FALSE(converter.SecondEngineRan());
+    EXPECT_FALSE(Exists(output));
+}
+
+// A real conversion with ffmpeg, started with file names that look like options.
+TEST_F(ExternalConverterTest, RealEncoderWritesAnAviAndReportsProgress) {
+    const QString dir = testenv::ScratchDir("real \"run\" $x");
+    const QString input = "-clip $HOME \"q\".mp4";
+    const QString output = "-out 'a' $(x).avi";
+    ASSERT_TRUE(QFile::copy(testenv::ClipMp4(), dir + "/" + input));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir);
+
+    RecordingReceiver receiver;
+    ExternalConverter converter(input, output, AviParameters(), &receiver);
+    converter.Convert();
+    QDir::setCurrent(previous);
+
+    EXPECT_EQ(0, host.ffmpegFailed);
+    EXPECT_GE(receiver.MaxPercent(), 90);
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries", "format=format_name:stream=codec_name,codec_tag_string",
+                            "-of", "default=noprint_wrappers=1", dir + "/" + output});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    const QString info = QString::fromUtf8(probe.readAllStandardOutput());
+    EXPECT_EQ(0, probe.exitCode()) << S(QString::fromUtf8(probe.readAllStandardError()));
+    EXPECT_TRUE(info.contains("format_name=avi")) << S(info);
+    EXPECT_TRUE(info.contains("codec_name=mpeg4")) << S(info);
+    EXPECT_TRUE(info.contains("codec_tag_string=DIVX")) << S(info);
+    EXPECT_TRUE(info.contains("codec_name=mp3")) << S(info);
+}

@@ -1,0 +1,122 @@
+// The window's side of the pings: progress arithmetic, acceptance of values, end of run.
+#include "EngineTestSupport.h"
+
+#include "engine/ConversionProgress.h"
+
+using namespace enginetest;
+
+namespace {
+
+struct Step {
+    char kind; // 'p' percentage, 't' file task
+    int value;
+};
+
+struct ProgressCase {
+    const char* name;
+    int format;
+    bool extract;
+    int files;
+    std::vector<Step> steps;
+    int bar;
+    const char* status;
+};
+
+// One file: begin, the given percentages, end.
+std::vector<Step> File(std::initializer_list<int> percents, bool last = false) {
+    std::vector<Step> steps{{'t', begin_converting}};
+    for (int p : percents)
+        steps.push_back({'p', p});
+    if (!last)
+        steps.push_back({'t', end_converting});
+    return steps;
+}
+
+std::vector<Step> Join(std::initializer_list<std::vector<Step>> parts) {
+    std::vector<Step> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+} // namespace
+
+TEST(ConversionProgress, PercentagesBecomeBarAndStatus) {
+    const ProgressCase cases[] = {
+        {"two files, 40 % of the second", 0, false, 2, Join({File({50, 100}), File({40}, true)}), 70,
+         "Converting... Completed: 70.00%"},
+        {"three files end at 99", 0, false, 3, Join({File({50, 100}), File({50, 100}), File({50, 100}, true)}), 99,
+         "Converting... Completed: 99.00%"},
+        {"DVD single file at 100", 4, false, 1, File({50, 100}, true), 75, "Converting... Completed: 75.00%"},
+        {"DVD quarter steps", 4, false, 1, File({50}, true), 37, "Converting... Completed: 37.50%"},
+        {"first ping of 100 dropped", 0, false, 1, File({100}, true), 0, "Completed: 0.00%"},
+        {"100 accepted after earlier pings", 0, false, 1, File({30, 100}, true), 100,
+         "Converting... Completed: 100.00%"},
+        {"stale 100 of the previous file dropped", 0, false, 2, Join({File({50, 100}), File({100}, true)}), 50,
+         "Converting... Completed: 50.00%"},
+        {"extract: 0 % shows 50", 0, true, 1, File({0}, true), 50, "Converting... Completed: 50.00%"},
+        {"extract: 100 % never accepted", 4, true, 1, File({0, 98, 100}, true), 99,
+         "Converting... Completed: 99.00%"},
+        // The scaled DVD bar must not make later values look like jumps.
+        {"DVD with four files reaches 75", 4, false, 4,
+         Join({File({50, 100}), File({50, 100}), File({50, 100}), File({50, 100}, true)}), 75,
+         "Converting... Completed: 75.00%"},
+    };
+    ProgressPinger encoder;
+    ConvertFileTask task(nullptr, "/in", "/out", EncodingParameters{});
+    for (const ProgressCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversionProgress progress;
+        int shownBar = -1;
+        progress.SetHooks({.setBar = [&](int v) { shownBar = v; }});
+        progress.SetOutputFormat(c.format);
+        progress.SetExtract(c.extract);
+        progress.BeginRun(c.files);
+        progress.SetStatusPrefix("Converting...");
+        for (const Step& s : c.steps)
+            EXPECT_EQ(0, progress.OnPingMessage(s.value, s.kind == 'p' ? static_cast<Pinger*>(&encoder) : &task));
+        EXPECT_EQ(c.bar, progress.Bar());
+        EXPECT_EQ(c.bar, shownBar);
+        EXPECT_EQ(c.status, S(progress.Status()));
+    }
+}
+
+TEST(ConversionProgress, FileTasksCountFilesAndListEndsTheRun) {
+    ConvertFileTask task(nullptr, "/in", "/out", EncodingParameters{});
+    ConvertTaskList list({}, {}, EncodingParameters{}, nullptr);
+    Pinger other;
+
+    ConversionProgress progress;
+    std::vector<std::string> calls;
+    progress.SetHooks({.setBar = [&](int v) { calls.push_back("bar " + std::to_string(v)); },
+                       .setStatus = [&](const QString& t) { calls.push_back("status " + S(t)); },
+                       .conversionTaskEnd = [&] { calls.push_back("task end"); },
+                       .deleteRippedFile = [&] { calls.push_back("delete ripped"); },
+                       .extractEnd = [&] {
+                           calls.push_back("extract end");
+                           EXPECT_FALSE(progress.IsExtract());
+                           EXPECT_TRUE(progress.StatusPrefix().isEmpty());
+                       }});
+    progress.BeginRun(3);
+    progress.OnPingMessage(begin_converting, &task);
+    progress.OnPingMessage(end_converting, &task);
+    progress.OnPingMessage(end_converting, &other); // unknown senders change nothing
+    EXPECT_EQ(2, progress.CurrentFile());
+
+    calls.clear();
+    progress.SetCancelled(true); // Stop already reset the window
+    progress.OnPingMessage(list_finished, &list);
+    EXPECT_TRUE(calls.empty());
+
+    progress.SetCancelled(false);
+    progress.OnPingMessage(list_finished, &list);
+    EXPECT_EQ((std::vector<std::string>{"task end"}), calls);
+
+    calls.clear();
+    progress.SetExtract(true);
+    progress.SetStatusPrefix("Extracting...");
+    progress.OnPingMessage(list_finished, &list);
+    EXPECT_EQ((std::vector<std::string>{"status Clear temporary files...", "delete ripped", "bar 100",
+                                        "status Ready", "extract end"}),
+              calls);
+}
