@@ -1,0 +1,225 @@
+// The desktop side: taskbar progress and "show in folder" over a private D-Bus daemon,
+// the success dialog's actions, and the help page.
+#include "support/TestEnv.h"
+#include "ui/skin/FileManager.h"
+#include "ui/skin/Help.h"
+#include "ui/skin/SuccessDlg.h"
+#include "ui/skin/TaskbarProgress.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cstdlib>
+
+namespace {
+
+// No test may reach the desktop session the tests happen to run in.
+const bool g_noSessionBus = [] {
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/trovik-test-bus", 1);
+    return true;
+}();
+
+// Waits (pumping events) until `done` holds; false after a generous guard time.
+template <typename F> bool WaitFor(F done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 10000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A private message bus for one test.
+class PrivateBus {
+public:
+    PrivateBus() {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            return;
+        m_process.setProgram(daemon);
+        m_process.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                QStringLiteral("--print-address=1")});
+        m_process.start();
+        if (!m_process.waitForStarted(5000))
+            return;
+        if (!WaitFor([&] { return m_process.canReadLine() || m_process.state() != QProcess::Running; }))
+            return;
+        m_address = QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        for (const QString& name : m_names)
+            QDBusConnection::disconnectFromBus(name);
+        m_process.terminate();
+        m_process.waitForFinished(3000);
+    }
+    bool Ok() const { return !m_address.isEmpty(); }
+    QDBusConnection Connect(const QString& name) {
+        const QString unique = name + QString::number(quintptr(this));
+        m_names << unique;
+        return QDBusConnection::connectToBus(m_address, unique);
+    }
+
+private:
+    QProcess m_process;
+    QString m_address;
+    QStringList m_names;
+};
+
+} // namespace
+
+// Records launcher-entry updates seen on the bus.
+class LauncherListener : public QObject {
+    Q_OBJECT
+public:
+    struct Update {
+        QString uri;
+        QVariantMap properties;
+    };
+    std::vector<Update> updates;
+public slots:
+    void OnUpdate(const QString& uri, const QVariantMap& properties) { updates.push_back({uri, properties}); }
+};
+
+// A file manager on the bus that only records what it is asked to show.
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList shown;
+public slots:
+    void ShowItems(const QStringList& uris, const QString& startupId) { shown += uris; }
+};
+
+// Takes the place of the desktop's opener for file URLs.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    UrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
+
+TEST(TaskbarProgress, SendsLauncherUpdatesOnlyWhenTheyChange) {
+    PrivateBus bus;
+    if (!bus.Ok())
+        GTEST_SKIP() << "dbus-daemon is not available";
+    QDBusConnection listenerBus = bus.Connect(QStringLiteral("listener"));
+    LauncherListener listener;
+    ASSERT_TRUE(listenerBus.connect(QString(), Win7TaskbarProgress::ObjectPath(),
+                                    QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"),
+                                    &listener, SLOT(OnUpdate(QString, QVariantMap))));
+
+    Win7TaskbarProgress taskbar(bus.Connect(QStringLiteral("sender")));
+    ASSERT_TRUE(taskbar.IsAvailable());
+    taskbar.SetProgressValue(25, 100);
+    taskbar.SetProgressValue(25, 100); // unchanged: not sent again
+    taskbar.SetProgressValue(250, 100); // past the end: full
+    taskbar.ClearProgress();
+    ASSERT_TRUE(WaitFor([&] { return listener.updates.size() >= 3; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(listener.updates.size(), 3u);
+    const struct {
+        double progress;
+        bool visible;
+    } expected[] = {{0.25, true}, {1.0, true}, {0.0, false}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(listener.updates[i].uri, QStringLiteral("application://trovik-dvd-creator.desktop"));
+        EXPECT_DOUBLE_EQ(listener.updates[i].properties.value(QStringLiteral("progress")).toDouble(),
+                         expected[i].progress);
+        EXPECT_EQ(listener.updates[i].properties.value(QStringLiteral("progress-visible")).toBool(),
+                  expected[i].visible);
+    }
+}
+
+TEST(TaskbarProgress, WithoutASessionBusEverythingIsSilentlyIgnored) {
+    Win7TaskbarProgress taskbar; // the session bus, which the tests have none of
+    for (int v = 0; v <= 100; v += 10)
+        taskbar.SetProgressValue(v, 100);
+    taskbar.SetProgressValue(5, 0);
+    taskbar.ClearProgress();
+    EXPECT_FALSE(taskbar.IsAvailable());
+}
+
+TEST(ShowFileInFolder, AsksTheFileManagerAndFallsBackToTheFolder) {
+    PrivateBus bus;
+    if (!bus.Ok())
+        GTEST_SKIP() << "dbus-daemon is not available";
+    const QString dir = testenv::ScratchDir(QStringLiteral("videos"));
+    const QString file = dir + QStringLiteral("/clip_new.avi");
+    UrlRecorder recorder;
+
+    // No file manager on the bus: the folder itself is opened.
+    QDBusConnection client = bus.Connect(QStringLiteral("client"));
+    ShowFileInFolder(file, client);
+    ASSERT_TRUE(WaitFor([&] { return !recorder.opened.isEmpty(); }));
+    EXPECT_EQ(recorder.opened.first(), QUrl::fromLocalFile(dir));
+
+    // A file manager answers: it is asked to show the file, nothing else is opened.
+    QDBusConnection service = bus.Connect(QStringLiteral("service"));
+    FakeFileManager fileManager;
+    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
+                                       QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    recorder.opened.clear();
+    ShowFileInFolder(file, client);
+    ASSERT_TRUE(WaitFor([&] { return !fileManager.shown.isEmpty(); }));
+    EXPECT_EQ(fileManager.shown, QStringList{QUrl::fromLocalFile(file).toString()});
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(recorder.opened.isEmpty());
+}
+
+TEST(SuccessDlg, ShowsTheQuotedPathAndOpensFileOrFolder) {
+    const struct {
+        QString path, text;
+    } cases[] = {
+        {QStringLiteral("/home/me/Videos/clip_new.avi"), QStringLiteral("\"/home/me/Videos/clip_new.avi\" created successfully.")},
+        {QStringLiteral("/tmp/a b/\u00e9t\u00e9 \"x\".mpg"), QStringLiteral("\"/tmp/a b/\u00e9t\u00e9 \"x\".mpg\" created successfully.")},
+    };
+    for (const auto& c : cases) {
+        CSuccessDlg dlg(c.path);
+        EXPECT_EQ(dlg.Text(), c.text);
+        EXPECT_EQ(CSuccessDlg::SuccessText(c.path), c.text);
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Successful conversion."));
+    }
+
+    UrlRecorder recorder;
+    CSuccessDlg dlg(QStringLiteral("/home/me/Videos/clip_new.avi"));
+    dlg.OnPlay();
+    dlg.OnFolder(); // no session bus here: the folder is opened
+    ASSERT_EQ(recorder.opened.size(), 2);
+    EXPECT_EQ(recorder.opened[0], QUrl::fromLocalFile(QStringLiteral("/home/me/Videos/clip_new.avi")));
+    EXPECT_EQ(recorder.opened[1], QUrl::fromLocalFile(QStringLiteral("/home/me/Videos")));
+
+    // A bare name has no folder to show.
+    recorder.opened.clear();
+    CSuccessDlg bare(QStringLiteral("clip_new.avi"));
+    bare.OnFolder();
+    EXPECT_TRUE(recorder.opened.isEmpty());
+}
+
+TEST(Help, ThePageShipsBesideTheExecutableAndOpens) {
+    const QString page = PrepareHelp();
+    ASSERT_FALSE(page.isEmpty());
+    EXPECT_TRUE(page.endsWith(QStringLiteral("/help/index.html")));
+    UrlRecorder recorder;
+    EXPECT_TRUE(OpenHelp());
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_EQ(recorder.opened[0], QUrl::fromLocalFile(page));
+}
+
+#include "test_desktop.moc"
