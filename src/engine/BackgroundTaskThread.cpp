@@ -83,8 +83,9 @@ bool WaitForBackgroundTasks(int timeoutMs) {
             guard.unlock();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             guard.lock();
-            w.ended.wait_for(guard, std::min<Clock::duration>(deadline - Clock::now(), std::chrono::milliseconds(10)),
-                             [&w] { return w.running == 0; });
+            w.ended.wait_for(
+                guard, std::min<Clock::duration>(deadline - Clock::now(), std::chrono::milliseconds(10)),
+                [&w] { return w.running == 0; });
         } else {
             w.ended.wait_until(guard, deadline, [&w] { return w.running == 0; });
         }

@@ -6,6 +6,10 @@ namespace {
 std::atomic<ConversionHost*> g_host{nullptr};
 }
 
-void SetConversionHost(ConversionHost* host) { g_host.store(host); }
+void SetConversionHost(ConversionHost* host) {
+    g_host.store(host);
+}
 
-ConversionHost* GetConversionHost() { return g_host.load(); }
+ConversionHost* GetConversionHost() {
+    return g_host.load();
+}

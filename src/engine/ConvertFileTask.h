@@ -8,8 +8,8 @@
 class ConvertFileTask : public Pinger {
 public:
     enum class Outcome {
-        Done,            // the file was handled (converted, or it failed and the list goes on)
-        ListTakenOver,   // the encoder failed and the second engine converted the whole list
+        Done,          // the file was handled (converted, or it failed and the list goes on)
+        ListTakenOver, // the encoder failed and the second engine converted the whole list
     };
 
     // Paths are cut to 259 characters.

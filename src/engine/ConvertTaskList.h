@@ -13,8 +13,8 @@ public:
     // Output i belongs to input i. Asks `format` once for the encoding parameters.
     ConvertTaskList(const QStringList& inputs, const QStringList& outputs, EncodingParametersSource& format,
                     PingReceiver* receiver);
-    ConvertTaskList(const QStringList& inputs, const QStringList& outputs, const EncodingParameters& parameters,
-                    PingReceiver* receiver);
+    ConvertTaskList(const QStringList& inputs, const QStringList& outputs,
+                    const EncodingParameters& parameters, PingReceiver* receiver);
 
     // Runs the tasks in order and pings list_finished at the end. Stops before a task when
     // StopFlag is set, on a user stop, and after the second engine took the list over.

@@ -13,18 +13,26 @@
 namespace {
 constexpr int kPathLimit = 259;
 
-QString Text(const wchar_t* text) { return text ? QString::fromWCharArray(text) : QString(); }
+QString Text(const wchar_t* text) {
+    return text ? QString::fromWCharArray(text) : QString();
+}
 
 // The fixed 11-character option piece: a blank, the option, blanks up to 11 characters.
 QString Piece(const char* option) {
     return (QStringLiteral(" ") + QLatin1String(option)).leftJustified(11, QLatin1Char(' '));
 }
 
-QString Quoted(const QString& path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
+QString Quoted(const QString& path) {
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
 
-bool IsDiscMode(const EncodingParameters& p) { return p.targetKind != nullptr; }
+bool IsDiscMode(const EncodingParameters& p) {
+    return p.targetKind != nullptr;
+}
 
-bool IsDvd(const EncodingParameters& p) { return p.targetKind && std::wcscmp(p.targetKind, L"dvd") == 0; }
+bool IsDvd(const EncodingParameters& p) {
+    return p.targetKind && std::wcscmp(p.targetKind, L"dvd") == 0;
+}
 
 bool PathExists(const QString& path) {
     const QFileInfo info(path);
@@ -62,7 +70,8 @@ QString ExternalConverter::GetCommandLine() const {
         if (p.videoBitRate != 0)
             line += Piece("-vb") + QString::number(p.videoBitRate);
         if (p.frameRateNum != 0)
-            line += Piece("-r") + QString::number(p.frameRateNum) + QLatin1Char('/') + QString::number(p.frameRateDen);
+            line += Piece("-r") + QString::number(p.frameRateNum) + QLatin1Char('/') +
+                    QString::number(p.frameRateDen);
         if (p.qualityScale > 1)
             line += Piece("-qscale") + QString::number(p.qualityScale) + QLatin1Char(' ');
         if (p.audioCodec)

@@ -10,8 +10,8 @@
 class ExternalConverter : public Converter {
 public:
     // Probes the input's duration (whole seconds, 0 when probing fails). Never fails.
-    ExternalConverter(const QString& inputPath, const QString& outputPath, const EncodingParameters& parameters,
-                      PingReceiver* receiver);
+    ExternalConverter(const QString& inputPath, const QString& outputPath,
+                      const EncodingParameters& parameters, PingReceiver* receiver);
     ~ExternalConverter() override;
 
     // The encoder's arguments as text, each option keyword padded to 11 characters and

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-FfmpegProcess::FfmpegProcess(const QString& arguments, const QStringList& argumentList, PingReceiver* receiver,
-                             double duration)
+FfmpegProcess::FfmpegProcess(const QString& arguments, const QStringList& argumentList,
+                             PingReceiver* receiver, double duration)
     : ProgressPinger(receiver), m_duration(duration) {
     WriteLog(L"FfmpegProcess constructor");
     const QString encoder = GetEncoderPath();

@@ -6,10 +6,14 @@ namespace {
 constexpr std::string_view kKey = "time=";
 constexpr std::size_t kMaxTail = 64; // a status value is never this long; drop garbage
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Characters that can belong to a clock value.
-bool IsValueChar(char c) { return IsDigit(c) || c == '.' || c == ':' || c == '-' || c == '+'; }
+bool IsValueChar(char c) {
+    return IsDigit(c) || c == '.' || c == ':' || c == '-' || c == '+';
+}
 
 // A non-negative decimal number "12" or "12.5"; `whole` allows no fraction.
 bool ParsePart(std::string_view text, bool whole, double& value) {

@@ -62,9 +62,13 @@ void CloseOtherDescriptors(int keep) {
 }
 } // namespace
 
-CRedirector::CRedirector() { WriteLog(L"CRedirector constructor"); }
+CRedirector::CRedirector() {
+    WriteLog(L"CRedirector constructor");
+}
 
-CRedirector::~CRedirector() { CRedirector::Close(); }
+CRedirector::~CRedirector() {
+    CRedirector::Close();
+}
 
 void CRedirector::WriteStdOut(std::string_view) {}
 
@@ -107,7 +111,8 @@ bool CRedirector::Open(const QString& commandLine, const QStringList& arguments)
     return true;
 }
 
-bool CRedirector::LaunchChild(const QString& commandLine, const QStringList& arguments, int output, int input) {
+bool CRedirector::LaunchChild(const QString& commandLine, const QStringList& arguments, int output,
+                              int input) {
     WriteLog(L"CRedirector::LaunchChild - command line: %s", commandLine);
     if (arguments.isEmpty()) {
         errno = ENOENT;
@@ -242,7 +247,8 @@ bool CRedirector::ChildEnded(unsigned waitMs) {
 bool CRedirector::ReapChild(int timeoutMs) {
     if (m_childProcess <= 0 || m_reaped)
         return true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     while (true) {
         int status = 0;
         const pid_t done = ::waitpid(m_childProcess, &status, timeoutMs < 0 ? 0 : WNOHANG);

@@ -49,12 +49,12 @@ private:
     bool ReapChild(int timeoutMs);
     void CloseHandles();
 
-    unsigned m_waitTime = 100;  // ms between two reads while the pipe is empty
-    int m_childInput = -1;      // writing end of the child's standard input
-    int m_childOutput = -1;     // reading end of the child's standard output and error
+    unsigned m_waitTime = 100; // ms between two reads while the pipe is empty
+    int m_childInput = -1;     // writing end of the child's standard input
+    int m_childOutput = -1;    // reading end of the child's standard output and error
     pid_t m_childProcess = -1;
     bool m_reaped = false;
-    int m_status = 0;           // waitpid status of the reaped child
+    int m_status = 0; // waitpid status of the reaped child
     bool m_haveStatus = false;
     bool m_outputEnded = false; // the child closed its end of the output pipe
 };

@@ -154,6 +154,8 @@ inline EncodingParameters AviParameters() {
     return p;
 }
 
-inline std::string S(const QString& s) { return s.toStdString(); }
+inline std::string S(const QString& s) {
+    return s.toStdString();
+}
 
 } // namespace enginetest

@@ -49,33 +49,38 @@ TEST(CommandLine, TextAndArgumentVectorPerFormat) {
     EncodingParameters bestQuality = AviParameters();
     bestQuality.qualityScale = 1;
 
-    const QStringList aviHead{"-i", "/v/in.mp4", "-f", "avi", "-vcodec", "mpeg4", "-vtag", "DIVX", "-vb", "1000000",
-                              "-r", "25/1"};
+    const QStringList aviHead{"-i",    "/v/in.mp4", "-f",  "avi",     "-vcodec", "mpeg4",
+                              "-vtag", "DIVX",      "-vb", "1000000", "-r",      "25/1"};
     const QStringList aviAudio{"-acodec", "libmp3lame", "-ac", "2", "-ab", "128000"};
     const QStringList out{"-y", "/v/out.avi"};
     const CommandCase cases[] = {
         {"AVI DIVX", AviParameters(),
-         " -i        \"/v/in.mp4\" -f        avi -vcodec   mpeg4 -vtag     DIVX -vb       1000000 -r        25/1"
-         " -qscale   7  -acodec   libmp3lame -ac       2 -ab       128000 -s        640x480 -y        \"/v/out.avi\"",
+         " -i        \"/v/in.mp4\" -f        avi -vcodec   mpeg4 -vtag     DIVX -vb       1000000 -r        "
+         "25/1"
+         " -qscale   7  -acodec   libmp3lame -ac       2 -ab       128000 -s        640x480 -y        "
+         "\"/v/out.avi\"",
          aviHead + QStringList{"-qscale", "7"} + aviAudio + QStringList{"-s", "640x480"} + out},
         {"original size", originalSize,
-         " -i        \"/v/in.mp4\" -f        avi -vcodec   mpeg4 -vtag     DIVX -vb       1000000 -r        25/1"
+         " -i        \"/v/in.mp4\" -f        avi -vcodec   mpeg4 -vtag     DIVX -vb       1000000 -r        "
+         "25/1"
          " -qscale   7  -acodec   libmp3lame -ac       2 -ab       128000 -y        \"/v/out.avi\"",
          aviHead + QStringList{"-qscale", "7"} + aviAudio + out},
         {"quality scale 1", bestQuality,
-         " -i        \"/v/in.mp4\" -f        avi -vcodec   mpeg4 -vtag     DIVX -vb       1000000 -r        25/1"
+         " -i        \"/v/in.mp4\" -f        avi -vcodec   mpeg4 -vtag     DIVX -vb       1000000 -r        "
+         "25/1"
          " -acodec   libmp3lame -ac       2 -ab       128000 -s        640x480 -y        \"/v/out.avi\"",
          aviHead + aviAudio + QStringList{"-s", "640x480"} + out},
         {"PAL DVD", PalDvd(),
          " -i        \"/v/in.mp4\" -target   pal-dvd  -s        720x576  -aspect   16:9  -ac       2 "
          " -vb       5000000  -acodec   ac3  -ab       192000  -y        \"/v/out.avi\"",
-         QStringList{"-i", "/v/in.mp4", "-target", "pal-dvd", "-s", "720x576", "-aspect", "16:9", "-ac", "2", "-vb",
-                     "5000000", "-acodec", "ac3", "-ab", "192000"} +
+         QStringList{"-i", "/v/in.mp4", "-target", "pal-dvd", "-s", "720x576", "-aspect", "16:9", "-ac", "2",
+                     "-vb", "5000000", "-acodec", "ac3", "-ab", "192000"} +
              out},
         {"PAL VCD", PalVcd(),
          " -i        \"/v/in.mp4\" -target   pal-vcd  -s        352x288  -aspect   4:3  -ac       2 "
          " -y        \"/v/out.avi\"",
-         QStringList{"-i", "/v/in.mp4", "-target", "pal-vcd", "-s", "352x288", "-aspect", "4:3", "-ac", "2"} + out},
+         QStringList{"-i", "/v/in.mp4", "-target", "pal-vcd", "-s", "352x288", "-aspect", "4:3", "-ac", "2"} +
+             out},
     };
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -28,7 +28,9 @@ QStringList ReadNulSeparated(const QString& path) {
     return items;
 }
 
-bool Exists(const QString& path) { return QFileInfo::exists(path); }
+bool Exists(const QString& path) {
+    return QFileInfo::exists(path);
+}
 
 using ExternalConverterTest = EngineFixture;
 
@@ -62,8 +64,8 @@ TEST_F(ExternalConverterTest, FailureHandsOverAndLeavesNoUnfinishedFile) {
         bool failed;
         bool outputAfter;
     } cases[] = {
-        {"exit 1 after progress", "printf 'size=1kB time=00:00:01.00 bitrate=1\\r' >&2; : > \"$OUT\"; exit 1", false,
-         true, false},
+        {"exit 1 after progress", "printf 'size=1kB time=00:00:01.00 bitrate=1\\r' >&2; : > \"$OUT\"; exit 1",
+         false, true, false},
         {"killed by a signal", ": > \"$OUT\"; kill -9 $$", false, true, false},
         {"silent success", ": > \"$OUT\"; exit 0", false, false, true},
         {"missing encoder", nullptr, false, true, false},
@@ -97,9 +99,11 @@ TEST_F(ExternalConverterTest, StopEndsTheEncoderWithoutSecondEngine) {
     const QString dir = testenv::ScratchDir("stop");
     const QString output = dir + "/out.avi";
     SetEncoderPath(WriteScript(dir, "encoder",
-                               "echo $$ > '" + dir + "/pid'; : > \"$OUT\"; i=0; while :; do i=$((i+1)); "
-                               "printf 'frame=%d size=1kB time=00:00:00.%02d bitrate=1\\r' $i $i >&2; "
-                               "echo partial >> \"$OUT\"; " + kNap + "; done"));
+                               "echo $$ > '" + dir +
+                                   "/pid'; : > \"$OUT\"; i=0; while :; do i=$((i+1)); "
+                                   "printf 'frame=%d size=1kB time=00:00:00.%02d bitrate=1\\r' $i $i >&2; "
+                                   "echo partial >> \"$OUT\"; " +
+                                   kNap + "; done"));
     RecordingReceiver receiver;
     receiver.onPing = [](const Ping& p) {
         if (p.kind == 'p')
@@ -136,8 +140,9 @@ TEST_F(ExternalConverterTest, RealEncoderWritesAnAviAndReportsProgress) {
     EXPECT_EQ(0, host.ffmpegFailed);
     EXPECT_GE(receiver.MaxPercent(), 90);
     QProcess probe;
-    probe.start("ffprobe", {"-v", "error", "-show_entries", "format=format_name:stream=codec_name,codec_tag_string",
-                            "-of", "default=noprint_wrappers=1", dir + "/" + output});
+    probe.start("ffprobe",
+                {"-v", "error", "-show_entries", "format=format_name:stream=codec_name,codec_tag_string",
+                 "-of", "default=noprint_wrappers=1", dir + "/" + output});
     ASSERT_TRUE(probe.waitForFinished(60000));
     const QString info = QString::fromUtf8(probe.readAllStandardOutput());
     EXPECT_EQ(0, probe.exitCode()) << S(QString::fromUtf8(probe.readAllStandardError()));

@@ -13,8 +13,10 @@ TEST(FfmpegProgress, TimeStatusInChunksBecomesPercentPings) {
         std::vector<std::string> chunks;
         std::vector<int> percents;
     } cases[] = {
-        {"seconds amid counters", 40,
-         {"frame=  538 fps=530 q=2.0 size=   16128kB time=10.00 bitrate=6127.3kbits/s speed=21.3x\r"}, {25}},
+        {"seconds amid counters",
+         40,
+         {"frame=  538 fps=530 q=2.0 size=   16128kB time=10.00 bitrate=6127.3kbits/s speed=21.3x\r"},
+         {25}},
         {"clock form", 43, {"size=     256kB time=00:00:21.56 bitrate= 97.2kbits/s speed=21.3x\r"}, {50}},
         {"hours", 7200, {"time=01:00:00.00 bitrate=1\r"}, {50}},
         {"zero sends nothing", 40, {"time=0.00 bitrate=1\r", "time=00:00:00.00 bitrate=1\r"}, {}},
@@ -25,7 +27,10 @@ TEST(FfmpegProgress, TimeStatusInChunksBecomesPercentPings) {
         {"value cut by the chunk end", 25, {"frame=1 size=1kB time=00:00:1", "2.50 bitrate=1.0\r"}, {50}},
         {"key cut by the chunk end", 10, {"size=1kB ti", "me=00:00:05.00 b"}, {50}},
         {"blanks after the key cut", 10, {"time=  ", " 00:00:02.00\r"}, {20}},
-        {"value ended by the end marker", 10, {"time=00:00:08.00", "\r\n<TEST INFO>: Child process ended\r\n"}, {80}},
+        {"value ended by the end marker",
+         10,
+         {"time=00:00:08.00", "\r\n<TEST INFO>: Child process ended\r\n"},
+         {80}},
         {"newest status of a chunk", 10, {"time=00:00:01.00 x\rframe=2 time=00:00:02.00 x"}, {20}},
         {"unknown duration", 0, {"time=00:00:05.00 x"}, {}},
         {"no duration", -9223372036854.0, {"time=00:00:05.00 x"}, {}},

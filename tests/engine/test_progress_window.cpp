@@ -45,15 +45,16 @@ TEST(ConversionProgress, PercentagesBecomeBarAndStatus) {
     const ProgressCase cases[] = {
         {"two files, 40 % of the second", 0, false, 2, Join({File({50, 100}), File({40}, true)}), 70,
          "Converting... Completed: 70.00%"},
-        {"three files end at 99", 0, false, 3, Join({File({50, 100}), File({50, 100}), File({50, 100}, true)}), 99,
+        {"three files end at 99", 0, false, 3,
+         Join({File({50, 100}), File({50, 100}), File({50, 100}, true)}), 99,
          "Converting... Completed: 99.00%"},
         {"DVD single file at 100", 4, false, 1, File({50, 100}, true), 75, "Converting... Completed: 75.00%"},
         {"DVD quarter steps", 4, false, 1, File({50}, true), 37, "Converting... Completed: 37.50%"},
         {"first ping of 100 dropped", 0, false, 1, File({100}, true), 0, "Completed: 0.00%"},
         {"100 accepted after earlier pings", 0, false, 1, File({30, 100}, true), 100,
          "Converting... Completed: 100.00%"},
-        {"stale 100 of the previous file dropped", 0, false, 2, Join({File({50, 100}), File({100}, true)}), 50,
-         "Converting... Completed: 50.00%"},
+        {"stale 100 of the previous file dropped", 0, false, 2, Join({File({50, 100}), File({100}, true)}),
+         50, "Converting... Completed: 50.00%"},
         {"extract: 0 % shows 50", 0, true, 1, File({0}, true), 50, "Converting... Completed: 50.00%"},
         {"extract: 100 % never accepted", 4, true, 1, File({0, 98, 100}, true), 99,
          "Converting... Completed: 99.00%"},
@@ -74,7 +75,8 @@ TEST(ConversionProgress, PercentagesBecomeBarAndStatus) {
         progress.BeginRun(c.files);
         progress.SetStatusPrefix("Converting...");
         for (const Step& s : c.steps)
-            EXPECT_EQ(0, progress.OnPingMessage(s.value, s.kind == 'p' ? static_cast<Pinger*>(&encoder) : &task));
+            EXPECT_EQ(
+                0, progress.OnPingMessage(s.value, s.kind == 'p' ? static_cast<Pinger*>(&encoder) : &task));
         EXPECT_EQ(c.bar, progress.Bar());
         EXPECT_EQ(c.bar, shownBar);
         EXPECT_EQ(c.status, S(progress.Status()));
@@ -92,11 +94,12 @@ TEST(ConversionProgress, FileTasksCountFilesAndListEndsTheRun) {
                        .setStatus = [&](const QString& t) { calls.push_back("status " + S(t)); },
                        .conversionTaskEnd = [&] { calls.push_back("task end"); },
                        .deleteRippedFile = [&] { calls.push_back("delete ripped"); },
-                       .extractEnd = [&] {
-                           calls.push_back("extract end");
-                           EXPECT_FALSE(progress.IsExtract());
-                           EXPECT_TRUE(progress.StatusPrefix().isEmpty());
-                       }});
+                       .extractEnd =
+                           [&] {
+                               calls.push_back("extract end");
+                               EXPECT_FALSE(progress.IsExtract());
+                               EXPECT_TRUE(progress.StatusPrefix().isEmpty());
+                           }});
     progress.BeginRun(3);
     progress.OnPingMessage(begin_converting, &task);
     progress.OnPingMessage(end_converting, &task);

@@ -67,8 +67,9 @@ pid_t ReadPid(const QString& path) {
 
 TEST(Redirector, JoinsOutputAndErrorInSmallChunksUntilTheEnd) {
     const QString dir = testenv::ScratchDir("redirect");
-    const QString script = WriteScript(dir, "child", "printf 'out\\n'; printf 'err\\n' >&2; "
-                                                     "printf '%.0sx' {1..1000}; exit 3");
+    const QString script = WriteScript(dir, "child",
+                                       "printf 'out\\n'; printf 'err\\n' >&2; "
+                                       "printf '%.0sx' {1..1000}; exit 3");
     RecordingRedirector r;
     ASSERT_TRUE(r.Open("child", {script}));
     ASSERT_FALSE(r.chunks.empty());
@@ -98,11 +99,10 @@ TEST(Redirector, MissingProgramFailsToOpen) {
 
 TEST(Redirector, ReaderFailureEndsTheChildAndItsHelpers) {
     const QString dir = testenv::ScratchDir("redirect");
-    const QString script =
-        WriteScript(dir, "child",
-                    QString("echo $$ > '%1/pid'; sleep 60 & echo $! > '%1/helper'; "
-                            "while :; do echo tick; %2; done")
-                        .arg(dir, kNap));
+    const QString script = WriteScript(dir, "child",
+                                       QString("echo $$ > '%1/pid'; sleep 60 & echo $! > '%1/helper'; "
+                                               "while :; do echo tick; %2; done")
+                                           .arg(dir, kNap));
     RecordingRedirector r;
     r.throwOnOutput = true;
     EXPECT_THROW(r.Open("child", {script}), std::runtime_error);

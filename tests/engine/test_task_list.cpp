@@ -25,7 +25,8 @@ void Touch(const QString& path) {
 
 // An encoder that reports 1.5 of the clip's 3 seconds, writes its output and succeeds.
 QString GoodEncoder(const QString& dir) {
-    return WriteScript(dir, "encoder", "printf 'size=1kB time=00:00:01.50 bitrate=1\\r' >&2; echo data > \"$OUT\"");
+    return WriteScript(dir, "encoder",
+                       "printf 'size=1kB time=00:00:01.50 bitrate=1\\r' >&2; echo data > \"$OUT\"");
 }
 
 class CountingSource : public EncodingParametersSource {
@@ -51,11 +52,9 @@ TEST(UniqueOutput, FirstFreeNumberedName) {
         const char* path;
         const char* unique;
     } cases[] = {
-        {"a.mpg", "a(2).mpg"},
-        {"b.mpg", "b.mpg"},
-        {"noext", "noext(1)"},
-        {"x.d/clip", "x.d/clip(1)"},     // the dot of a folder is no extension
-        {"folder.avi", "folder(1).avi"}, // a folder counts as taken
+        {"a.mpg", "a(2).mpg"},           {"b.mpg", "b.mpg"},
+        {"noext", "noext(1)"},           {"x.d/clip", "x.d/clip(1)"}, // the dot of a folder is no extension
+        {"folder.avi", "folder(1).avi"},                              // a folder counts as taken
     };
     for (const auto& c : cases)
         EXPECT_EQ(S(dir + "/" + c.unique), S(MakeUniqueOutputPath(dir + "/" + c.path)));
@@ -126,8 +125,8 @@ TEST_F(TaskListTest, SecondEngineTakesOverTheWholeList) {
     SetEncoderPath(WriteScript(dir, "encoder", ": > \"$OUT\"; exit 1"));
     const QString clip = testenv::ClipMp4();
     RecordingReceiver receiver;
-    ConvertTaskList list({clip, clip, clip}, {dir + "/1.avi", dir + "/2.avi", dir + "/3.avi"}, AviParameters(),
-                         &receiver);
+    ConvertTaskList list({clip, clip, clip}, {dir + "/1.avi", dir + "/2.avi", dir + "/3.avi"},
+                         AviParameters(), &receiver);
     list();
     EXPECT_EQ(1, host.ffmpegFailed);
     EXPECT_EQ("t2 t3 l0", receiver.Sequence());
@@ -196,7 +195,8 @@ TEST_F(TaskListTest, WorkerThreadStopsAndIsWaitedFor) {
             started = true;
     };
 
-    NewBackgroundTaskThread(ConvertTaskList({clip, clip}, {dir + "/1.avi", dir + "/2.avi"}, AviParameters(), &receiver));
+    NewBackgroundTaskThread(
+        ConvertTaskList({clip, clip}, {dir + "/1.avi", dir + "/2.avi"}, AviParameters(), &receiver));
     while (!started && record.Pings().size() < 3) // pumps the pings until the encoder reports
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     StopFlag::Instance().Set(true);
