@@ -48,8 +48,8 @@ int ConvertAudio(PlayerState& s, AVFrame* frame) {
         return -1; // this source cannot be converted; its sound is dropped
     uint8_t* out = s.audioBuffer.data();
     const int room = PlayerState::kAudioBufferBytes / (2 * s.audioChannels);
-    const int samples = swr_convert(s.resampler, &out, room, const_cast<const uint8_t**>(frame->extended_data),
-                                    frame->nb_samples);
+    const int samples = swr_convert(s.resampler, &out, room,
+                                    const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
     if (samples < 0) {
         WriteLog(L"av_audio_convert() failed");
         return -1;
@@ -92,7 +92,8 @@ int DecodeAudio(PlayerState& s) {
             std::lock_guard lock(s.audioClockMutex);
             s.audioClock = timeBase * double(s.audioPacket->pts);
         }
-        const int sent = avcodec_send_packet(s.audioCodec, kind == PacketQueue::Kind::End ? nullptr : s.audioPacket);
+        const int sent =
+            avcodec_send_packet(s.audioCodec, kind == PacketQueue::Kind::End ? nullptr : s.audioPacket);
         av_packet_unref(s.audioPacket);
         s.audioPacketPending = sent >= 0 || sent == AVERROR_EOF;
     }

@@ -12,7 +12,9 @@ extern "C" {
 
 namespace {
 
-void Wait(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void Wait(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 void CarryOutSeek(PlayerState& s) {
     AVFormatContext* ic = s.format;
@@ -43,7 +45,8 @@ void CarryOutSeek(PlayerState& s) {
 }
 
 bool QueuesFull(const PlayerState& s) {
-    return s.audioq.ByteSize() > PlayerState::kAudioQueueLimit || s.videoq.ByteSize() > PlayerState::kVideoQueueLimit ||
+    return s.audioq.ByteSize() > PlayerState::kAudioQueueLimit ||
+           s.videoq.ByteSize() > PlayerState::kVideoQueueLimit ||
            s.subtitleq.ByteSize() > PlayerState::kSubtitleQueueLimit;
 }
 

@@ -4,7 +4,9 @@ extern "C" {
 #include <libavcodec/packet.h>
 }
 
-PacketQueue::~PacketQueue() { Flush(); }
+PacketQueue::~PacketQueue() {
+    Flush();
+}
 
 bool PacketQueue::Append(Entry entry) {
     std::lock_guard lock(m_mutex);
@@ -26,9 +28,13 @@ bool PacketQueue::Put(AVPacket* packet) {
     return Append({copy, Kind::Data, copy->size + kEntryOverhead});
 }
 
-bool PacketQueue::PutFlush() { return Append({nullptr, Kind::Flush, kEntryOverhead}); }
+bool PacketQueue::PutFlush() {
+    return Append({nullptr, Kind::Flush, kEntryOverhead});
+}
 
-bool PacketQueue::PutEnd() { return Append({nullptr, Kind::End, kEntryOverhead}); }
+bool PacketQueue::PutEnd() {
+    return Append({nullptr, Kind::End, kEntryOverhead});
+}
 
 int PacketQueue::Get(AVPacket* packet, Kind* kind, bool block) {
     std::unique_lock lock(m_mutex);

@@ -11,7 +11,8 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 
-QRect FitPictureRect(int pictureWidth, int pictureHeight, double sampleAspect, int displayWidth, int displayHeight) {
+QRect FitPictureRect(int pictureWidth, int pictureHeight, double sampleAspect, int displayWidth,
+                     int displayHeight) {
     if (pictureWidth <= 0 || pictureHeight <= 0 || displayWidth <= 0 || displayHeight <= 0)
         return QRect(0, 0, displayWidth, displayHeight);
     if (!(sampleAspect > 0))
@@ -35,8 +36,9 @@ PictureConverter::~PictureConverter() {
 }
 
 bool PictureConverter::Convert(const AVFrame* frame, QImage& image, const QRect& rect) {
-    m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, AVPixelFormat(frame->format), rect.width(),
-                                    rect.height(), AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, AVPixelFormat(frame->format),
+                                    rect.width(), rect.height(), AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr,
+                                    nullptr, nullptr);
     if (!m_scaler)
         return false;
     const int lineBytes = rect.width() * 4;
@@ -53,6 +55,7 @@ bool PictureConverter::Convert(const AVFrame* frame, QImage& image, const QRect&
     int dstStride[4] = {stride, 0, 0, 0};
     sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
     for (int y = 0; y < rect.height(); ++y)
-        std::memcpy(image.scanLine(rect.y() + y) + rect.x() * 4, m_scratch + size_t(y) * stride, size_t(lineBytes));
+        std::memcpy(image.scanLine(rect.y() + y) + rect.x() * 4, m_scratch + size_t(y) * stride,
+                    size_t(lineBytes));
     return true;
 }

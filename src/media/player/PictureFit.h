@@ -12,7 +12,8 @@ struct AVFrame;
 struct SwsContext;
 
 // `sampleAspect` not positive counts as 1 (square pixels).
-QRect FitPictureRect(int pictureWidth, int pictureHeight, double sampleAspect, int displayWidth, int displayHeight);
+QRect FitPictureRect(int pictureWidth, int pictureHeight, double sampleAspect, int displayWidth,
+                     int displayHeight);
 
 // Scales decoded pictures into a rectangle of an RGB32 image with a cached bicubic scaler.
 class PictureConverter {

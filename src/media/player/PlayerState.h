@@ -27,9 +27,9 @@ struct AVPacket;
 // The one-slot picture queue: a finished picture of the display size.
 struct PictureSlot {
     QImage image;
-    QRect rect;       // where the video picture sits in `image`
-    double pts = 0;   // presentation time, seconds
-    int serial = 0;   // seeks the decoder had seen when it made the picture
+    QRect rect;     // where the video picture sits in `image`
+    double pts = 0; // presentation time, seconds
+    int serial = 0; // seeks the decoder had seen when it made the picture
     bool full = false;
 };
 
@@ -57,7 +57,7 @@ struct PlayerState {
     std::mutex pictureMutex;
     std::condition_variable pictureCond;
     PictureSlot slot;
-    PictureConverter converter;            // video decode thread only
+    PictureConverter converter; // video decode thread only
     std::atomic<bool> firstPictureQueued{false};
 
     std::atomic<bool> paused{false};
@@ -73,19 +73,19 @@ struct PlayerState {
     std::atomic<int> serial{0};
     std::atomic<int64_t> seekDoneTarget{0}; // target of the last seek carried out, microseconds
     int clockSerial = 0;                    // window thread: run the video clock belongs to
-    std::atomic<int> inputEndSerial{-1};  // the input was read to its end in this run
-    std::atomic<int> videoEndSerial{-1};  // the video decoder gave up its last picture
-    std::atomic<int> audioEndSerial{-1};  // the audio decoder gave up its last samples
-    int endReportedSerial = -1;           // window thread
+    std::atomic<int> inputEndSerial{-1};    // the input was read to its end in this run
+    std::atomic<int> videoEndSerial{-1};    // the video decoder gave up its last picture
+    std::atomic<int> audioEndSerial{-1};    // the audio decoder gave up its last samples
+    int endReportedSerial = -1;             // window thread
 
     // video clocks
-    double videoClock = 0;                 // decode thread: predicted time of the next picture
-    double videoCurrentPts = 0;            // window thread: time of the picture on show
-    int64_t videoCurrentPtsTime = 0;       // window thread: system time it was shown, microseconds
-    double frameTimer = 0;                 // window thread: system time the next picture is due, seconds
+    double videoClock = 0;           // decode thread: predicted time of the next picture
+    double videoCurrentPts = 0;      // window thread: time of the picture on show
+    int64_t videoCurrentPtsTime = 0; // window thread: system time it was shown, microseconds
+    double frameTimer = 0;           // window thread: system time the next picture is due, seconds
     double frameLastPts = 0;
     double frameLastDelay = 0.04;
-    int displaySerial = 0;                 // window thread: run of the picture on show
+    int displaySerial = 0; // window thread: run of the picture on show
 
     // audio (sound device callback thread unless noted)
     SDL_AudioDeviceID audioDevice = 0;
@@ -94,18 +94,18 @@ struct PlayerState {
     int audioDeviceBufferBytes = 0;
     std::vector<uint8_t> audioBuffer = std::vector<uint8_t>(kAudioBufferBytes);
     AVFrame* audioFrame = nullptr;
-    bool audioPacketPending = false;        // a packet was sent; frames may still come out
+    bool audioPacketPending = false; // a packet was sent; frames may still come out
     int audioSerial = 0;
     SwrContext* resampler = nullptr;
     int resamplerFormat = -1;
     int resamplerRate = 0;
     int resamplerChannels = 0;
     uint64_t resamplerLayoutMask = 0;
-    std::mutex audioClockMutex;             // guards the four below
+    std::mutex audioClockMutex; // guards the four below
     double audioClock = 0;
     int audioBufferSize = 0;
     int audioBufferIndex = 0;
-    bool audioBufferHasSound = false;       // false while silence is being played
+    bool audioBufferHasSound = false; // false while silence is being played
     std::atomic<int64_t> audioCallbackTime{0};
     AVPacket* audioPacket = nullptr;
 
@@ -114,7 +114,7 @@ struct PlayerState {
     std::mutex sampleMutex;
     std::vector<int16_t> sampleRing = std::vector<int16_t>(kSampleRingSize);
     int sampleRingIndex = 0;
-    int lastScopeStart = 0;                 // window thread
+    int lastScopeStart = 0; // window thread
 
     QRect displayRect;
 
@@ -123,8 +123,8 @@ struct PlayerState {
 };
 
 // Opening and closing (window thread).
-bool OpenPlayerInput(PlayerState& s);     // open, analyse, choose and open the streams
-void ClosePlayerStreams(PlayerState& s);  // stop the threads and the sound device, free all
+bool OpenPlayerInput(PlayerState& s);    // open, analyse, choose and open the streams
+void ClosePlayerStreams(PlayerState& s); // stop the threads and the sound device, free all
 
 // Thread bodies.
 void RunDemuxer(PlayerState& s);

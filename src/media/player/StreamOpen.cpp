@@ -15,7 +15,9 @@ extern "C" {
 
 namespace {
 
-int InterruptOnAbort(void* opaque) { return static_cast<PlayerState*>(opaque)->abort ? 1 : 0; }
+int InterruptOnAbort(void* opaque) {
+    return static_cast<PlayerState*>(opaque)->abort ? 1 : 0;
+}
 
 // The fixed decoder options of the preview: one thread, automatic workarounds for faulty
 // encoders, careful error recognition, motion-vector guessing and deblocking to conceal

@@ -34,8 +34,8 @@ bool QueuePicture(PlayerState& s, const AVFrame* frame, double pts, int serial) 
     }
     // The slot is this thread's until it is marked full again.
     PictureSlot& slot = s.slot;
-    const QRect rect = FitPictureRect(frame->width, frame->height, SampleAspect(s, frame), s.displaySize.width(),
-                                      s.displaySize.height());
+    const QRect rect = FitPictureRect(frame->width, frame->height, SampleAspect(s, frame),
+                                      s.displaySize.width(), s.displaySize.height());
     if (slot.image.size() != s.displaySize || rect != slot.rect) {
         slot.image = QImage(s.displaySize, QImage::Format_RGB32);
         slot.image.fill(Qt::black);

@@ -203,8 +203,8 @@ void CVideoPlayer::OnSeek(int tag, int percent) {
     const double duration = known ? double(s.format->duration) / AV_TIME_BASE : 0.0;
     const int total = int(duration);
     const int target = int(duration * percent / 100);
-    WriteLog(L"Seek to %2.0f%% (%2d:%02d:%02d) of total duration (%2d:%02d:%02d) ", double(percent), target / 3600,
-             target % 3600 / 60, target % 60, total / 3600, total % 3600 / 60, total % 60);
+    WriteLog(L"Seek to %2.0f%% (%2d:%02d:%02d) of total duration (%2d:%02d:%02d) ", double(percent),
+             target / 3600, target % 3600 / 60, target % 60, total / 3600, total % 3600 / 60, total % 60);
     // Without a duration only the start can be found.
     if ((known || percent == 0) && !s.seekRequested) {
         const int64_t start = s.format->start_time != AV_NOPTS_VALUE ? s.format->start_time : 0;
@@ -257,7 +257,9 @@ int CVideoPlayer::TotalSeconds() const {
     return int(m_state->format->duration / AV_TIME_BASE);
 }
 
-double CVideoPlayer::GetTotalDuration() const { return m_started ? TotalSeconds() : 0; }
+double CVideoPlayer::GetTotalDuration() const {
+    return m_started ? TotalSeconds() : 0;
+}
 
 double CVideoPlayer::GetCurrentPosition() const {
     if (!m_started || !m_state)
@@ -265,4 +267,6 @@ double CVideoPlayer::GetCurrentPosition() const {
     return std::floor(std::max(0.0, GetPlayedTime()));
 }
 
-bool CVideoPlayer::IsPlaying() const { return m_state && !m_state->paused; }
+bool CVideoPlayer::IsPlaying() const {
+    return m_state && !m_state->paused;
+}

@@ -15,7 +15,9 @@
 
 namespace {
 
-QStringList Lavfi(const QString& source) { return {"-f", "lavfi", "-i", source}; }
+QStringList Lavfi(const QString& source) {
+    return {"-f", "lavfi", "-i", source};
+}
 
 QString ClipAv169() {
     return testenv::MakeClip("player-av169.mp4",
@@ -27,27 +29,27 @@ QString ClipAv169() {
 
 QString ClipVideo43() {
     return testenv::MakeClip("player-video43.mp4", Lavfi("pal75bars=size=320x240:rate=25:duration=3") +
-                                                       QStringList{"-c:v", "libx264", "-preset", "veryfast", "-g",
-                                                                   "10", "-pix_fmt", "yuv420p", "-an"});
+                                                       QStringList{"-c:v", "libx264", "-preset", "veryfast",
+                                                                   "-g", "10", "-pix_fmt", "yuv420p", "-an"});
 }
 
 QString ClipPal1615() {
-    return testenv::MakeClip("player-pal1615.mp4",
-                             Lavfi("pal75bars=size=720x576:rate=25:duration=2:sar=16/15") +
-                                 QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-pix_fmt",
-                                             "yuv420p", "-an"});
+    return testenv::MakeClip(
+        "player-pal1615.mp4",
+        Lavfi("pal75bars=size=720x576:rate=25:duration=2:sar=16/15") +
+            QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-pix_fmt", "yuv420p", "-an"});
 }
 
 QString ClipAudio() {
-    return testenv::MakeClip("player-audio.m4a",
-                             Lavfi("sine=frequency=440:sample_rate=44100:duration=3") + QStringList{"-c:a", "aac"});
+    return testenv::MakeClip("player-audio.m4a", Lavfi("sine=frequency=440:sample_rate=44100:duration=3") +
+                                                     QStringList{"-c:a", "aac"});
 }
 
 QString ClipAvTs() {
-    return testenv::MakeClip("player-av.ts", Lavfi("pal75bars=size=320x240:rate=25:duration=3") +
-                                                 Lavfi("sine=frequency=440:sample_rate=44100:duration=3") +
-                                                 QStringList{"-c:v", "mpeg2video", "-g", "10", "-c:a", "mp2",
-                                                             "-shortest"});
+    return testenv::MakeClip("player-av.ts",
+                             Lavfi("pal75bars=size=320x240:rate=25:duration=3") +
+                                 Lavfi("sine=frequency=440:sample_rate=44100:duration=3") +
+                                 QStringList{"-c:v", "mpeg2video", "-g", "10", "-c:a", "mp2", "-shortest"});
 }
 
 // The first `percent` of `source`, copied into the scratch folder under `name`.
@@ -172,12 +174,14 @@ TEST_F(VideoPlayerTest, PlaysToTheEndThenStopRewindsAndPauses) {
         EXPECT_TRUE(player.IsPlaying());
         ASSERT_TRUE(WaitFor([&] { return surface.ends > 0; })) << "no end notification";
         for (size_t i = 1; i < surface.positions.size(); ++i)
-            EXPECT_GE(surface.positions[i].first, surface.positions[i - 1].first) << "position went back at " << i;
+            EXPECT_GE(surface.positions[i].first, surface.positions[i - 1].first)
+                << "position went back at " << i;
 
         // The window's Stop at 100 %: rewound, paused, black.
         EXPECT_FALSE(player.IsPlaying());
         EXPECT_TRUE(player.IsOpen());
-        ASSERT_TRUE(WaitFor([&] { return surface.blackPictures > blackBefore && player.GetPlayedTime() < 0.5; }));
+        ASSERT_TRUE(
+            WaitFor([&] { return surface.blackPictures > blackBefore && player.GetPlayedTime() < 0.5; }));
         EXPECT_EQ(0, player.GetCurrentPosition());
 
         // Play again: it starts from the beginning.
