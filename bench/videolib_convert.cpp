@@ -29,10 +29,12 @@ namespace {
 void List() {
     std::printf("AVI compressors:\n");
     for (int i = 0; i < AviCompressors().size(); ++i)
-        std::printf("  %d  %s (%s)\n", i, qPrintable(AviCompressors()[i].name), qPrintable(AviCompressors()[i].encoder));
+        std::printf("  %d  %s (%s)\n", i, qPrintable(AviCompressors()[i].name),
+                    qPrintable(AviCompressors()[i].encoder));
     std::printf("AVI audio formats:\n");
     for (int i = 0; i < AviAudioFormatNames().size(); ++i)
-        std::printf("  %d  %s%s\n", i, qPrintable(AviAudioFormatNames()[i]), IsAviAudioAvailable(i) ? "" : " (missing)");
+        std::printf("  %d  %s%s\n", i, qPrintable(AviAudioFormatNames()[i]),
+                    IsAviAudioAvailable(i) ? "" : " (missing)");
     std::printf("WMV profiles:\n");
     for (int i = 0; i < WmvProfiles().size(); ++i)
         std::printf("  %d  %s\n", i, WmvProfiles()[i].name.toUtf8().constData());
@@ -82,15 +84,16 @@ int main(int argc, char** argv) {
         }
     }
     if (files.size() != 2) {
-        std::fprintf(stderr, "usage: videolib-convert [--type T] [options] INPUT OUTPUT (--list for the lists)\n");
+        std::fprintf(stderr,
+                     "usage: videolib-convert [--type T] [options] INPUT OUTPUT (--list for the lists)\n");
         return 2;
     }
     OutputSettings s;
     if (type == QLatin1String("avi"))
         s = AviOutputSettings(compressor, fps, audio, channels);
     else if (type == QLatin1String("mpeg1") || type == QLatin1String("mpeg2"))
-        s = MpegOutputSettings(type == QLatin1String("mpeg2") ? 1 : 0, fps, vbitrate > 0 ? vbitrate : 1150, abitrate,
-                               channels);
+        s = MpegOutputSettings(type == QLatin1String("mpeg2") ? 1 : 0, fps, vbitrate > 0 ? vbitrate : 1150,
+                               abitrate, channels);
     else if (type == QLatin1String("wmv"))
         s = WmvOutputSettings(profile);
     else if (type == QLatin1String("rm"))

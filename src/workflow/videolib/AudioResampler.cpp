@@ -17,7 +17,8 @@ AudioResampler::~AudioResampler() {
     av_channel_layout_uninit(&m_inLayout);
 }
 
-bool AudioResampler::Init(AVSampleFormat format, int sampleRate, const AVChannelLayout& layout, int frameSize) {
+bool AudioResampler::Init(AVSampleFormat format, int sampleRate, const AVChannelLayout& layout,
+                          int frameSize) {
     m_format = format;
     m_rate = sampleRate;
     m_frameSize = frameSize > 0 ? frameSize : 1024;
@@ -67,11 +68,13 @@ bool AudioResampler::Push(const AVFrame* in) {
         if (m_buffer)
             av_freep(&m_buffer[0]);
         av_freep(&m_buffer);
-        if (av_samples_alloc_array_and_samples(&m_buffer, nullptr, m_layout.nb_channels, room, m_format, 0) < 0)
+        if (av_samples_alloc_array_and_samples(&m_buffer, nullptr, m_layout.nb_channels, room, m_format, 0) <
+            0)
             return false;
         m_bufferSamples = room;
     }
-    const int got = swr_convert(m_swr, m_buffer, room, const_cast<const uint8_t**>(in->extended_data), in->nb_samples);
+    const int got =
+        swr_convert(m_swr, m_buffer, room, const_cast<const uint8_t**>(in->extended_data), in->nb_samples);
     return got >= 0 && Write(m_buffer, got);
 }
 
@@ -108,7 +111,9 @@ bool AudioResampler::Drain() {
     }
 }
 
-int AudioResampler::Queued() const { return m_fifo ? av_audio_fifo_size(m_fifo) : 0; }
+int AudioResampler::Queued() const {
+    return m_fifo ? av_audio_fifo_size(m_fifo) : 0;
+}
 
 AVFrame* AudioResampler::Pull(bool final, bool padLast) {
     const int queued = Queued();

@@ -74,7 +74,8 @@ private:
                     videoEnded = true;
                 else if (!(r = m_out.WriteVideo(picture)))
                     return r;
-                if (m_audio && !m_in.HasAudio() && !(r = m_out.PadAudioTo(m_in.GetVideoPosition() - m_partStart)))
+                if (m_audio && !m_in.HasAudio() &&
+                    !(r = m_out.PadAudioTo(m_in.GetVideoPosition() - m_partStart)))
                     return r;
             } else {
                 if (!(r = m_in.ReadAudio(block)))
@@ -83,7 +84,8 @@ private:
                     audioEnded = true;
                 else if (!(r = m_out.WriteAudio(block)))
                     return r;
-                if (m_video && !m_in.HasVideo() && !(r = m_out.PadVideoTo(m_in.GetAudioPosition() - m_partStart)))
+                if (m_video && !m_in.HasVideo() &&
+                    !(r = m_out.PadVideoTo(m_in.GetAudioPosition() - m_partStart)))
                     return r;
             }
             Report();
@@ -127,7 +129,8 @@ private:
         p.durationMs = duration;
         if (duration > 0) {
             const int streams = (m_in.HasVideo() ? 1 : 0) + (m_in.HasAudio() ? 1 : 0);
-            const double done = double(m_in.HasVideo() ? p.videoMs : 0) + double(m_in.HasAudio() ? p.audioMs : 0);
+            const double done =
+                double(m_in.HasVideo() ? p.videoMs : 0) + double(m_in.HasAudio() ? p.audioMs : 0);
             p.percent = std::clamp(done * 100.0 / (double(duration) * std::max(1, streams)), 0.0, 100.0);
         }
         const int permille = int(p.percent * 10);
@@ -155,7 +158,8 @@ private:
 } // namespace
 
 VideoResult ConvertFile(VideoFile& input, const QString& outputPath, const OutputSettings& settings,
-                        const ProgressCallback& progress, const StopPredicate& stop, QStringList* createdFiles) {
+                        const ProgressCallback& progress, const StopPredicate& stop,
+                        QStringList* createdFiles) {
     WriteLog(L"ConvertFile: %s", outputPath);
     if (createdFiles)
         createdFiles->clear();
@@ -168,7 +172,8 @@ VideoResult ConvertFile(VideoFile& input, const QString& outputPath, const Outpu
 }
 
 VideoResult ConvertFile(const QString& inputPath, const QString& outputPath, const OutputSettings& settings,
-                        const ProgressCallback& progress, const StopPredicate& stop, QStringList* createdFiles) {
+                        const ProgressCallback& progress, const StopPredicate& stop,
+                        QStringList* createdFiles) {
     if (createdFiles)
         createdFiles->clear();
     VideoFile input;

@@ -13,10 +13,10 @@
 namespace videolib {
 
 struct ConvertProgress {
-    double percent = 0;     // 0..100 of this file
-    qint64 videoMs = 0;     // input positions read so far
+    double percent = 0; // 0..100 of this file
+    qint64 videoMs = 0; // input positions read so far
     qint64 audioMs = 0;
-    qint64 durationMs = 0;  // the input's length
+    qint64 durationMs = 0; // the input's length
 };
 
 using ProgressCallback = std::function<void(const ConvertProgress&)>;

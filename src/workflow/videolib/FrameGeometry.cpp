@@ -20,9 +20,15 @@ SizeRule SizeRuleFor(const QString& encoder) {
 }
 
 namespace {
-int RoundUp(int v, int align) { return (v + align - 1) / align * align; }
-int RoundDown(int v, int align) { return std::max(align, v / align * align); }
-int RoundNearest(double v, int align) { return std::max(align, int(std::lround(v / align)) * align); }
+int RoundUp(int v, int align) {
+    return (v + align - 1) / align * align;
+}
+int RoundDown(int v, int align) {
+    return std::max(align, v / align * align);
+}
+int RoundNearest(double v, int align) {
+    return std::max(align, int(std::lround(v / align)) * align);
+}
 } // namespace
 
 QSize ValidFrameSize(QSize wanted, const SizeRule& rule) {

@@ -9,7 +9,7 @@ namespace videolib {
 
 // Size constraints of one encoder.
 struct SizeRule {
-    int align = 2;         // width and height must be multiples of this
+    int align = 2; // width and height must be multiples of this
     int maxWidth = 4096;
     int maxHeight = 4096;
 };
@@ -27,6 +27,7 @@ QSize ValidFrameSize(QSize wanted, const SizeRule& rule);
 // shape is kept: centred, touching two opposite sides. Pixel aspects give the width of
 // one pixel relative to its height (1 = square). Edges are multiples of `align`; a
 // rectangle within `align` pixels of the whole frame becomes the whole frame.
-QRect PictureRect(QSize picture, double picturePixelAspect, QSize frame, double framePixelAspect, int align = 2);
+QRect PictureRect(QSize picture, double picturePixelAspect, QSize frame, double framePixelAspect,
+                  int align = 2);
 
 } // namespace videolib

@@ -8,7 +8,9 @@
 namespace videolib {
 
 namespace {
-AVPixelFormat Argb32() { return Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB; }
+AVPixelFormat Argb32() {
+    return Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
+}
 
 AVFrame Wrap(const QImage& image) {
     AVFrame f{};
@@ -57,7 +59,8 @@ void CentreFrame(const QImage& picture, QImage& buffer) {
     if (buffer.isNull())
         return;
     const int bytesPerPixel = buffer.depth() / 8;
-    const QImage src = picture.format() == buffer.format() ? picture : picture.convertToFormat(buffer.format());
+    const QImage src =
+        picture.format() == buffer.format() ? picture : picture.convertToFormat(buffer.format());
     const int dx = buffer.width() - src.width();
     const int dy = buffer.height() - src.height();
     // Negative margins cut the picture symmetrically.

@@ -21,8 +21,12 @@ std::shared_ptr<AVFrame> Share(const AVFrame* frame) {
 VideoFrame::VideoFrame(const AVFrame* frame, double timeSeconds, double pixelAspect)
     : m_frame(Share(frame)), m_time(timeSeconds), m_pixelAspect(pixelAspect > 0 ? pixelAspect : 1) {}
 
-int VideoFrame::Width() const { return m_frame ? m_frame->width : 0; }
-int VideoFrame::Height() const { return m_frame ? m_frame->height : 0; }
+int VideoFrame::Width() const {
+    return m_frame ? m_frame->width : 0;
+}
+int VideoFrame::Height() const {
+    return m_frame ? m_frame->height : 0;
+}
 
 QImage VideoFrame::ToImage() const {
     if (!m_frame)
@@ -43,11 +47,18 @@ QImage VideoFrame::ToImage() const {
     return image;
 }
 
-AudioBlock::AudioBlock(const AVFrame* frame, double timeSeconds) : m_frame(Share(frame)), m_time(timeSeconds) {}
+AudioBlock::AudioBlock(const AVFrame* frame, double timeSeconds)
+    : m_frame(Share(frame)), m_time(timeSeconds) {}
 
-int AudioBlock::Samples() const { return m_frame ? m_frame->nb_samples : 0; }
-int AudioBlock::SampleRate() const { return m_frame ? m_frame->sample_rate : 0; }
-int AudioBlock::Channels() const { return m_frame ? m_frame->ch_layout.nb_channels : 0; }
+int AudioBlock::Samples() const {
+    return m_frame ? m_frame->nb_samples : 0;
+}
+int AudioBlock::SampleRate() const {
+    return m_frame ? m_frame->sample_rate : 0;
+}
+int AudioBlock::Channels() const {
+    return m_frame ? m_frame->ch_layout.nb_channels : 0;
+}
 
 QByteArray AudioBlock::ToPcm16() const {
     if (!m_frame || m_frame->nb_samples <= 0)
@@ -64,8 +75,8 @@ QByteArray AudioBlock::ToPcm16() const {
         swr_init(swr) >= 0) {
         out.resize(qsizetype(m_frame->nb_samples) * layout.nb_channels * 2);
         uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(out.data())};
-        const int got = swr_convert(swr, dst, m_frame->nb_samples, const_cast<const uint8_t**>(m_frame->extended_data),
-                                    m_frame->nb_samples);
+        const int got = swr_convert(swr, dst, m_frame->nb_samples,
+                                    const_cast<const uint8_t**>(m_frame->extended_data), m_frame->nb_samples);
         out.resize(got > 0 ? qsizetype(got) * layout.nb_channels * 2 : 0);
     }
     swr_free(&swr);

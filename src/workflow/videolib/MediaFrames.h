@@ -42,7 +42,7 @@ public:
     AudioBlock(const AVFrame* frame, double timeSeconds);
 
     bool IsEmpty() const { return !m_frame; }
-    int Samples() const;    // per channel
+    int Samples() const; // per channel
     int SampleRate() const;
     int Channels() const;
     double Time() const { return m_time; } // seconds from the start of the input

@@ -32,7 +32,8 @@ VideoResult MediaReader::Open(const QString& path) {
     av::QuietLibav();
     m_path = path;
     if (!QFileInfo(path).isFile())
-        return VideoResult::Error(VideoStatus::FileNotFound, QStringLiteral("The file does not exist: ") + path);
+        return VideoResult::Error(VideoStatus::FileNotFound,
+                                  QStringLiteral("The file does not exist: ") + path);
     int r = avformat_open_input(&m_fmt, path.toUtf8().constData(), nullptr, nullptr);
     if (r < 0)
         return VideoResult::Error(VideoStatus::OpenFailed, av::Describe("Cannot open the file", r));
@@ -42,14 +43,16 @@ VideoResult MediaReader::Open(const QString& path) {
     OpenStream(m_video, AVMEDIA_TYPE_VIDEO);
     OpenStream(m_audio, AVMEDIA_TYPE_AUDIO);
     if (!HasVideo() && !HasAudio())
-        return VideoResult::Error(VideoStatus::NoStreams, QStringLiteral("The file has no video or audio stream we can decode"));
+        return VideoResult::Error(VideoStatus::NoStreams,
+                                  QStringLiteral("The file has no video or audio stream we can decode"));
     m_start = m_fmt->start_time != AV_NOPTS_VALUE ? m_fmt->start_time / double(AV_TIME_BASE) : 0.0;
     if (m_fmt->duration != AV_NOPTS_VALUE && m_fmt->duration > 0) {
         m_durationMs = m_fmt->duration / 1000;
     } else {
         for (const Stream* s : {&m_video, &m_audio})
             if (s->st && s->st->duration != AV_NOPTS_VALUE)
-                m_durationMs = std::max<qint64>(m_durationMs, qint64(s->st->duration * av_q2d(s->st->time_base) * 1000));
+                m_durationMs =
+                    std::max<qint64>(m_durationMs, qint64(s->st->duration * av_q2d(s->st->time_base) * 1000));
     }
     if (HasVideo()) {
         const AVRational rate = av_guess_frame_rate(m_fmt, m_video.st, nullptr);
@@ -61,8 +64,8 @@ VideoResult MediaReader::Open(const QString& path) {
     }
     m_frame.reset(av_frame_alloc());
     m_packet.reset(av_packet_alloc());
-    WriteLog(L"MediaReader::Open: %d ms, video %d (%dx%d, %0.3f fps), audio %d", m_durationMs, HasVideo() ? 1 : 0,
-             Width(), Height(), m_frameRate, HasAudio() ? 1 : 0);
+    WriteLog(L"MediaReader::Open: %d ms, video %d (%dx%d, %0.3f fps), audio %d", m_durationMs,
+             HasVideo() ? 1 : 0, Width(), Height(), m_frameRate, HasAudio() ? 1 : 0);
     return VideoResult::Success();
 }
 
@@ -76,7 +79,8 @@ bool MediaReader::OpenStream(Stream& s, AVMediaType type) {
         return false;
     if (type == AVMEDIA_TYPE_VIDEO && (st->codecpar->width <= 0 || st->codecpar->height <= 0))
         return false;
-    if (type == AVMEDIA_TYPE_AUDIO && (st->codecpar->sample_rate <= 0 || st->codecpar->ch_layout.nb_channels <= 0))
+    if (type == AVMEDIA_TYPE_AUDIO &&
+        (st->codecpar->sample_rate <= 0 || st->codecpar->ch_layout.nb_channels <= 0))
         return false;
     av::CodecPtr dec(avcodec_alloc_context3(codec));
     if (!dec || avcodec_parameters_to_context(dec.get(), st->codecpar) < 0)
@@ -94,23 +98,34 @@ bool MediaReader::OpenStream(Stream& s, AVMediaType type) {
     return true;
 }
 
-int MediaReader::Width() const { return HasVideo() ? m_video.dec->width : 0; }
-int MediaReader::Height() const { return HasVideo() ? m_video.dec->height : 0; }
-int MediaReader::SampleRate() const { return HasAudio() ? m_audio.dec->sample_rate : 0; }
-int MediaReader::Channels() const { return HasAudio() ? m_audio.dec->ch_layout.nb_channels : 0; }
+int MediaReader::Width() const {
+    return HasVideo() ? m_video.dec->width : 0;
+}
+int MediaReader::Height() const {
+    return HasVideo() ? m_video.dec->height : 0;
+}
+int MediaReader::SampleRate() const {
+    return HasAudio() ? m_audio.dec->sample_rate : 0;
+}
+int MediaReader::Channels() const {
+    return HasAudio() ? m_audio.dec->ch_layout.nb_channels : 0;
+}
 
-double MediaReader::Seconds(const Stream& s, int64_t ts) const { return ts * av_q2d(s.st->time_base) - m_start; }
+double MediaReader::Seconds(const Stream& s, int64_t ts) const {
+    return ts * av_q2d(s.st->time_base) - m_start;
+}
 
 bool MediaReader::Demux(Stream& want) {
     while (!m_eof) {
         const int r = av_read_frame(m_fmt, m_packet.get());
         if (r < 0) {
             if (r != AVERROR_EOF)
-                WriteLog(L"MediaReader::Demux: %s", av::Describe("read error, taken as the end of the file", r));
+                WriteLog(L"MediaReader::Demux: %s",
+                         av::Describe("read error, taken as the end of the file", r));
             m_eof = true;
             return false;
         }
-        Stream* s = m_packet->stream_index == m_video.index ? &m_video
+        Stream* s = m_packet->stream_index == m_video.index   ? &m_video
                     : m_packet->stream_index == m_audio.index ? &m_audio
                                                               : nullptr;
         if (!s || s->flushed) {
@@ -189,7 +204,8 @@ VideoResult MediaReader::ReadVideo(VideoFrame& frame) {
         return VideoResult::Error(VideoStatus::ReadVideoError, error);
     if (got == 0) {
         if (m_video.delivered == 0)
-            return VideoResult::Error(VideoStatus::ReadVideoError, QStringLiteral("No picture could be decoded"));
+            return VideoResult::Error(VideoStatus::ReadVideoError,
+                                      QStringLiteral("No picture could be decoded"));
         return VideoResult::Success();
     }
     const int64_t ts = m_frame->best_effort_timestamp;
@@ -229,7 +245,8 @@ VideoResult MediaReader::ReadAudio(AudioBlock& block) {
         return VideoResult::Error(VideoStatus::ReadAudioError, error);
     if (got == 0) {
         if (m_audio.delivered == 0)
-            return VideoResult::Error(VideoStatus::ReadAudioError, QStringLiteral("No audio could be decoded"));
+            return VideoResult::Error(VideoStatus::ReadAudioError,
+                                      QStringLiteral("No audio could be decoded"));
         return VideoResult::Success();
     }
     const int64_t ts = m_frame->best_effort_timestamp;

@@ -40,10 +40,10 @@ private:
         AVStream* st = nullptr;
         av::CodecPtr dec;
         std::deque<AVPacket*> queue;
-        bool flushed = false;  // the decoder got its end-of-stream packet
+        bool flushed = false; // the decoder got its end-of-stream packet
         bool ended = false;
-        double position = 0;   // seconds: end of the last delivered frame
-        double nextTime = 0;   // seconds: expected start of the next frame
+        double position = 0; // seconds: end of the last delivered frame
+        double nextTime = 0; // seconds: expected start of the next frame
         qint64 delivered = 0;
         qint64 errors = 0;
     };

@@ -18,14 +18,22 @@ namespace {
 
 const char* MuxerName(OutputType type) {
     switch (type) {
-    case OutputType::Avi: return "avi";
-    case OutputType::Mpeg1: return "mpeg";
-    case OutputType::Mpeg2: return "vob";
-    case OutputType::Wmv: return "asf";
-    case OutputType::Rm: return "rm";
-    case OutputType::Dvd: return "dvd";
-    case OutputType::Vcd: return "vcd";
-    case OutputType::Svcd: return "svcd";
+    case OutputType::Avi:
+        return "avi";
+    case OutputType::Mpeg1:
+        return "mpeg";
+    case OutputType::Mpeg2:
+        return "vob";
+    case OutputType::Wmv:
+        return "asf";
+    case OutputType::Rm:
+        return "rm";
+    case OutputType::Dvd:
+        return "dvd";
+    case OutputType::Vcd:
+        return "vcd";
+    case OutputType::Svcd:
+        return "svcd";
     }
     return "avi";
 }
@@ -91,7 +99,9 @@ MediaWriter::~MediaWriter() {
         Discard();
 }
 
-QSize MediaWriter::OutputSize() const { return m_venc ? QSize(m_venc->width, m_venc->height) : QSize(); }
+QSize MediaWriter::OutputSize() const {
+    return m_venc ? QSize(m_venc->width, m_venc->height) : QSize();
+}
 
 VideoResult MediaWriter::Fail(VideoStatus status, const QString& text) {
     WriteLog(L"MediaWriter: %s: %s", StatusName(status), text);
@@ -146,17 +156,20 @@ VideoResult MediaWriter::Create() {
         return Fail(VideoStatus::CreateFailed, av::Describe("Cannot write the file header", r));
     }
     WriteLog(L"MediaWriter::Create: %s, video %dx%d at %0.3f fps, audio %d Hz %d channels", MuxerName(type),
-             OutputSize().width(), OutputSize().height(), OutputFrameRate(), OutputSampleRate(), OutputChannels());
+             OutputSize().width(), OutputSize().height(), OutputFrameRate(), OutputSampleRate(),
+             OutputChannels());
     return VideoResult::Success();
 }
 
 VideoResult MediaWriter::OpenVideo() {
     const AVCodec* codec = avcodec_find_encoder_by_name(video.encoder.toLatin1().constData());
     if (!codec || codec->type != AVMEDIA_TYPE_VIDEO)
-        return Fail(VideoStatus::EncoderMissing, QStringLiteral("No video encoder \"%1\"").arg(video.encoder));
+        return Fail(VideoStatus::EncoderMissing,
+                    QStringLiteral("No video encoder \"%1\"").arg(video.encoder));
     if (avformat_query_codec(m_oc->oformat, codec->id, FF_COMPLIANCE_NORMAL) == 0)
-        return Fail(VideoStatus::BadSettings,
-                    QStringLiteral("%1 cannot hold %2").arg(QString::fromLatin1(MuxerName(type)), video.encoder));
+        return Fail(
+            VideoStatus::BadSettings,
+            QStringLiteral("%1 cannot hold %2").arg(QString::fromLatin1(MuxerName(type)), video.encoder));
     m_venc.reset(avcodec_alloc_context3(codec));
     if (!m_venc)
         return Fail(VideoStatus::CreateFailed, QStringLiteral("Out of memory"));
@@ -166,8 +179,9 @@ VideoResult MediaWriter::OpenVideo() {
     QSize wanted(video.width, video.height);
     if (wanted.width() <= 0 || wanted.height() <= 0) {
         if (source.width > 0 && source.height > 0)
-            wanted = QSize(int(std::lround(source.width * (source.pixelAspect > 0 ? source.pixelAspect : 1.0))),
-                           source.height);
+            wanted =
+                QSize(int(std::lround(source.width * (source.pixelAspect > 0 ? source.pixelAspect : 1.0))),
+                      source.height);
         else
             wanted = QSize(320, 240);
     }
@@ -233,10 +247,12 @@ VideoResult MediaWriter::OpenVideo() {
 VideoResult MediaWriter::OpenAudio() {
     const AVCodec* codec = avcodec_find_encoder_by_name(audio.encoder.toLatin1().constData());
     if (!codec || codec->type != AVMEDIA_TYPE_AUDIO)
-        return Fail(VideoStatus::EncoderMissing, QStringLiteral("No audio encoder \"%1\"").arg(audio.encoder));
+        return Fail(VideoStatus::EncoderMissing,
+                    QStringLiteral("No audio encoder \"%1\"").arg(audio.encoder));
     if (avformat_query_codec(m_oc->oformat, codec->id, FF_COMPLIANCE_NORMAL) == 0)
-        return Fail(VideoStatus::BadSettings,
-                    QStringLiteral("%1 cannot hold %2").arg(QString::fromLatin1(MuxerName(type)), audio.encoder));
+        return Fail(
+            VideoStatus::BadSettings,
+            QStringLiteral("%1 cannot hold %2").arg(QString::fromLatin1(MuxerName(type)), audio.encoder));
     m_aenc.reset(avcodec_alloc_context3(codec));
     if (!m_aenc)
         return Fail(VideoStatus::CreateFailed, QStringLiteral("Out of memory"));
@@ -254,7 +270,8 @@ VideoResult MediaWriter::OpenAudio() {
         return Fail(VideoStatus::CreateFailed, av::Describe("Cannot open the audio encoder", r));
     const bool variable = (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || enc->frame_size <= 0;
     m_padLastAudio = !variable && !(codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
-    if (!m_resampler.Init(enc->sample_fmt, enc->sample_rate, enc->ch_layout, variable ? 1024 : enc->frame_size))
+    if (!m_resampler.Init(enc->sample_fmt, enc->sample_rate, enc->ch_layout,
+                          variable ? 1024 : enc->frame_size))
         return Fail(VideoStatus::CreateFailed, QStringLiteral("Cannot set up the audio conversion"));
     m_ast = avformat_new_stream(m_oc, nullptr);
     if (!m_ast || avcodec_parameters_from_context(m_ast->codecpar, enc) < 0)
@@ -283,23 +300,19 @@ int MediaWriter::Encode(AVCodecContext* enc, AVStream* st, AVFrame* frame) {
 
 VideoResult MediaWriter::EncodePicture(const AVFrame* src, double pixelAspect, qint64 repeats) {
     AVCodecContext* enc = m_venc.get();
-    const QRect rect = PictureRect(QSize(src->width, src->height), pixelAspect, QSize(enc->width, enc->height),
-                                   av_q2d(enc->sample_aspect_ratio));
+    const QRect rect = PictureRect(QSize(src->width, src->height), pixelAspect,
+                                   QSize(enc->width, enc->height), av_q2d(enc->sample_aspect_ratio));
     av::FramePtr picture;
-    if (src->format == enc->pix_fmt && src->width == enc->width && src->height == enc->height && src->buf[0] &&
-        rect == QRect(0, 0, enc->width, enc->height)) {
+    if (src->format == enc->pix_fmt && src->width == enc->width && src->height == enc->height &&
+        src->buf[0] && rect == QRect(0, 0, enc->width, enc->height)) {
         picture.reset(av::RefFrame(src)); // the decoder's picture as it is: no conversion
     } else {
-        picture.reset(av_frame_alloc());
-        if (picture) {
-            picture->format = enc->pix_fmt;
-            picture->width = enc->width;
-            picture->height = enc->height;
-            if (av_frame_get_buffer(picture.get(), 0) < 0)
-                picture.reset();
-        }
-        if (picture && !m_scaler.Scale(src, picture.get(), rect))
+        bool paintBars = true;
+        AVFrame* target = TakePicture(rect, paintBars);
+        if (target && !m_scaler.Scale(src, target, rect, paintBars))
             return Fail(VideoStatus::WriteVideoError, QStringLiteral("Cannot convert the picture"));
+        if (target)
+            picture.reset(av::RefFrame(target));
     }
     if (!picture)
         return Fail(VideoStatus::WriteVideoError, QStringLiteral("Out of memory"));
@@ -315,6 +328,33 @@ VideoResult MediaWriter::EncodePicture(const AVFrame* src, double pixelAspect, q
             return Fail(VideoStatus::WriteVideoError, av::Describe("Cannot encode the picture", r));
     }
     return VideoResult::Success();
+}
+
+AVFrame* MediaWriter::TakePicture(const QRect& rect, bool& paintBars) {
+    PooledPicture* slot = nullptr;
+    for (PooledPicture& p : m_pool)
+        if (av_frame_is_writable(p.frame.get())) {
+            slot = &p;
+            break;
+        }
+    if (!slot) {
+        av::FramePtr f(av_frame_alloc());
+        if (!f)
+            return nullptr;
+        f->format = m_venc->pix_fmt;
+        f->width = m_venc->width;
+        f->height = m_venc->height;
+        if (av_frame_get_buffer(f.get(), 0) < 0)
+            return nullptr;
+        // The encoder holds a few pictures (B-frames, threads); beyond that, replace.
+        if (m_pool.size() >= 16)
+            m_pool.erase(m_pool.begin());
+        m_pool.push_back({std::move(f), QRect()});
+        slot = &m_pool.back();
+    }
+    paintBars = slot->paintedFor != rect;
+    slot->paintedFor = rect;
+    return slot->frame.get();
 }
 
 VideoResult MediaWriter::WriteVideo(const VideoFrame& frame) {
@@ -462,7 +502,8 @@ VideoResult MediaWriter::Close() {
         return Fail(VideoStatus::CloseError, av::Describe("Cannot finish the video", r));
     }
     if (m_aenc) {
-        if (!m_resampler.Drain() || !EncodeQueuedAudio(true) || (r = Encode(m_aenc.get(), m_ast, nullptr)) < 0) {
+        if (!m_resampler.Drain() || !EncodeQueuedAudio(true) ||
+            (r = Encode(m_aenc.get(), m_ast, nullptr)) < 0) {
             Discard();
             return Fail(VideoStatus::CloseError, av::Describe("Cannot finish the audio", r));
         }
@@ -496,6 +537,7 @@ void MediaWriter::Release() {
     m_oc = nullptr;
     m_vst = m_ast = nullptr;
     m_black.reset();
+    m_pool.clear();
 }
 
 } // namespace videolib

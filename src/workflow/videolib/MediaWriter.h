@@ -9,6 +9,8 @@
 #include "workflow/videolib/VideoFile.h"
 #include "workflow/videolib/VideoLibTypes.h"
 
+#include <vector>
+
 namespace videolib {
 
 class MediaWriter {
@@ -57,6 +59,14 @@ private:
     VideoResult EncodePicture(const AVFrame* src, double pixelAspect, qint64 repeats);
     VideoResult EncodeQueuedAudio(bool final);
     void Release();
+    // A picture of the encoder's format and size that nobody else holds, from a small
+    // pool (fresh buffers cost page faults and black painting on every frame).
+    AVFrame* TakePicture(const QRect& rect, bool& paintBars);
+
+    struct PooledPicture {
+        av::FramePtr frame;
+        QRect paintedFor; // the picture rectangle its black bars were painted around
+    };
 
     AVFormatContext* m_oc = nullptr;
     AVStream* m_vst = nullptr;
@@ -68,6 +78,7 @@ private:
     PictureScaler m_scaler;
     AudioResampler m_resampler;
     bool m_padLastAudio = true;
+    std::vector<PooledPicture> m_pool;
     av::FramePtr m_black;
     qint64 m_nextFrame = 0;    // output frame counter = pts of the next picture
     qint64 m_audioSamples = 0; // samples given to the audio encoder = pts of the next block

@@ -16,9 +16,13 @@ constexpr quint32 Tag(char a, char b, char c, char d) {
     return quint32(uchar(a)) | quint32(uchar(b)) << 8 | quint32(uchar(c)) << 16 | quint32(uchar(d)) << 24;
 }
 
-bool HasEncoder(const QString& name) { return avcodec_find_encoder_by_name(name.toLatin1().constData()) != nullptr; }
+bool HasEncoder(const QString& name) {
+    return avcodec_find_encoder_by_name(name.toLatin1().constData()) != nullptr;
+}
 
-int Clamp(int index, qsizetype size) { return size <= 0 ? 0 : std::clamp(index, 0, int(size) - 1); }
+int Clamp(int index, qsizetype size) {
+    return size <= 0 ? 0 : std::clamp(index, 0, int(size) - 1);
+}
 
 VideoFormat Video(const char* encoder, int width, int height, int kbps, int gop) {
     VideoFormat v;
@@ -39,15 +43,18 @@ AudioFormat Audio(const char* encoder, int rate, int channels, int kbps) {
     return a;
 }
 
-OutputProfile Profile(const QString& family, const char* video, int width, int height, int kbps, AudioFormat audio) {
-    const QString size = width ? QStringLiteral("%1 x %2").arg(width).arg(height) : QStringLiteral("Original Size");
+OutputProfile Profile(const QString& family, const char* video, int width, int height, int kbps,
+                      AudioFormat audio) {
+    const QString size =
+        width ? QStringLiteral("%1 x %2").arg(width).arg(height) : QStringLiteral("Original Size");
     return {family + QStringLiteral(" \u2014 ") + size + QStringLiteral(", %1 kbps").arg(kbps),
             Video(video, width, height, kbps, 25), audio};
 }
 
 // The MPEG audio layer II bit rates; mono streams stop at 192 kbit/s.
 int Mp2BitRate(int kbps, int channels) {
-    static constexpr std::array<int, 14> rates{32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
+    static constexpr std::array<int, 14> rates{32,  48,  56,  64,  80,  96,  112,
+                                               128, 160, 192, 224, 256, 320, 384};
     const int top = channels == 1 ? 192 : 384;
     int best = 32;
     for (int r : rates)
@@ -61,14 +68,17 @@ int Mp2BitRate(int kbps, int channels) {
 const QList<VideoCompressor>& AviCompressors() {
     static const QList<VideoCompressor> list = [] {
         const QList<VideoCompressor> all{
-            {QStringLiteral("MPEG-4 Part 2 (DivX/Xvid compatible)"), QStringLiteral("mpeg4"), Tag('X', 'V', 'I', 'D'), 3},
-            {QStringLiteral("MS MPEG-4 v3 (DivX 3 compatible)"), QStringLiteral("msmpeg4"), Tag('M', 'P', '4', '3'), 3},
+            {QStringLiteral("MPEG-4 Part 2 (DivX/Xvid compatible)"), QStringLiteral("mpeg4"),
+             Tag('X', 'V', 'I', 'D'), 3},
+            {QStringLiteral("MS MPEG-4 v3 (DivX 3 compatible)"), QStringLiteral("msmpeg4"),
+             Tag('M', 'P', '4', '3'), 3},
             {QStringLiteral("MS MPEG-4 v2"), QStringLiteral("msmpeg4v2"), Tag('M', 'P', '4', '2'), 3},
             {QStringLiteral("Motion JPEG"), QStringLiteral("mjpeg"), Tag('M', 'J', 'P', 'G'), 3},
             {QStringLiteral("H.263+"), QStringLiteral("h263p"), Tag('H', '2', '6', '3'), 3},
             {QStringLiteral("FFV1 (lossless)"), QStringLiteral("ffv1"), Tag('F', 'F', 'V', '1'), 0},
             {QStringLiteral("Huffyuv (lossless)"), QStringLiteral("huffyuv"), Tag('H', 'F', 'Y', 'U'), 0},
-            {QStringLiteral("Uncompressed YUV 4:2:0 (I420)"), QStringLiteral("rawvideo"), Tag('I', '4', '2', '0'), 0},
+            {QStringLiteral("Uncompressed YUV 4:2:0 (I420)"), QStringLiteral("rawvideo"),
+             Tag('I', '4', '2', '0'), 0},
         };
         QList<VideoCompressor> present;
         for (const auto& c : all)
@@ -80,24 +90,32 @@ const QList<VideoCompressor>& AviCompressors() {
 }
 
 QStringList AviAudioFormatNames() {
-    return {QStringLiteral("PCM"), QStringLiteral("MP3"), QStringLiteral("ADPCM"),
+    return {QStringLiteral("PCM"),  QStringLiteral("MP3"),  QStringLiteral("ADPCM"),
             QStringLiteral("ALAW"), QStringLiteral("ULAW"), QStringLiteral("GSM")};
 }
 
 AudioFormat AviAudioFormat(int index, int channels) {
     channels = channels == 1 ? 1 : 2;
     switch (AviAudio(Clamp(index, 6))) {
-    case AviAudio::Pcm: return Audio("pcm_s16le", 44100, channels, 0);
-    case AviAudio::Mp3: return Audio("libmp3lame", 44100, channels, channels == 1 ? 64 : 128);
-    case AviAudio::Adpcm: return Audio("adpcm_ms", 44100, channels, 0);
-    case AviAudio::Alaw: return Audio("pcm_alaw", 22050, channels, 0);
-    case AviAudio::Ulaw: return Audio("pcm_mulaw", 22050, channels, 0);
-    case AviAudio::Gsm: return Audio("libgsm_ms", 8000, 1, 13);
+    case AviAudio::Pcm:
+        return Audio("pcm_s16le", 44100, channels, 0);
+    case AviAudio::Mp3:
+        return Audio("libmp3lame", 44100, channels, channels == 1 ? 64 : 128);
+    case AviAudio::Adpcm:
+        return Audio("adpcm_ms", 44100, channels, 0);
+    case AviAudio::Alaw:
+        return Audio("pcm_alaw", 22050, channels, 0);
+    case AviAudio::Ulaw:
+        return Audio("pcm_mulaw", 22050, channels, 0);
+    case AviAudio::Gsm:
+        return Audio("libgsm_ms", 8000, 1, 13);
     }
     return Audio("pcm_s16le", 44100, channels, 0);
 }
 
-bool IsAviAudioAvailable(int index) { return HasEncoder(AviAudioFormat(index, 2).encoder); }
+bool IsAviAudioAvailable(int index) {
+    return HasEncoder(AviAudioFormat(index, 2).encoder);
+}
 
 const QList<OutputProfile>& WmvProfiles() {
     static const QList<OutputProfile> list = [] {
@@ -123,9 +141,9 @@ const QList<OutputProfile>& RmProfiles() {
         const auto voice = Audio("real_144", 8000, 1, 8), mid = Audio("ac3", 44100, 2, 96),
                    good = Audio("ac3", 44100, 2, 128), high = Audio("ac3", 44100, 2, 160);
         return QList<OutputProfile>{
-            Profile(r1, "rv10", 320, 240, 350, mid),  Profile(r1, "rv10", 640, 480, 800, good),
-            Profile(r1, "rv10", 0, 0, 1000, good),    Profile(r2, "rv20", 176, 144, 100, voice),
-            Profile(r2, "rv20", 320, 240, 450, mid),  Profile(r2, "rv20", 640, 480, 1000, good),
+            Profile(r1, "rv10", 320, 240, 350, mid), Profile(r1, "rv10", 640, 480, 800, good),
+            Profile(r1, "rv10", 0, 0, 1000, good),   Profile(r2, "rv20", 176, 144, 100, voice),
+            Profile(r2, "rv20", 320, 240, 450, mid), Profile(r2, "rv20", 640, 480, 1000, good),
             Profile(r2, "rv20", 0, 0, 1500, high),
         };
     }();
@@ -210,10 +228,14 @@ OutputSettings DiscOutputSettings(OutputType type, bool pal, int videoKbps) {
 
 QString OutputExtension(OutputType type) {
     switch (type) {
-    case OutputType::Avi: return QStringLiteral(".avi");
-    case OutputType::Wmv: return QStringLiteral(".wmv");
-    case OutputType::Rm: return QStringLiteral(".rm");
-    default: return QStringLiteral(".mpg");
+    case OutputType::Avi:
+        return QStringLiteral(".avi");
+    case OutputType::Wmv:
+        return QStringLiteral(".wmv");
+    case OutputType::Rm:
+        return QStringLiteral(".rm");
+    default:
+        return QStringLiteral(".mpg");
     }
 }
 

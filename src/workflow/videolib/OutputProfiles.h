@@ -11,10 +11,10 @@ namespace videolib {
 
 // One entry of the AVI compressor list.
 struct VideoCompressor {
-    QString name;     // shown to the user, e.g. "MPEG-4 Part 2 (DivX/Xvid compatible)"
-    QString encoder;  // libavcodec encoder name
-    quint32 fourcc;   // AVI tag
-    int quality;      // constant quantiser used for it (0 = lossless/none)
+    QString name;    // shown to the user, e.g. "MPEG-4 Part 2 (DivX/Xvid compatible)"
+    QString encoder; // libavcodec encoder name
+    quint32 fourcc;  // AVI tag
+    int quality;     // constant quantiser used for it (0 = lossless/none)
 };
 
 // The AVI compressors this libavcodec can encode, in the library's order (the
@@ -33,8 +33,8 @@ bool IsAviAudioAvailable(int index);
 
 // One WMV or RealMedia profile.
 struct OutputProfile {
-    QString name;       // e.g. "WMV 8 — 640 x 480, 1000 kbps"
-    VideoFormat video;  // width/height 0 = "Original Size"
+    QString name;      // e.g. "WMV 8 — 640 x 480, 1000 kbps"
+    VideoFormat video; // width/height 0 = "Original Size"
     AudioFormat audio;
 };
 

@@ -27,9 +27,11 @@ void PaintBlack(AVFrame* frame) {
     }
 }
 
-PictureScaler::~PictureScaler() { sws_freeContext(m_ctx); }
+PictureScaler::~PictureScaler() {
+    sws_freeContext(m_ctx);
+}
 
-bool PictureScaler::Scale(const AVFrame* src, AVFrame* dst, const QRect& rect) {
+bool PictureScaler::Scale(const AVFrame* src, AVFrame* dst, const QRect& rect, bool paintBars) {
     const auto dstFmt = AVPixelFormat(dst->format);
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(dstFmt);
     if (!desc || rect.isEmpty())
@@ -39,7 +41,7 @@ bool PictureScaler::Scale(const AVFrame* src, AVFrame* dst, const QRect& rect) {
     if (!m_ctx)
         return false;
     const bool full = rect == QRect(0, 0, dst->width, dst->height);
-    if (!full)
+    if (!full && paintBars)
         PaintBlack(dst);
     int steps[4] = {};
     av_image_fill_max_pixsteps(steps, nullptr, desc);

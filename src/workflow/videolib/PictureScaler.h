@@ -20,9 +20,10 @@ public:
     PictureScaler& operator=(const PictureScaler&) = delete;
 
     // `dst` must have its format, size and buffers set. `rect` (inside dst, edges on
-    // the chroma grid) receives the whole of `src`; outside it dst becomes black.
+    // the chroma grid) receives the whole of `src`; outside it dst becomes black
+    // unless `paintBars` is false (a reused picture whose bars are black already).
     // False when swscale cannot do the conversion.
-    bool Scale(const AVFrame* src, AVFrame* dst, const QRect& rect);
+    bool Scale(const AVFrame* src, AVFrame* dst, const QRect& rect, bool paintBars = true);
 
 private:
     SwsContext* m_ctx = nullptr;

@@ -8,25 +8,41 @@
 namespace videolib {
 
 namespace {
-VideoResult NotOpen() { return VideoResult::Error(VideoStatus::NotOpen, QStringLiteral("The file is not open")); }
+VideoResult NotOpen() {
+    return VideoResult::Error(VideoStatus::NotOpen, QStringLiteral("The file is not open"));
+}
 } // namespace
 
 QString StatusName(VideoStatus status) {
     switch (status) {
-    case VideoStatus::Ok: return QStringLiteral("Ok");
-    case VideoStatus::FileNotFound: return QStringLiteral("FileNotFound");
-    case VideoStatus::OpenFailed: return QStringLiteral("OpenFailed");
-    case VideoStatus::NoStreams: return QStringLiteral("NoStreams");
-    case VideoStatus::NotOpen: return QStringLiteral("NotOpen");
-    case VideoStatus::BadSettings: return QStringLiteral("BadSettings");
-    case VideoStatus::EncoderMissing: return QStringLiteral("EncoderMissing");
-    case VideoStatus::CreateFailed: return QStringLiteral("CreateFailed");
-    case VideoStatus::ReadVideoError: return QStringLiteral("ReadVideoError");
-    case VideoStatus::WriteVideoError: return QStringLiteral("WriteVideoError");
-    case VideoStatus::ReadAudioError: return QStringLiteral("ReadAudioError");
-    case VideoStatus::WriteAudioError: return QStringLiteral("WriteAudioError");
-    case VideoStatus::CloseError: return QStringLiteral("CloseError");
-    case VideoStatus::Stopped: return QStringLiteral("Stopped");
+    case VideoStatus::Ok:
+        return QStringLiteral("Ok");
+    case VideoStatus::FileNotFound:
+        return QStringLiteral("FileNotFound");
+    case VideoStatus::OpenFailed:
+        return QStringLiteral("OpenFailed");
+    case VideoStatus::NoStreams:
+        return QStringLiteral("NoStreams");
+    case VideoStatus::NotOpen:
+        return QStringLiteral("NotOpen");
+    case VideoStatus::BadSettings:
+        return QStringLiteral("BadSettings");
+    case VideoStatus::EncoderMissing:
+        return QStringLiteral("EncoderMissing");
+    case VideoStatus::CreateFailed:
+        return QStringLiteral("CreateFailed");
+    case VideoStatus::ReadVideoError:
+        return QStringLiteral("ReadVideoError");
+    case VideoStatus::WriteVideoError:
+        return QStringLiteral("WriteVideoError");
+    case VideoStatus::ReadAudioError:
+        return QStringLiteral("ReadAudioError");
+    case VideoStatus::WriteAudioError:
+        return QStringLiteral("WriteAudioError");
+    case VideoStatus::CloseError:
+        return QStringLiteral("CloseError");
+    case VideoStatus::Stopped:
+        return QStringLiteral("Stopped");
     }
     return QStringLiteral("Unknown");
 }
@@ -47,18 +63,42 @@ VideoResult VideoFile::OpenFiles(const QString& path) {
     return r;
 }
 
-bool VideoFile::IsOpen() const { return m_in != nullptr; }
-qint64 VideoFile::GetDuration() const { return m_in ? m_in->DurationMs() : 0; }
-bool VideoFile::HasVideo() const { return m_in && m_in->HasVideo(); }
-bool VideoFile::HasAudio() const { return m_in && m_in->HasAudio(); }
-qint64 VideoFile::GetVideoPosition() const { return m_in ? m_in->VideoPositionMs() : 0; }
-qint64 VideoFile::GetAudioPosition() const { return m_in ? m_in->AudioPositionMs() : 0; }
-double VideoFile::GetFrameRate() const { return m_in ? m_in->FrameRate() : 0; }
-int VideoFile::GetWidth() const { return m_in ? m_in->Width() : 0; }
-int VideoFile::GetHeight() const { return m_in ? m_in->Height() : 0; }
-double VideoFile::GetPixelAspect() const { return m_in ? m_in->PixelAspect() : 1; }
-int VideoFile::GetSampleRate() const { return m_in ? m_in->SampleRate() : 0; }
-int VideoFile::GetChannels() const { return m_in ? m_in->Channels() : 0; }
+bool VideoFile::IsOpen() const {
+    return m_in != nullptr;
+}
+qint64 VideoFile::GetDuration() const {
+    return m_in ? m_in->DurationMs() : 0;
+}
+bool VideoFile::HasVideo() const {
+    return m_in && m_in->HasVideo();
+}
+bool VideoFile::HasAudio() const {
+    return m_in && m_in->HasAudio();
+}
+qint64 VideoFile::GetVideoPosition() const {
+    return m_in ? m_in->VideoPositionMs() : 0;
+}
+qint64 VideoFile::GetAudioPosition() const {
+    return m_in ? m_in->AudioPositionMs() : 0;
+}
+double VideoFile::GetFrameRate() const {
+    return m_in ? m_in->FrameRate() : 0;
+}
+int VideoFile::GetWidth() const {
+    return m_in ? m_in->Width() : 0;
+}
+int VideoFile::GetHeight() const {
+    return m_in ? m_in->Height() : 0;
+}
+double VideoFile::GetPixelAspect() const {
+    return m_in ? m_in->PixelAspect() : 1;
+}
+int VideoFile::GetSampleRate() const {
+    return m_in ? m_in->SampleRate() : 0;
+}
+int VideoFile::GetChannels() const {
+    return m_in ? m_in->Channels() : 0;
+}
 
 SourceInfo VideoFile::GetSourceInfo() const {
     SourceInfo s;
@@ -120,16 +160,28 @@ void VideoFile::CloseFile() {
 
 // ------------------------------------------------------------------------ output role
 
-void VideoFile::SetOutputType(OutputType type) { m_type = type; }
-void VideoFile::SetFileName(const QString& path) { m_fileName = path; }
-void VideoFile::SetVideoFormat(const VideoFormat& format) { m_video = format; }
-void VideoFile::SetAudioFormat(const AudioFormat& format) { m_audio = format; }
+void VideoFile::SetOutputType(OutputType type) {
+    m_type = type;
+}
+void VideoFile::SetFileName(const QString& path) {
+    m_fileName = path;
+}
+void VideoFile::SetVideoFormat(const VideoFormat& format) {
+    m_video = format;
+}
+void VideoFile::SetAudioFormat(const AudioFormat& format) {
+    m_audio = format;
+}
 void VideoFile::SetStreams(bool video, bool audio) {
     m_wantVideo = video;
     m_wantAudio = audio;
 }
-void VideoFile::SetSource(const SourceInfo& source) { m_source = source; }
-void VideoFile::SetStartTime(qint64 ms) { m_startMs = ms; }
+void VideoFile::SetSource(const SourceInfo& source) {
+    m_source = source;
+}
+void VideoFile::SetStartTime(qint64 ms) {
+    m_startMs = ms;
+}
 
 VideoResult VideoFile::Create() {
     WriteLog(L"VideoFile::Create: %s", m_fileName);
@@ -156,8 +208,8 @@ VideoResult VideoFile::Create() {
     return r;
 }
 
-VideoResult VideoFile::CreateOutput(const QString& path, const OutputSettings& settings, const SourceInfo& source,
-                                    bool video, bool audio) {
+VideoResult VideoFile::CreateOutput(const QString& path, const OutputSettings& settings,
+                                    const SourceInfo& source, bool video, bool audio) {
     SetOutputType(settings.type);
     SetFileName(path);
     SetVideoFormat(settings.video);
@@ -167,22 +219,46 @@ VideoResult VideoFile::CreateOutput(const QString& path, const OutputSettings& s
     return Create();
 }
 
-bool VideoFile::IsCreated() const { return m_out && m_out->IsCreated(); }
-QSize VideoFile::GetOutputSize() const { return m_out ? m_out->OutputSize() : QSize(); }
-double VideoFile::GetOutputFrameRate() const { return m_out ? m_out->OutputFrameRate() : 0; }
-int VideoFile::GetOutputSampleRate() const { return m_out ? m_out->OutputSampleRate() : 0; }
-int VideoFile::GetOutputChannels() const { return m_out ? m_out->OutputChannels() : 0; }
+bool VideoFile::IsCreated() const {
+    return m_out && m_out->IsCreated();
+}
+QSize VideoFile::GetOutputSize() const {
+    return m_out ? m_out->OutputSize() : QSize();
+}
+double VideoFile::GetOutputFrameRate() const {
+    return m_out ? m_out->OutputFrameRate() : 0;
+}
+int VideoFile::GetOutputSampleRate() const {
+    return m_out ? m_out->OutputSampleRate() : 0;
+}
+int VideoFile::GetOutputChannels() const {
+    return m_out ? m_out->OutputChannels() : 0;
+}
 
-VideoResult VideoFile::WriteVideo(const VideoFrame& frame) { return m_out ? m_out->WriteVideo(frame) : NotOpen(); }
-VideoResult VideoFile::WriteVideo(const QImage& image) { return m_out ? m_out->WriteVideo(image) : NotOpen(); }
-VideoResult VideoFile::PadVideoTo(qint64 ms) { return m_out ? m_out->PadVideoTo(ms) : NotOpen(); }
-VideoResult VideoFile::WriteAudio(const AudioBlock& block) { return m_out ? m_out->WriteAudio(block) : NotOpen(); }
+VideoResult VideoFile::WriteVideo(const VideoFrame& frame) {
+    return m_out ? m_out->WriteVideo(frame) : NotOpen();
+}
+VideoResult VideoFile::WriteVideo(const QImage& image) {
+    return m_out ? m_out->WriteVideo(image) : NotOpen();
+}
+VideoResult VideoFile::PadVideoTo(qint64 ms) {
+    return m_out ? m_out->PadVideoTo(ms) : NotOpen();
+}
+VideoResult VideoFile::WriteAudio(const AudioBlock& block) {
+    return m_out ? m_out->WriteAudio(block) : NotOpen();
+}
 VideoResult VideoFile::WriteAudio(const QByteArray& pcm, int sampleRate, int channels) {
     return m_out ? m_out->WriteAudio(pcm, sampleRate, channels) : NotOpen();
 }
-VideoResult VideoFile::PadAudioTo(qint64 ms) { return m_out ? m_out->PadAudioTo(ms) : NotOpen(); }
-qint64 VideoFile::GetWrittenVideoMs() const { return m_out ? m_out->WrittenVideoMs() : 0; }
-qint64 VideoFile::GetWrittenAudioMs() const { return m_out ? m_out->WrittenAudioMs() : 0; }
+VideoResult VideoFile::PadAudioTo(qint64 ms) {
+    return m_out ? m_out->PadAudioTo(ms) : NotOpen();
+}
+qint64 VideoFile::GetWrittenVideoMs() const {
+    return m_out ? m_out->WrittenVideoMs() : 0;
+}
+qint64 VideoFile::GetWrittenAudioMs() const {
+    return m_out ? m_out->WrittenAudioMs() : 0;
+}
 
 VideoResult VideoFile::Close() {
     WriteLog(L"VideoFile::Close");
@@ -202,7 +278,9 @@ void VideoFile::Discard() {
 
 // ------------------------------------------------------------------------ AVI compressors
 
-int VideoFile::GetVideoCompressorCount() const { return int(AviCompressors().size()); }
+int VideoFile::GetVideoCompressorCount() const {
+    return int(AviCompressors().size());
+}
 
 bool VideoFile::SelectVideoCompressor(int index) {
     if (index < 1 || index > GetVideoCompressorCount())
@@ -211,7 +289,9 @@ bool VideoFile::SelectVideoCompressor(int index) {
     return true;
 }
 
-int VideoFile::GetVideoCompressor() const { return m_compressor; }
+int VideoFile::GetVideoCompressor() const {
+    return m_compressor;
+}
 
 QString VideoFile::GetVideoCompressorName() const {
     const auto& list = AviCompressors();

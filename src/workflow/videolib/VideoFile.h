@@ -74,11 +74,11 @@ public:
     // Milliseconds of video / audio delivered so far (end of the last picture / block).
     qint64 GetVideoPosition() const;
     qint64 GetAudioPosition() const;
-    double GetFrameRate() const;        // frames per second, 0 without video
+    double GetFrameRate() const; // frames per second, 0 without video
     int GetWidth() const;
     int GetHeight() const;
-    double GetPixelAspect() const;      // 1 for square pixels
-    int GetSampleRate() const;          // of the audio stream, 0 without audio
+    double GetPixelAspect() const; // 1 for square pixels
+    int GetSampleRate() const;     // of the audio stream, 0 without audio
     int GetChannels() const;
     SourceInfo GetSourceInfo() const;
 

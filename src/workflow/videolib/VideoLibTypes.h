@@ -18,17 +18,19 @@ enum class OutputType {
     Svcd,  // Super VideoCD compatible MPEG-2 program stream
 };
 
-inline bool IsDiscType(OutputType t) { return t == OutputType::Dvd || t == OutputType::Vcd || t == OutputType::Svcd; }
+inline bool IsDiscType(OutputType t) {
+    return t == OutputType::Dvd || t == OutputType::Vcd || t == OutputType::Svcd;
+}
 
 // Video encoding parameters of an output. Zero means "take it from the input"
 // (size, frame rate) or "codec default" (bit rate).
 struct VideoFormat {
-    QString encoder;          // libavcodec encoder name: "mpeg4", "mpeg2video", "wmv2", "rv10", ...
-    quint32 fourcc = 0;       // container tag for AVI (e.g. 'XVID'); 0 = the container's default
-    int bitRateKbps = 0;      // average bit rate; 0 = constant quality (see quality)
-    int quality = 0;          // constant quantiser 1 (best) .. 31 when bitRateKbps is 0; 0 = codec default
-    double frameRate = 0;     // frames per second; 0 = the input's (snapped to what the codec allows)
-    int width = 0;            // 0 = "Original Size"
+    QString encoder;      // libavcodec encoder name: "mpeg4", "mpeg2video", "wmv2", "rv10", ...
+    quint32 fourcc = 0;   // container tag for AVI (e.g. 'XVID'); 0 = the container's default
+    int bitRateKbps = 0;  // average bit rate; 0 = constant quality (see quality)
+    int quality = 0;      // constant quantiser 1 (best) .. 31 when bitRateKbps is 0; 0 = codec default
+    double frameRate = 0; // frames per second; 0 = the input's (snapped to what the codec allows)
+    int width = 0;        // 0 = "Original Size"
     int height = 0;
     int keyFrameInterval = 12; // pictures per group of pictures
     int maxBFrames = 0;
@@ -41,10 +43,10 @@ struct VideoFormat {
 // Audio encoding parameters of an output. The library picks the nearest sample rate
 // and channel layout the encoder supports.
 struct AudioFormat {
-    QString encoder;          // "mp2", "libmp3lame", "ac3", "wmav2", "pcm_s16le", ...
+    QString encoder; // "mp2", "libmp3lame", "ac3", "wmav2", "pcm_s16le", ...
     int sampleRate = 44100;
     int channels = 2;
-    int bitRateKbps = 0;      // 0 = codec default (PCM-like codecs have none)
+    int bitRateKbps = 0; // 0 = codec default (PCM-like codecs have none)
 };
 
 // Everything an output needs besides its file name.
@@ -61,19 +63,19 @@ struct OutputSettings {
 // Result codes of the library; the caller maps them to its own messages.
 enum class VideoStatus {
     Ok,
-    FileNotFound,      // the input does not exist
-    OpenFailed,        // the input is not a media file this library can read
-    NoStreams,         // the input has neither a readable video nor audio stream
-    NotOpen,           // call on an object that is not open in that role
-    BadSettings,       // output settings the library cannot use
-    EncoderMissing,    // the encoder is not available in this libavcodec
-    CreateFailed,      // the output file or its encoders could not be set up
+    FileNotFound,   // the input does not exist
+    OpenFailed,     // the input is not a media file this library can read
+    NoStreams,      // the input has neither a readable video nor audio stream
+    NotOpen,        // call on an object that is not open in that role
+    BadSettings,    // output settings the library cannot use
+    EncoderMissing, // the encoder is not available in this libavcodec
+    CreateFailed,   // the output file or its encoders could not be set up
     ReadVideoError,
     WriteVideoError,
     ReadAudioError,
     WriteAudioError,
-    CloseError,        // finishing the output file failed
-    Stopped,           // the caller's stop request ended the conversion
+    CloseError, // finishing the output file failed
+    Stopped,    // the caller's stop request ended the conversion
 };
 
 struct VideoResult {

@@ -11,9 +11,9 @@ namespace vltest {
 
 QString ClipHd() {
     return testenv::MakeClip(QStringLiteral("videolib_hd_640x360.mp4"),
-                             {"-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=3", "-f", "lavfi", "-i",
-                              "sine=frequency=440:sample_rate=48000:duration=3", "-c:v", "libx264", "-pix_fmt",
-                              "yuv420p", "-c:a", "aac", "-shortest"});
+                             {"-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=3", "-f", "lavfi",
+                              "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-c:v", "libx264",
+                              "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
 }
 
 QString ClipWhiteVideoOnly() {
@@ -23,8 +23,9 @@ QString ClipWhiteVideoOnly() {
 }
 
 QString ClipAudioOnly() {
-    return testenv::MakeClip(QStringLiteral("videolib_audio_only.m4a"),
-                             {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-c:a", "aac"});
+    return testenv::MakeClip(
+        QStringLiteral("videolib_audio_only.m4a"),
+        {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-c:a", "aac"});
 }
 
 QJsonObject Probe(const QString& path) {
@@ -47,8 +48,11 @@ QJsonObject StreamOf(const QJsonObject& probe, const QString& type) {
 
 double DurationOf(const QJsonObject& probe) {
     bool ok = false;
-    const double d =
-        probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble(&ok);
+    const double d = probe.value(QStringLiteral("format"))
+                         .toObject()
+                         .value(QStringLiteral("duration"))
+                         .toString()
+                         .toDouble(&ok);
     return ok ? d : -1;
 }
 

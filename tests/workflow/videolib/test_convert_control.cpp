@@ -17,7 +17,9 @@ using namespace videolib;
 
 namespace {
 
-QStringList FilesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files); }
+QStringList FilesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files);
+}
 
 TEST(ConvertControl, StopDuringTheFrameLoopDeletesTheUnfinishedOutput) {
     const OutputSettings formats[] = {DiscOutputSettings(OutputType::Dvd, true, 5000),
@@ -27,7 +29,8 @@ TEST(ConvertControl, StopDuringTheFrameLoopDeletesTheUnfinishedOutput) {
         const QString output = dir + "/out" + OutputExtension(s.type);
         int polls = 0;
         QStringList created{"stale"};
-        const VideoResult r = ConvertFile(vltest::ClipHd(), output, s, {}, [&] { return ++polls > 40; }, &created);
+        const VideoResult r = ConvertFile(
+            vltest::ClipHd(), output, s, {}, [&] { return ++polls > 40; }, &created);
         EXPECT_EQ(r.status, VideoStatus::Stopped);
         EXPECT_EQ(polls, 41); // asked before every read, and not after it said stop
         EXPECT_TRUE(created.isEmpty());
@@ -52,9 +55,9 @@ TEST(ConvertControl, UnreadableInputsFailWithoutLeavingAnOutput) {
     header.write(QByteArray("RIFF\x10\0\0\0AVI LIST", 16) + QByteArray(200, '\0'));
     header.close();
     // A well-formed AVI whose pictures are all zero bytes: opens, but nothing decodes.
-    const QString avi = testenv::MakeClip("videolib_mpeg4.avi", {"-f", "lavfi", "-i",
-                                                                 "testsrc=size=320x240:rate=25:duration=1", "-c:v",
-                                                                 "mpeg4"});
+    const QString avi =
+        testenv::MakeClip("videolib_mpeg4.avi",
+                          {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1", "-c:v", "mpeg4"});
     QFile source(avi);
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     QByteArray data = source.readAll();
@@ -63,7 +66,8 @@ TEST(ConvertControl, UnreadableInputsFailWithoutLeavingAnOutput) {
     ASSERT_GT(idx1, movi);
     for (qsizetype k = movi + 4; k + 8 <= idx1;) { // chunk: 4-byte id, 4-byte size, payload
         const quint32 size = qFromLittleEndian<quint32>(data.constData() + k + 4);
-        data.replace(k + 8, qMin<qsizetype>(size, idx1 - k - 8), QByteArray(qMin<qsizetype>(size, idx1 - k - 8), '\0'));
+        data.replace(k + 8, qMin<qsizetype>(size, idx1 - k - 8),
+                     QByteArray(qMin<qsizetype>(size, idx1 - k - 8), '\0'));
         k += 8 + size + (size & 1);
     }
     QFile zeros(dir + "/zeros.avi");
@@ -84,7 +88,8 @@ TEST(ConvertControl, UnreadableInputsFailWithoutLeavingAnOutput) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input.toStdString());
         const QString outDir = testenv::ScratchDir("bad-out");
-        const VideoResult r = ConvertFile(c.input, outDir + "/out.mpg", DiscOutputSettings(OutputType::Dvd, true, 5000));
+        const VideoResult r =
+            ConvertFile(c.input, outDir + "/out.mpg", DiscOutputSettings(OutputType::Dvd, true, 5000));
         EXPECT_EQ(r.status, c.status) << StatusName(r.status).toStdString();
         EXPECT_FALSE(r.text.isEmpty());
         EXPECT_TRUE(FilesIn(outDir).isEmpty());

@@ -28,22 +28,28 @@ struct FormatCase {
     const char* audio;     // codec name, or nullptr for no audio stream
     int width = 0;         // expected size, 0 = not checked
     int height = 0;
-    int sampleRate = 0;    // expected audio rate, 0 = not checked
+    int sampleRate = 0; // expected audio rate, 0 = not checked
     int channels = 0;
-    double frameRate = 0;  // expected video rate, 0 = not checked
+    double frameRate = 0; // expected video rate, 0 = not checked
 };
 
 QString ClipPath(Clip c) {
     switch (c) {
-    case Clip::Hd: return vltest::ClipHd();
-    case Clip::Small: return testenv::ClipMp4();
-    case Clip::AudioOnly: return vltest::ClipAudioOnly();
-    case Clip::VideoOnly: return vltest::ClipWhiteVideoOnly();
+    case Clip::Hd:
+        return vltest::ClipHd();
+    case Clip::Small:
+        return testenv::ClipMp4();
+    case Clip::AudioOnly:
+        return vltest::ClipAudioOnly();
+    case Clip::VideoOnly:
+        return vltest::ClipWhiteVideoOnly();
     }
     return {};
 }
 
-std::ostream& operator<<(std::ostream& os, const FormatCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const FormatCase& c) {
+    return os << c.name;
+}
 
 class ConvertFormats : public ::testing::TestWithParam<FormatCase> {};
 
@@ -109,38 +115,39 @@ TEST_P(ConvertFormats, DeliversAReadableFileOfTheType) {
 }
 
 const FormatCase kCases[] = {
-    {"avi_mpeg4_mp3", Clip::Hd, [] { return AviOutputSettings(0, 25, int(AviAudio::Mp3), 2); }, "avi", "mpeg4",
-     "mp3", 640, 360, 44100, 2, 25},
-    {"avi_pcm_10fps", Clip::Small, [] { return AviOutputSettings(0, 10, int(AviAudio::Pcm), 1); }, "avi", "mpeg4",
-     "pcm_s16le", 320, 240, 44100, 1, 10},
-    {"avi_mjpeg_gsm", Clip::Small, [] { return AviOutputSettings(3, 25, int(AviAudio::Gsm), 2); }, "avi", "mjpeg",
-     "gsm_ms", 320, 240, 8000, 1},
-    {"mpeg1", Clip::Hd, [] { return MpegOutputSettings(0, 25, 1150, 224, 2); }, "mpeg", "mpeg1video", "mp2", 640,
-     360, 44100, 2, 25},
-    {"mpeg2_ntsc_rate", Clip::Hd, [] { return MpegOutputSettings(1, 29.97, 1950, 192, 2); }, "mpeg", "mpeg2video",
-     "mp2", 640, 360, 44100, 2, 29.97},
+    {"avi_mpeg4_mp3", Clip::Hd, [] { return AviOutputSettings(0, 25, int(AviAudio::Mp3), 2); }, "avi",
+     "mpeg4", "mp3", 640, 360, 44100, 2, 25},
+    {"avi_pcm_10fps", Clip::Small, [] { return AviOutputSettings(0, 10, int(AviAudio::Pcm), 1); }, "avi",
+     "mpeg4", "pcm_s16le", 320, 240, 44100, 1, 10},
+    {"avi_mjpeg_gsm", Clip::Small, [] { return AviOutputSettings(3, 25, int(AviAudio::Gsm), 2); }, "avi",
+     "mjpeg", "gsm_ms", 320, 240, 8000, 1},
+    {"mpeg1", Clip::Hd, [] { return MpegOutputSettings(0, 25, 1150, 224, 2); }, "mpeg", "mpeg1video", "mp2",
+     640, 360, 44100, 2, 25},
+    {"mpeg2_ntsc_rate", Clip::Hd, [] { return MpegOutputSettings(1, 29.97, 1950, 192, 2); }, "mpeg",
+     "mpeg2video", "mp2", 640, 360, 44100, 2, 29.97},
     {"wmv8", Clip::Hd, [] { return WmvOutputSettings(12); }, "asf", "wmv2", "wmav2", 640, 360, 44100, 2},
     {"wmv7_small", Clip::Small, [] { return WmvOutputSettings(0); }, "asf", "wmv1", "wmav2", 160, 120},
     {"rm_rv10_ac3", Clip::Small, [] { return RmOutputSettings(0); }, "rm", "rv10", "ac3", 320, 240},
-    {"rm_rv20_ra144", Clip::Hd, [] { return RmOutputSettings(3); }, "rm", "rv20", "ra_144", 176, 144, 8000, 1},
-    {"dvd_pal", Clip::Hd, [] { return DiscOutputSettings(OutputType::Dvd, true, 5000); }, "mpeg", "mpeg2video",
-     "ac3", 720, 576, 48000, 2, 25},
-    {"dvd_ntsc", Clip::Small, [] { return DiscOutputSettings(OutputType::Dvd, false, 4000); }, "mpeg", "mpeg2video",
-     "ac3", 720, 480, 48000, 2, 29.97},
-    {"vcd_pal", Clip::Hd, [] { return DiscOutputSettings(OutputType::Vcd, true, 1150); }, "mpeg", "mpeg1video", "mp2",
-     352, 288, 44100, 2, 25},
-    {"svcd_ntsc", Clip::Hd, [] { return DiscOutputSettings(OutputType::Svcd, false, 2500); }, "mpeg", "mpeg2video",
-     "mp2", 480, 480, 44100, 2, 29.97},
+    {"rm_rv20_ra144", Clip::Hd, [] { return RmOutputSettings(3); }, "rm", "rv20", "ra_144", 176, 144, 8000,
+     1},
+    {"dvd_pal", Clip::Hd, [] { return DiscOutputSettings(OutputType::Dvd, true, 5000); }, "mpeg",
+     "mpeg2video", "ac3", 720, 576, 48000, 2, 25},
+    {"dvd_ntsc", Clip::Small, [] { return DiscOutputSettings(OutputType::Dvd, false, 4000); }, "mpeg",
+     "mpeg2video", "ac3", 720, 480, 48000, 2, 29.97},
+    {"vcd_pal", Clip::Hd, [] { return DiscOutputSettings(OutputType::Vcd, true, 1150); }, "mpeg",
+     "mpeg1video", "mp2", 352, 288, 44100, 2, 25},
+    {"svcd_ntsc", Clip::Hd, [] { return DiscOutputSettings(OutputType::Svcd, false, 2500); }, "mpeg",
+     "mpeg2video", "mp2", 480, 480, 44100, 2, 29.97},
     // Inputs with one stream: ordinary outputs keep just that stream, disc outputs
     // always get both (black pictures, silence).
     {"audio_only_avi", Clip::AudioOnly, [] { return AviOutputSettings(0, 25, int(AviAudio::Mp3), 2); }, "avi",
      nullptr, "mp3"},
-    {"audio_only_dvd", Clip::AudioOnly, [] { return DiscOutputSettings(OutputType::Dvd, true, 5000); }, "mpeg",
-     "mpeg2video", "ac3", 720, 576},
+    {"audio_only_dvd", Clip::AudioOnly, [] { return DiscOutputSettings(OutputType::Dvd, true, 5000); },
+     "mpeg", "mpeg2video", "ac3", 720, 576},
     {"video_only_mpeg2", Clip::VideoOnly, [] { return MpegOutputSettings(1, 25, 1150, 224, 2); }, "mpeg",
      "mpeg2video", nullptr, 640, 360},
-    {"video_only_vcd", Clip::VideoOnly, [] { return DiscOutputSettings(OutputType::Vcd, false, 1150); }, "mpeg",
-     "mpeg1video", "mp2", 352, 240},
+    {"video_only_vcd", Clip::VideoOnly, [] { return DiscOutputSettings(OutputType::Vcd, false, 1150); },
+     "mpeg", "mpeg1video", "mp2", 352, 240},
 };
 
 INSTANTIATE_TEST_SUITE_P(VideoLib, ConvertFormats, ::testing::ValuesIn(kCases),

@@ -14,35 +14,59 @@ using namespace videolib;
 
 namespace {
 
-bool IsBlack(QRgb p) { return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40; }
-bool IsWhite(QRgb p) { return qRed(p) > 215 && qGreen(p) > 215 && qBlue(p) > 215; }
+bool IsBlack(QRgb p) {
+    return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40;
+}
+bool IsWhite(QRgb p) {
+    return qRed(p) > 215 && qGreen(p) > 215 && qBlue(p) > 215;
+}
 
 struct ResizeCase {
     const char* name;
     QSize picture;
     QSize target;
     double targetPixelAspect;
-    QSize resized;             // size Resize returns
+    QSize resized;              // size Resize returns
     QList<QPoint> black, white; // pixels of Fit's frame
 };
 
 TEST(FrameResizer, KeepsTheShapeAndFitCentresWithBlackBars) {
     const ResizeCase cases[] = {
         // 16:9 into a square-pixel 4:3 frame: bars above and below.
-        {"letterbox", {640, 360}, {640, 480}, 1.0, {640, 360}, {{320, 10}, {320, 470}}, {{320, 240}, {2, 70}}},
+        {"letterbox",
+         {640, 360},
+         {640, 480},
+         1.0,
+         {640, 360},
+         {{320, 10}, {320, 470}},
+         {{320, 240}, {2, 70}}},
         // 16:9 into a PAL DVD frame (720 x 576 shown as 4:3): 432 picture lines.
-        {"dvd_pal", {1280, 720}, {720, 576}, 16.0 / 15.0, {720, 432}, {{360, 71}, {360, 505}}, {{360, 73}, {360, 502}}},
+        {"dvd_pal",
+         {1280, 720},
+         {720, 576},
+         16.0 / 15.0,
+         {720, 432},
+         {{360, 71}, {360, 505}},
+         {{360, 73}, {360, 502}}},
         // 4:3 into 16:9: bars left and right.
-        {"pillarbox", {400, 300}, {640, 360}, 1.0, {480, 360}, {{79, 180}, {561, 180}}, {{81, 180}, {558, 180}}},
+        {"pillarbox",
+         {400, 300},
+         {640, 360},
+         1.0,
+         {480, 360},
+         {{79, 180}, {561, 180}},
+         {{81, 180}, {558, 180}}},
     };
     FrameResizer resizer;
     for (const ResizeCase& c : cases) {
         SCOPED_TRACE(c.name);
         QImage white(c.picture, QImage::Format_ARGB32);
         white.fill(Qt::white);
-        const QImage resized = resizer.Resize(white, c.target.width(), c.target.height(), 1.0, c.targetPixelAspect);
+        const QImage resized =
+            resizer.Resize(white, c.target.width(), c.target.height(), 1.0, c.targetPixelAspect);
         EXPECT_EQ(resized.size(), c.resized);
-        const QImage fitted = resizer.Fit(white, c.target.width(), c.target.height(), 1.0, c.targetPixelAspect);
+        const QImage fitted =
+            resizer.Fit(white, c.target.width(), c.target.height(), 1.0, c.targetPixelAspect);
         ASSERT_EQ(fitted.size(), c.target);
         for (const QPoint& p : c.black)
             EXPECT_TRUE(IsBlack(fitted.pixel(p))) << p.x() << "," << p.y();
@@ -112,7 +136,9 @@ TEST(FrameFitting, RealVideo1OriginalSizeOf640x360IsPaddedTo640x368) {
 
 TEST(FrameFitting, DiscOutputLetterboxes16By9InThe4By3Frame) {
     const QString output = testenv::ScratchDir("dvd") + "/out.mpg";
-    ASSERT_TRUE(ConvertFile(vltest::ClipWhiteVideoOnly(), output, DiscOutputSettings(OutputType::Dvd, true, 5000)).Ok());
+    ASSERT_TRUE(
+        ConvertFile(vltest::ClipWhiteVideoOnly(), output, DiscOutputSettings(OutputType::Dvd, true, 5000))
+            .Ok());
     const QImage picture = PictureAt(output, 1.0);
     ASSERT_EQ(picture.size(), QSize(720, 576));
     // Shown as 4:3, a 16:9 picture fills 432 of the 576 lines: bars of 72 lines.
