@@ -380,7 +380,7 @@ VideoResult MediaWriter::WriteVideo(const VideoFrame& frame) {
     return EncodePicture(frame.Frame(), frame.PixelAspect(), repeats);
 }
 
-VideoResult MediaWriter::WriteVideo(const QImage& image) {
+VideoResult MediaWriter::WriteVideo(const QImage& image, double pixelAspect) {
     if (!m_oc)
         return Fail(VideoStatus::NotOpen, QStringLiteral("The output is not created"));
     if (!m_venc || image.isNull())
@@ -394,7 +394,11 @@ VideoResult MediaWriter::WriteVideo(const QImage& image) {
     src.height = argb.height();
     src.data[0] = const_cast<uint8_t*>(argb.constBits());
     src.linesize[0] = int(argb.bytesPerLine());
-    return EncodePicture(&src, 1.0, 1);
+    if (pixelAspect <= 0)
+        pixelAspect = argb.width() == m_venc->width && argb.height() == m_venc->height
+                          ? av_q2d(m_venc->sample_aspect_ratio)
+                          : 1.0;
+    return EncodePicture(&src, pixelAspect, 1);
 }
 
 VideoResult MediaWriter::PadVideoTo(qint64 ms) {

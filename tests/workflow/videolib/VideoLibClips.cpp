@@ -1,6 +1,7 @@
 #include "VideoLibClips.h"
 
 #include "support/TestEnv.h"
+#include "workflow/videolib/VideoFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,6 +55,17 @@ double DurationOf(const QJsonObject& probe) {
                          .toString()
                          .toDouble(&ok);
     return ok ? d : -1;
+}
+
+QImage PictureAt(const QString& path, double seconds) {
+    videolib::VideoFile in;
+    if (!in.OpenFiles(path).Ok())
+        return {};
+    QImage image;
+    while (in.ReadVideo(image).Ok() && !image.isNull())
+        if (in.GetVideoPosition() >= seconds * 1000)
+            return image;
+    return {};
 }
 
 } // namespace vltest

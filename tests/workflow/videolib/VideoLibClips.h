@@ -1,5 +1,6 @@
 #pragma once
 // Clips and probing shared by the video library tests.
+#include <QImage>
 #include <QJsonObject>
 #include <QString>
 
@@ -18,5 +19,9 @@ QJsonObject Probe(const QString& path);
 QJsonObject StreamOf(const QJsonObject& probe, const QString& type);
 // format.duration in seconds (-1 when absent).
 double DurationOf(const QJsonObject& probe);
+
+// The picture at about `seconds` of a file, read back through the library's own
+// decoder as BGRA; null when there is none.
+QImage PictureAt(const QString& path, double seconds);
 
 } // namespace vltest

@@ -171,7 +171,7 @@ TEST(VideoFileOutput, EncodesBgraFramesAndPcmBlocksOrDiscardsThem) {
         ASSERT_TRUE(out.CreateOutput(path, s, SourceInfo{}).Ok());
         EXPECT_EQ(out.GetOutputSize(), QSize(480, 576));
         EXPECT_EQ(out.GetOutputSampleRate(), 44100);
-        QImage frame(480, 576, QImage::Format_ARGB32);
+        QImage frame(480, 576, QImage::Format_ARGB32); // a frame buffer of the disc's own size
         frame.fill(Qt::blue);
         const QByteArray second(44100 * 2 * 2, '\0'); // 1 s of stereo silence
         for (int i = 0; i < 50; ++i)
@@ -183,6 +183,11 @@ TEST(VideoFileOutput, EncodesBgraFramesAndPcmBlocksOrDiscardsThem) {
         if (keep) {
             ASSERT_TRUE(out.Close().Ok());
             EXPECT_NEAR(vltest::DurationOf(vltest::Probe(path)), 2.0, 0.15);
+            // Taken as it is, edge to edge: no bars from treating its pixels as square.
+            const QImage back = vltest::PictureAt(path, 1.0);
+            ASSERT_EQ(back.size(), QSize(480, 576));
+            for (const QPoint p : {QPoint(2, 288), QPoint(477, 288), QPoint(240, 2)})
+                EXPECT_GT(qBlue(back.pixel(p)), 200) << p.x() << "," << p.y();
         } else {
             out.Discard();
             EXPECT_FALSE(QFileInfo::exists(path));

@@ -101,18 +101,6 @@ TEST(FrameGeometry, RoundsUpToTheEncodersMultipleAndScalesDownBeyondItsMaximum) 
     EXPECT_EQ(big.height() % 16, 0);
 }
 
-// Reads the picture at about `seconds` of a file back through the library's own decoder.
-QImage PictureAt(const QString& path, double seconds) {
-    VideoFile in;
-    if (!in.OpenFiles(path).Ok())
-        return {};
-    QImage image;
-    while (in.ReadVideo(image).Ok() && !image.isNull())
-        if (in.GetVideoPosition() >= seconds * 1000)
-            return image;
-    return {};
-}
-
 TEST(FrameFitting, RealVideo1OriginalSizeOf640x360IsPaddedTo640x368) {
     // The encoder refuses 640 x 360 (not a multiple of 16); the library rounds up and
     // pads instead of failing.
@@ -126,7 +114,7 @@ TEST(FrameFitting, RealVideo1OriginalSizeOf640x360IsPaddedTo640x368) {
     EXPECT_EQ(video.value("codec_name").toString(), "rv10");
     EXPECT_EQ(video.value("width").toInt(), 640);
     EXPECT_EQ(video.value("height").toInt(), 368);
-    const QImage picture = PictureAt(output, 1.0);
+    const QImage picture = vltest::PictureAt(output, 1.0);
     ASSERT_EQ(picture.size(), QSize(640, 368));
     EXPECT_TRUE(IsBlack(picture.pixel(320, 1)));
     EXPECT_TRUE(IsBlack(picture.pixel(320, 366)));
@@ -139,7 +127,7 @@ TEST(FrameFitting, DiscOutputLetterboxes16By9InThe4By3Frame) {
     ASSERT_TRUE(
         ConvertFile(vltest::ClipWhiteVideoOnly(), output, DiscOutputSettings(OutputType::Dvd, true, 5000))
             .Ok());
-    const QImage picture = PictureAt(output, 1.0);
+    const QImage picture = vltest::PictureAt(output, 1.0);
     ASSERT_EQ(picture.size(), QSize(720, 576));
     // Shown as 4:3, a 16:9 picture fills 432 of the 576 lines: bars of 72 lines.
     EXPECT_TRUE(IsBlack(picture.pixel(360, 60)));
