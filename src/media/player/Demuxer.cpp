@@ -53,7 +53,7 @@ bool QueuesFull(const PlayerState& s) {
 } // namespace
 
 void RunDemuxer(PlayerState& s) {
-    WriteLog(L"PlayerState::RunDemuxer %s", s.filePath);
+    WriteLog(L"RunDemuxer %s", s.filePath);
     AVFormatContext* ic = s.format;
     const bool isRtsp = ic->iformat && std::strcmp(ic->iformat->name, "rtsp") == 0;
     AVPacket* packet = av_packet_alloc();

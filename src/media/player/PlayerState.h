@@ -110,7 +110,7 @@ struct PlayerState {
     AVPacket* audioPacket = nullptr;
 
     // oscilloscope
-    bool showAudio = false;
+    std::atomic<bool> showAudio{false};
     std::mutex sampleMutex;
     std::vector<int16_t> sampleRing = std::vector<int16_t>(kSampleRingSize);
     int sampleRingIndex = 0;

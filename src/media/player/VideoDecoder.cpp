@@ -58,7 +58,7 @@ bool QueuePicture(PlayerState& s, const AVFrame* frame, double pts, int serial) 
 } // namespace
 
 void RunVideoDecoder(PlayerState& s) {
-    WriteLog(L"PlayerState::RunVideoDecoder");
+    WriteLog(L"RunVideoDecoder");
     AVStream* stream = s.format->streams[s.videoStream];
     const double timeBase = av_q2d(stream->time_base);
     const AVRational rate = av_guess_frame_rate(s.format, stream, nullptr);

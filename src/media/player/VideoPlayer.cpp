@@ -51,7 +51,7 @@ bool CVideoPlayer::StartServices() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_TIMER) != 0) {
         // No usable sound system: the silent driver keeps the timing of the sound.
         WriteLog(L"SDL audio: %s; using the dummy driver", SDL_GetError());
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_TIMER) != 0) {
             WriteLog(L"Could not initialize SDL - %s\n", SDL_GetError());
             return false;

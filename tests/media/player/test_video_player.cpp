@@ -52,6 +52,14 @@ QString ClipAvTs() {
                                  QStringList{"-c:v", "mpeg2video", "-g", "10", "-c:a", "mp2", "-shortest"});
 }
 
+// An elementary stream: no container, so no duration.
+QString ClipRawH264() {
+    return testenv::MakeClip("player-raw.h264",
+                             Lavfi("pal75bars=size=320x240:rate=25:duration=2") +
+                                 QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-g", "10",
+                                             "-pix_fmt", "yuv420p", "-f", "h264"});
+}
+
 // The first `percent` of `source`, copied into the scratch folder under `name`.
 QString Truncated(const QString& source, int percent, const QString& name) {
     QFile in(source);
@@ -194,6 +202,17 @@ TEST_F(VideoPlayerTest, PlaysToTheEndThenStopRewindsAndPauses) {
         player.CloseFile();
         EXPECT_FALSE(player.IsOpen());
     }
+}
+
+TEST_F(VideoPlayerTest, FileWithoutDurationPlaysAndReportsItsEnd) {
+    surface.stopAtEnd = false;
+    ASSERT_TRUE(player.Play(ClipRawH264()));
+    ASSERT_TRUE(WaitFor([&] { return surface.ends > 0; }));
+    EXPECT_EQ(0, player.GetTotalDuration());
+    ASSERT_GE(surface.positions.size(), 2u);
+    for (size_t i = 0; i + 1 < surface.positions.size(); ++i)
+        EXPECT_EQ(0, surface.positions[i].second) << "a total while playing";
+    EXPECT_EQ(std::make_pair(1, 1), surface.positions.back()); // the end, counted as 100 %
 }
 
 TEST_F(VideoPlayerTest, PauseHoldsTheClockAndResumeContinuesWithoutAJump) {
