@@ -30,6 +30,11 @@
 // their timestamps) and converts audio to the encoder's sample format, rate and
 // channels. Destroying an output that was neither closed nor discarded discards it.
 //
+// Handing an input's VideoFrame/AudioBlock straight to an output is the fast path: a
+// picture is converted once, from the decoder's format to the encoder's (not at all
+// when they already match). ConvertFile (ConvertFile.h) runs this loop for one file;
+// OutputProfiles.h has the compressor and profile lists and builds OutputSettings.
+//
 // Every call reports failure through its VideoResult; nothing throws. An object is
 // used from one thread at a time.
 #include "workflow/videolib/MediaFrames.h"
