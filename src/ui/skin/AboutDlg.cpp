@@ -12,7 +12,8 @@ namespace {
 
 QString VersionLine() {
     const QString version = QCoreApplication::applicationVersion();
-    return QStringLiteral("Trovik DVD Creator Pro") + (version.isEmpty() ? QString() : QStringLiteral(" ") + version);
+    return QStringLiteral("Trovik DVD Creator Pro") +
+           (version.isEmpty() ? QString() : QStringLiteral(" ") + version);
 }
 
 } // namespace
@@ -23,7 +24,8 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     const QStringList lines = Lines();
     const QFont fonts[] = {skin::SkinFont(18, QFont::Bold), skin::SkinFont(13), skin::SkinFont(13),
                            skin::SkinFont(13)};
-    const QColor colors[] = {skin::color::kHeading, skin::color::kMutedText, skin::color::kText, skin::color::kText};
+    const QColor colors[] = {skin::color::kHeading, skin::color::kMutedText, skin::color::kText,
+                             skin::color::kText};
     int y = 56;
     for (int i = 0; i < lines.size(); ++i) {
         auto* label = new CTransparentStatic(this);

@@ -7,8 +7,8 @@
 #include <QWindow>
 
 BorderlessDialog::BorderlessDialog(QWidget* parent)
-    : QDialog(parent, (parent ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint) {
+    : QDialog(parent, (parent ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint) {
     WriteLog(L"BorderlessDialog::BorderlessDialog");
 }
 
@@ -17,7 +17,11 @@ bool BorderlessDialog::IsInDragBand(const QPoint& pos) const {
 }
 
 QRegion BorderlessDialog::RegionFromPicture(const QImage& picture, const QColor& maskColor) {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    // The shape is in window pixels: sample a picture painted for a finer screen down.
+    QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    if (picture.devicePixelRatio() != 1.0)
+        rgb = rgb.scaled(picture.deviceIndependentSize().toSize(), Qt::IgnoreAspectRatio,
+                         Qt::FastTransformation);
     return QRegion(QBitmap::fromImage(rgb.createMaskFromColor(maskColor.rgb(), Qt::MaskInColor)));
 }
 

@@ -18,18 +18,20 @@ const int kSelectors[skin::kTabCount] = {skin::id::TabConvert, skin::id::TabClon
 
 } // namespace
 
-CDialogWithBackground::CDialogWithBackground(QWidget* parent) : BorderlessDialog(parent) { InitSkin(); }
+CDialogWithBackground::CDialogWithBackground(QWidget* parent) : BorderlessDialog(parent) {
+    InitSkin();
+}
 
 CDialogWithBackground::~CDialogWithBackground() = default;
 
 void CDialogWithBackground::InitSkin() {
     WriteLog(L"CDialogWithBackground::OnInitDialog()");
     const QPixmap base = skin::BasePicture();
-    SetDragBandHeight(base.height());
+    SetDragBandHeight(skin::LogicalSize(base).height());
     for (int tab = 0; tab < skin::kTabCount; ++tab)
         m_backgrounds[size_t(tab)] = skin::ComposeBackground(base, skin::TabPicture(tab));
-    setFixedSize(m_backgrounds[0].size());
-    setWindowTitle(QStringLiteral("Trovik DVD Creator Pro"));
+    setFixedSize(skin::LogicalSize(m_backgrounds[0]));
+    setWindowTitle(QStringLiteral("TrovikSoft Video Converter Pro"));
     setWindowIcon(skin::ProgramIcon());
 
     WriteLog(L"CDialogWithBackground::OnInitDialog() - skin buttons");
@@ -136,10 +138,22 @@ void CDialogWithBackground::LayoutTab(int tab, bool busy) {
 void CDialogWithBackground::EnableSkinControls(bool enable) {
     WriteLog(L"CDialogWithBackground::EnableSkinControls - %d", enable ? 1 : 0);
     using namespace skin::id;
-    static const int locked[] = {AddFile,    Advanced,      Settings,          Play,      PreviewStop,
-                                 RemoveFile, SelectFolder,  QualitySlider,     PreviewSlider, FilesList,
-                                 TabConvert, TabClone,      TabExtract,        CloneSourceDrives,
-                                 ExtractSourceDrives,       CloneTargetDrives};
+    static const int locked[] = {AddFile,
+                                 Advanced,
+                                 Settings,
+                                 Play,
+                                 PreviewStop,
+                                 RemoveFile,
+                                 SelectFolder,
+                                 QualitySlider,
+                                 PreviewSlider,
+                                 FilesList,
+                                 TabConvert,
+                                 TabClone,
+                                 TabExtract,
+                                 CloneSourceDrives,
+                                 ExtractSourceDrives,
+                                 CloneTargetDrives};
     for (int controlId : locked)
         if (QWidget* w = SkinControl(controlId))
             w->setEnabled(enable);

@@ -26,7 +26,9 @@ bool OpenWithDefaultProgram(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
-void ShowFileInFolder(const QString& path) { ShowFileInFolder(path, QDBusConnection::sessionBus()); }
+void ShowFileInFolder(const QString& path) {
+    ShowFileInFolder(path, QDBusConnection::sessionBus());
+}
 
 void ShowFileInFolder(const QString& path, const QDBusConnection& bus) {
     WriteLog(L"ShowFileInFolder: %s", path);

@@ -35,7 +35,8 @@ public:
         }
         int left = r.left() + CListBoxCH::kTextInset;
         if (item->userData.isValid()) {
-            const QRect iconRect(r.left() + (CListBoxCH::kIconColumn - 16) / 2, r.top() + (r.height() - 16) / 2, 16, 16);
+            const QRect iconRect(r.left() + (CListBoxCH::kIconColumn - 16) / 2,
+                                 r.top() + (r.height() - 16) / 2, 16, 16);
             QPixmap icon;
             if (item->userData.canConvert<QIcon>() && !item->userData.value<QIcon>().isNull())
                 icon = item->userData.value<QIcon>().pixmap(16, 16);
@@ -47,7 +48,7 @@ public:
             left = r.left() + CListBoxCH::kIconColumn;
         }
         p->setFont(m_list->font());
-        p->setPen(Qt::black);
+        p->setPen(m_list->isEnabled() ? QColor(Qt::black) : QColor(110, 118, 132));
         const QRect textRect(left, r.top(), r.right() - left - CListBoxCH::kTextInset, r.height());
         const QString shown = p->fontMetrics().elidedText(item->text, Qt::ElideMiddle, textRect.width());
         p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
@@ -75,7 +76,8 @@ CListBoxCH::CListBoxCH(QWidget* parent) : QListWidget(parent) {
     setPalette(pal);
     verticalScrollBar()->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { background: #e9edf3; width: 12px; margin: 0; border-left: 1px solid #d3dae6; }"
-        "QScrollBar::handle:vertical { background: #a9b6cd; min-height: 24px; border-radius: 4px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: #a9b6cd; min-height: 24px; border-radius: 4px; margin: "
+        "2px; }"
         "QScrollBar::handle:vertical:hover { background: #8799b9; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
@@ -84,8 +86,8 @@ CListBoxCH::CListBoxCH(QWidget* parent) : QListWidget(parent) {
 
 CListBoxCH::~CListBoxCH() = default;
 
-int CListBoxCH::AddItem(quint16 kind, const QString& text, const QVariant& userData, const QString& secondText,
-                        const QString& thirdText) {
+int CListBoxCH::AddItem(quint16 kind, const QString& text, const QVariant& userData,
+                        const QString& secondText, const QString& thirdText) {
     m_items.push_back(CListBoxCHItem{kind, text, userData, secondText, thirdText});
     auto* entry = new QListWidgetItem(text);
     entry->setToolTip(text);

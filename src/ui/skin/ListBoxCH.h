@@ -9,10 +9,10 @@
 #include <vector>
 
 struct CListBoxCHItem {
-    quint16 kind = 0;     // given when added: 32 for input files
-    QString text;         // the drawn text (a path, a drive description)
-    QVariant userData;    // when valid, the item gets an icon column (a QIcon/QPixmap or a kind icon)
-    QString secondText;   // drive lists: the file system or volume label
+    quint16 kind = 0;   // given when added: 32 for input files
+    QString text;       // the drawn text (a path, a drive description)
+    QVariant userData;  // when valid, the item gets an icon column (a QIcon/QPixmap or a kind icon)
+    QString secondText; // drive lists: the file system or volume label
     QString thirdText;
 };
 

@@ -45,7 +45,8 @@ MainWindowControls CreateMainWindowControls(CDialogWithBackground& window,
     c.preview = new CPreviewSlider(&window);
     window.AddSkinControl(c.preview, skin::id::PreviewSlider);
 
-    c.progress = taskbar ? new CTrovikProgressBar(std::move(taskbar), &window) : new CTrovikProgressBar(&window);
+    c.progress =
+        taskbar ? new CTrovikProgressBar(std::move(taskbar), &window) : new CTrovikProgressBar(&window);
     window.AddSkinControl(c.progress, skin::id::Progress);
     c.previewScreen = new CPreviewScreen(&window);
     window.AddSkinControl(c.previewScreen, skin::id::PreviewFrame);

@@ -17,13 +17,13 @@ class CTrovikProgressBar;
 class Win7TaskbarProgress;
 
 struct MainWindowControls {
-    CListBoxCH* files = nullptr;          // 1048
-    CListBoxCH* cloneSource = nullptr;    // 950
-    CListBoxCH* extractSource = nullptr;  // 951
-    CListBoxCH* cloneTarget = nullptr;    // 952
-    CNiceSlider* quality = nullptr;       // 1014, 9 steps
-    CPreviewSlider* preview = nullptr;    // 1039, 100 steps
-    CTrovikProgressBar* progress = nullptr; // 1010
+    CListBoxCH* files = nullptr;             // 1048
+    CListBoxCH* cloneSource = nullptr;       // 950
+    CListBoxCH* extractSource = nullptr;     // 951
+    CListBoxCH* cloneTarget = nullptr;       // 952
+    CNiceSlider* quality = nullptr;          // 1014, 9 steps
+    CPreviewSlider* preview = nullptr;       // 1039, 100 steps
+    CTrovikProgressBar* progress = nullptr;  // 1010
     CPreviewScreen* previewScreen = nullptr; // 1076
     // Text labels by control number: file information, output folders, drive
     // descriptions and the status line.

@@ -60,14 +60,17 @@ PromptAnswer ToAnswer(int button, PromptButtons buttons) {
 
 void QtMessagePrompt::ShowMessage(const QString& text, const QString& caption, PromptIcon icon) {
     WriteLog(L"QtMessagePrompt::ShowMessage: %s", text);
-    QMessageBox box(ToIcon(icon), caption.isEmpty() ? DefaultCaption() : caption, text, QMessageBox::Ok, m_owner);
+    QMessageBox box(ToIcon(icon), caption.isEmpty() ? DefaultCaption() : caption, text, QMessageBox::Ok,
+                    m_owner);
     box.setWindowIcon(skin::ProgramIcon());
     box.exec();
 }
 
-PromptAnswer QtMessagePrompt::Ask(const QString& text, const QString& caption, PromptButtons buttons, PromptIcon icon) {
+PromptAnswer QtMessagePrompt::Ask(const QString& text, const QString& caption, PromptButtons buttons,
+                                  PromptIcon icon) {
     WriteLog(L"QtMessagePrompt::Ask: %s", text);
-    QMessageBox box(ToIcon(icon), caption.isEmpty() ? DefaultCaption() : caption, text, ToButtons(buttons), m_owner);
+    QMessageBox box(ToIcon(icon), caption.isEmpty() ? DefaultCaption() : caption, text, ToButtons(buttons),
+                    m_owner);
     box.setWindowIcon(skin::ProgramIcon());
     if (buttons == PromptButtons::YesNo)
         box.setEscapeButton(QMessageBox::No);

@@ -22,7 +22,8 @@ public:
                              PromptIcon icon = PromptIcon::None);
     // Asks and returns the button chosen; closing the box answers Cancel (No for Yes/No).
     virtual PromptAnswer Ask(const QString& text, const QString& caption = QString(),
-                             PromptButtons buttons = PromptButtons::YesNo, PromptIcon icon = PromptIcon::Question);
+                             PromptButtons buttons = PromptButtons::YesNo,
+                             PromptIcon icon = PromptIcon::Question);
 
 private:
     QPointer<QWidget> m_owner;

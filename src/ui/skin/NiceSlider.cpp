@@ -32,7 +32,9 @@ void CNiceSlider::SetPos(int position) {
     update();
 }
 
-int CNiceSlider::GetValue() const { return m_position / m_stepSize; }
+int CNiceSlider::GetValue() const {
+    return m_position / m_stepSize;
+}
 
 void CNiceSlider::SetNumberOfSteps(int steps) {
     m_steps = std::clamp(steps, 1, kMaxPosition);
@@ -40,8 +42,12 @@ void CNiceSlider::SetNumberOfSteps(int steps) {
     update();
 }
 
-int CNiceSlider::TrackLeft() const { return m_thumb.width() / 2; }
-int CNiceSlider::TrackWidth() const { return std::max(1, width() - 2 * TrackLeft()); }
+int CNiceSlider::TrackLeft() const {
+    return skin::LogicalSize(m_thumb).width() / 2;
+}
+int CNiceSlider::TrackWidth() const {
+    return std::max(1, width() - 2 * TrackLeft());
+}
 
 int CNiceSlider::PositionFromX(int x) const {
     // Nearest step under the mouse, halves away from zero; the last step is the
@@ -53,7 +59,9 @@ int CNiceSlider::PositionFromX(int x) const {
     return std::clamp(int(step) * m_stepSize, 0, kMaxPosition);
 }
 
-QSize CNiceSlider::sizeHint() const { return m_look == Look::Quality ? QSize(196, 26) : QSize(266, 22); }
+QSize CNiceSlider::sizeHint() const {
+    return m_look == Look::Quality ? QSize(196, 26) : QSize(266, 22);
+}
 
 void CNiceSlider::MoveTo(int position) {
     position = std::clamp(position, 0, kMaxPosition);
@@ -129,5 +137,6 @@ void CNiceSlider::paintEvent(QPaintEvent*) {
     p.restore();
     const QPixmap& thumb = m_dragging ? m_thumbPressed : m_thumb;
     const int grooveY = skin::SliderGrooveY(m_look == Look::Quality, height());
-    p.drawPixmap(centre - thumb.width() / 2, grooveY - thumb.height() / 2, thumb);
+    const QSize thumbSize = skin::LogicalSize(thumb);
+    p.drawPixmap(centre - thumbSize.width() / 2, grooveY - thumbSize.height() / 2, thumb);
 }

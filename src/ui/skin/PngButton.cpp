@@ -7,7 +7,7 @@ CPngButton::CPngButton(int controlId, const skin::ButtonPictures& pictures, QWid
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     if (!m_pictures.normal.isNull())
-        resize(m_pictures.normal.size());
+        resize(skin::LogicalSize(m_pictures.normal));
 }
 
 void CPngButton::SetPictures(const skin::ButtonPictures& pictures) {
@@ -33,7 +33,7 @@ CPngButton::Face CPngButton::CurrentFace() const {
 }
 
 QSize CPngButton::sizeHint() const {
-    return m_pictures.normal.isNull() ? QSize(24, 24) : m_pictures.normal.size();
+    return m_pictures.normal.isNull() ? QSize(24, 24) : skin::LogicalSize(m_pictures.normal);
 }
 
 void CPngButton::paintEvent(QPaintEvent*) {

@@ -2,7 +2,9 @@
 
 #include <QPainter>
 
-CPreviewScreen::CPreviewScreen(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
+CPreviewScreen::CPreviewScreen(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+}
 
 void CPreviewScreen::SetImage(const QImage& image) {
     m_image = image;

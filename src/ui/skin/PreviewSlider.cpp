@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-CPreviewSlider::CPreviewSlider(QWidget* parent) : CNiceSlider(parent, Look::Preview) { SetNumberOfSteps(100); }
+CPreviewSlider::CPreviewSlider(QWidget* parent) : CNiceSlider(parent, Look::Preview) {
+    SetNumberOfSteps(100);
+}
 
 int CPreviewSlider::ReleasePercent(int x, int width) {
     if (width <= 0)

@@ -19,6 +19,7 @@ QImage RenderWidget(QWidget* widget) {
     QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     if (!widget->mask().isEmpty()) {
         QImage shaped(image.size(), QImage::Format_ARGB32);
+        shaped.setDevicePixelRatio(image.devicePixelRatio());
         shaped.fill(Qt::transparent);
         QPainter p(&shaped);
         p.setClipRegion(widget->mask());

@@ -12,10 +12,17 @@
 
 namespace skin {
 
+// Pictures are painted for the screens' pixel ratio and measured in window pixels.
+qreal PixelRatio();
+// A transparent picture of `size` window pixels at the screens' pixel ratio.
+QPixmap NewPixmap(QSize size);
+// The size of a picture in window pixels.
+QSize LogicalSize(const QPixmap& picture);
+
 // Colours of the skin.
 namespace color {
-inline const QColor kMask(255, 0, 255);          // left out of the window shape
-inline const QColor kFrame(28, 37, 56);          // outer window border
+inline const QColor kMask(255, 0, 255); // left out of the window shape
+inline const QColor kFrame(28, 37, 56); // outer window border
 inline const QColor kBandTop(72, 90, 126);
 inline const QColor kBandBottom(40, 52, 78);
 inline const QColor kBodyTop(228, 233, 241);
@@ -27,7 +34,7 @@ inline const QColor kText(30, 38, 52);
 inline const QColor kMutedText(98, 110, 132);
 inline const QColor kAccent(70, 108, 168);
 inline const QColor kAccentDark(44, 74, 124);
-inline const QColor kSelection(161, 174, 204);   // list selection (13414049)
+inline const QColor kSelection(161, 174, 204); // list selection (13414049)
 inline const QColor kBandText(236, 241, 250);
 inline const QColor kBandMutedText(178, 192, 218);
 } // namespace color

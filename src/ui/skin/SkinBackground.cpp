@@ -102,8 +102,9 @@ void PaintWell(QPainter& p, const QRect& r, int grow = 1) {
     p.drawLine(QPointF(w.left() + 2, w.top() + 1.5), QPointF(w.right() - 2, w.top() + 1.5));
 }
 
-void PaintCaption(QPainter& p, const QRect& r, const QString& text, int align = Qt::AlignLeft | Qt::AlignVCenter,
-                  int size = 12, QFont::Weight weight = QFont::DemiBold, const QColor& c = color::kMutedText) {
+void PaintCaption(QPainter& p, const QRect& r, const QString& text,
+                  int align = Qt::AlignLeft | Qt::AlignVCenter, int size = 12,
+                  QFont::Weight weight = QFont::DemiBold, const QColor& c = color::kMutedText) {
     p.setFont(SkinFont(size, weight));
     p.setPen(c);
     p.drawText(r, align, text);
@@ -116,13 +117,15 @@ void PaintVideoScreen(QPainter& p, const QRect& r) {
     g.setColorAt(1, QColor(12, 14, 20));
     p.setBrush(g);
     p.drawRect(QRectF(r).adjusted(-0.5, -0.5, 0.5, 0.5));
-    DrawGlyph(p, SkinGlyph::Film, QRectF(r.center().x() - 16, r.center().y() - 24, 32, 32), QColor(80, 92, 118));
+    DrawGlyph(p, SkinGlyph::Film, QRectF(r.center().x() - 16, r.center().y() - 24, 32, 32),
+              QColor(80, 92, 118));
     PaintCaption(p, r.adjusted(0, 40, 0, 0), QStringLiteral("No preview"), Qt::AlignCenter, 12, QFont::Normal,
                  QColor(110, 122, 146));
 }
 
 // The card shown where the preview picture would be, on the disc tabs.
-void PaintHintCard(QPainter& p, const QRect& r, SkinGlyph glyph, const QString& title, const QStringList& steps) {
+void PaintHintCard(QPainter& p, const QRect& r, SkinGlyph glyph, const QString& title,
+                   const QStringList& steps) {
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0, QColor(236, 241, 249));
     g.setColorAt(1, QColor(214, 223, 238));
@@ -168,14 +171,16 @@ void PaintPreviewPanelExtras(QPainter& p, int tab) {
                        QStringLiteral("Press Clone and wait for the copy.")});
     } else {
         PaintHintCard(p, frame, SkinGlyph::Extract, QStringLiteral("Extract a DVD's main movie"),
-                      {QStringLiteral("Insert a DVD-Video disc."), QStringLiteral("Pick the format and the folder."),
+                      {QStringLiteral("Insert a DVD-Video disc."),
+                       QStringLiteral("Pick the format and the folder."),
                        QStringLiteral("Press Extract to save the movie as one file.")});
     }
     // The player controls' strip.
     const QRect play = SkinRect(id::Play, tab);
     const QRect stop = SkinRect(id::PreviewStop, tab);
     if (!play.isNull() && !stop.isNull())
-        PaintCaption(p, QRect(stop.right() + 12, play.top(), frame.right() - stop.right() - 12, play.height()),
+        PaintCaption(p,
+                     QRect(stop.right() + 12, play.top(), frame.right() - stop.right() - 12, play.height()),
                      tab == TabConvert ? QStringLiteral("Preview of the selected file")
                                        : QStringLiteral("Preview player"),
                      Qt::AlignRight | Qt::AlignVCenter, 11, QFont::Normal);
@@ -185,7 +190,8 @@ void PaintConvertExtras(QPainter& p) {
     PaintWell(p, SkinRect(id::FilesList, TabConvert));
     const QRect remove = SkinRect(id::RemoveFile, TabConvert);
     PaintCaption(p, QRect(remove.right() + 10, remove.top(), 432 - remove.right() - 10, remove.height()),
-                 QStringLiteral("or drop video files here"), Qt::AlignRight | Qt::AlignVCenter, 11, QFont::Normal);
+                 QStringLiteral("or drop video files here"), Qt::AlignRight | Qt::AlignVCenter, 11,
+                 QFont::Normal);
     const QRect slider = SkinRect(id::QualitySlider, TabConvert);
     PaintCaption(p, QRect(26, slider.top(), 58, slider.height() - 8), QStringLiteral("Quality"));
     PaintCaption(p, QRect(slider.left(), slider.bottom() - 3, 40, 12), QStringLiteral("low"),
@@ -217,16 +223,17 @@ void PaintExtractExtras(QPainter& p) {
     const QRect folder = SkinRect(id::ExtractFolderLabel, TabExtract);
     PaintCaption(p, QRect(26, folder.top(), 58, folder.height()), QStringLiteral("Save to"));
     PaintWell(p, folder.adjusted(-6, -2, 4, 2), 0);
-    PaintCaption(p, QRect(26, 414, 406, 60),
-                 QStringLiteral("The main movie of the disc (its longest title set) is joined and converted into "
-                                "one video file in the chosen format, saved in the folder above."),
-                 Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, 12, QFont::Normal);
+    PaintCaption(
+        p, QRect(26, 414, 406, 60),
+        QStringLiteral("The main movie of the disc (its longest title set) is joined and converted into "
+                       "one video file in the chosen format, saved in the folder above."),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, 12, QFont::Normal);
 }
 
 } // namespace
 
 QPixmap BasePicture() {
-    QPixmap pm(kWindowWidth, kBandHeight);
+    QPixmap pm = NewPixmap(QSize(kWindowWidth, kBandHeight));
     QPainter p(&pm);
     const QRect all(0, 0, kWindowWidth, kBandHeight);
     PaintShape(p, all, true, false);
@@ -258,13 +265,16 @@ QPixmap BasePicture() {
     p.drawPixmap(16, 9, ProgramIconPixmap(42));
     p.setFont(SkinFont(21, QFont::Bold));
     p.setPen(QColor(0, 0, 0, 90));
-    p.drawText(QRect(69, 9, 500, 28), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Trovik DVD Creator Pro"));
+    p.drawText(QRect(69, 9, 500, 28), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Trovik DVD Creator Pro"));
     p.setPen(color::kBandText);
-    p.drawText(QRect(68, 8, 500, 28), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Trovik DVD Creator Pro"));
+    p.drawText(QRect(68, 8, 500, 28), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Trovik DVD Creator Pro"));
     p.setFont(SkinFont(11));
     p.setPen(color::kBandMutedText);
-    p.drawText(QRect(69, 34, 560, 16), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Convert video  \u2022  Author DVD, VCD and SVCD  \u2022  Clone and extract DVDs"));
+    p.drawText(
+        QRect(69, 34, 560, 16), Qt::AlignLeft | Qt::AlignVCenter,
+        QStringLiteral("Convert video  \u2022  Author DVD, VCD and SVCD  \u2022  Clone and extract DVDs"));
     // The body starts at the band's lower edge: a light line under the tabs.
     p.setPen(QPen(QColor(20, 28, 44), 1));
     p.drawLine(QPointF(1, kBandHeight - 0.5), QPointF(kWindowWidth - 1, kBandHeight - 0.5));
@@ -274,7 +284,7 @@ QPixmap BasePicture() {
 
 QPixmap TabPicture(int tab) {
     const int height = kWindowHeight - kBandHeight;
-    QPixmap pm(kWindowWidth, height);
+    QPixmap pm = NewPixmap(QSize(kWindowWidth, height));
     QPainter p(&pm);
     const QRect all(0, 0, kWindowWidth, height);
     PaintShape(p, all, false, true);
@@ -314,12 +324,12 @@ QPixmap TabPicture(int tab) {
 }
 
 QPixmap ComposeBackground(const QPixmap& base, const QPixmap& tabPicture) {
-    const int width = qMax(base.width(), tabPicture.width());
-    QPixmap pm(width, base.height() + tabPicture.height());
+    const QSize top = LogicalSize(base), bottom = LogicalSize(tabPicture);
+    QPixmap pm = NewPixmap(QSize(qMax(top.width(), bottom.width()), top.height() + bottom.height()));
     pm.fill(color::kMask);
     QPainter p(&pm);
     p.drawPixmap(0, 0, base);
-    p.drawPixmap(0, base.height(), tabPicture);
+    p.drawPixmap(0, top.height(), tabPicture);
     p.end();
     return pm;
 }

@@ -18,9 +18,7 @@ struct BoxStyle {
 };
 
 QPixmap NewPicture(QSize size) {
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
-    return pm;
+    return NewPixmap(size);
 }
 
 void PaintBox(QPainter& p, const QRectF& r, const BoxStyle& s) {
@@ -41,13 +39,15 @@ void PaintBox(QPainter& p, const QRectF& r, const BoxStyle& s) {
         p.drawRoundedRect(upper, s.radius - 1, s.radius - 1);
     } else {
         p.setPen(QPen(QColor(255, 255, 255, 150), 1));
-        p.drawLine(QPointF(box.left() + s.radius, box.top() + 1), QPointF(box.right() - s.radius, box.top() + 1));
+        p.drawLine(QPointF(box.left() + s.radius, box.top() + 1),
+                   QPointF(box.right() - s.radius, box.top() + 1));
     }
 }
 
 // The glyph and the text of a button, centred together in `r`.
 void PaintContent(QPainter& p, const QRectF& r, SkinGlyph glyph, qreal glyphSize, const QString& text,
-                  const QFont& font, const QColor& textColor, const QColor& glyphColor, qreal glyphOpacity = 1) {
+                  const QFont& font, const QColor& textColor, const QColor& glyphColor,
+                  qreal glyphOpacity = 1) {
     const qreal gap = glyph != SkinGlyph::None && !text.isEmpty() ? 7 : 0;
     const qreal gw = glyph != SkinGlyph::None ? glyphSize : 0;
     const qreal tw = text.isEmpty() ? 0 : QFontMetricsF(font).horizontalAdvance(text);
@@ -61,7 +61,8 @@ void PaintContent(QPainter& p, const QRectF& r, SkinGlyph glyph, qreal glyphSize
     if (!text.isEmpty()) {
         p.setFont(font);
         p.setPen(textColor);
-        p.drawText(QRectF(left + gw + gap, r.top(), tw + 2, r.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+        p.drawText(QRectF(left + gw + gap, r.top(), tw + 2, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   text);
     }
 }
 
@@ -92,7 +93,8 @@ QPixmap PaintPush(QSize size, State st, const QString& text, SkinGlyph glyph, bo
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(1.5, 1.5, size.width() - 3, size.height() - 3), 3, 3);
     }
-    const QRectF content = QRectF(0, 0, size.width(), size.height()).translated(st == Pressed ? 1 : 0, st == Pressed ? 1 : 0);
+    const QRectF content =
+        QRectF(0, 0, size.width(), size.height()).translated(st == Pressed ? 1 : 0, st == Pressed ? 1 : 0);
     const QColor textColor = st == Disabled ? QColor(150, 158, 172) : color::kText;
     const qreal glyphSize = qMin<qreal>(18, size.height() - 10);
     PaintContent(p, content, glyph, glyphSize, text, SkinFont(13, QFont::DemiBold), textColor,
@@ -233,8 +235,7 @@ QPixmap PaintMedia(QSize size, State st, SkinGlyph glyph) {
         s = {QColor(240, 242, 246), QColor(232, 235, 240), QColor(196, 203, 214), 5};
     PaintBox(p, QRectF(0, 0, size.width(), size.height()), s);
     const qreal g = size.height() - 12;
-    DrawGlyph(p,
-              glyph,
+    DrawGlyph(p, glyph,
               QRectF((size.width() - g) / 2 + (st == Pressed ? 1 : 0), 6 + (st == Pressed ? 1 : 0), g, g),
               st == Disabled ? QColor(170, 178, 192) : QColor(52, 72, 108));
     p.end();
@@ -250,7 +251,9 @@ QPixmap PaintRadio(QSize size, State st, bool selected) {
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0, st == Disabled ? QColor(236, 238, 242) : QColor(226, 232, 242));
     g.setColorAt(1, st == Disabled ? QColor(244, 246, 248) : Qt::white);
-    const QColor border = st == Disabled ? QColor(190, 198, 210) : st == Hover ? color::kAccent : QColor(120, 136, 166);
+    const QColor border = st == Disabled ? QColor(190, 198, 210)
+                          : st == Hover  ? color::kAccent
+                                         : QColor(120, 136, 166);
     p.setPen(QPen(border, st == Hover ? 1.5 : 1));
     p.setBrush(g);
     p.drawEllipse(r);
@@ -336,8 +339,9 @@ ButtonPictures ButtonPicturesFor(int controlId) {
     if (size.isEmpty())
         return {};
     if (const int format = FormatOfControl(controlId); format >= 0)
-        return controlId == FormatLabelId(format) ? PaintButton(SkinButtonKind::FormatLabel, size, FormatName(format))
-                                                  : PaintButton(SkinButtonKind::Radio, size);
+        return controlId == FormatLabelId(format)
+                   ? PaintButton(SkinButtonKind::FormatLabel, size, FormatName(format))
+                   : PaintButton(SkinButtonKind::Radio, size);
     switch (controlId) {
     case id::TabConvert:
         return PaintButton(SkinButtonKind::Tab, size, QStringLiteral("Convert"), SkinGlyph::Film);

@@ -15,13 +15,16 @@ CSkinDialog::CSkinDialog(const QString& caption, QSize size, QWidget* parent)
     ShapeFromPicture(m_background.toImage(), skin::color::kMask);
     SetDragBandHeight(kBandHeight);
     auto* close = new CPngButton(
-        0, skin::PaintButton(skin::SkinButtonKind::CaptionClose, QSize(26, 22), QString(), SkinGlyph::Close), this);
+        0, skin::PaintButton(skin::SkinButtonKind::CaptionClose, QSize(26, 22), QString(), SkinGlyph::Close),
+        this);
     close->setGeometry(size.width() - 34, (kBandHeight - 22) / 2, 26, 22);
     close->setToolTip(QStringLiteral("Close"));
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
 }
 
-QRect CSkinDialog::ContentRect() const { return rect().adjusted(18, kBandHeight + 14, -18, -14); }
+QRect CSkinDialog::ContentRect() const {
+    return rect().adjusted(18, kBandHeight + 14, -18, -14);
+}
 
 CPngButton* CSkinDialog::AddButton(int controlId, const QString& text, const QRect& rect, bool isDefault,
                                    SkinGlyph glyph) {
@@ -40,7 +43,8 @@ void CSkinDialog::paintEvent(QPaintEvent*) {
 }
 
 void CSkinDialog::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_default && m_default->isEnabled()) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_default &&
+        m_default->isEnabled()) {
         m_default->click();
         return;
     }

@@ -12,7 +12,9 @@ QRectF Square(const QRectF& r) {
     return QRectF(r.center().x() - s / 2, r.center().y() - s / 2, s, s);
 }
 
-QPen RoundPen(const QColor& c, qreal width) { return QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+QPen RoundPen(const QColor& c, qreal width) {
+    return QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
 
 void DrawBadge(QPainter& p, const QRectF& s, const QColor& fill, bool plus) {
     p.setPen(QPen(fill.darker(135), 1));
@@ -129,7 +131,8 @@ void DrawGlyph(QPainter& p, SkinGlyph glyph, const QRectF& r, const QColor& colo
         g.setColorAt(0, QColor(255, 222, 128));
         g.setColorAt(1, QColor(242, 190, 80));
         p.setBrush(g);
-        p.drawRoundedRect(QRectF(f.left(), f.top() + f.height() * 0.3, f.width(), f.height() * 0.7), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(f.left(), f.top() + f.height() * 0.3, f.width(), f.height() * 0.7), 1.5,
+                          1.5);
         break;
     }
     case SkinGlyph::Gear: {
@@ -166,8 +169,10 @@ void DrawGlyph(QPainter& p, SkinGlyph glyph, const QRectF& r, const QColor& colo
     case SkinGlyph::Pause:
         p.setPen(Qt::NoPen);
         p.setBrush(color);
-        p.drawRoundedRect(QRectF(s.left() + w * 0.2, s.top() + w * 0.14, w * 0.22, w * 0.72), w * 0.05, w * 0.05);
-        p.drawRoundedRect(QRectF(s.left() + w * 0.58, s.top() + w * 0.14, w * 0.22, w * 0.72), w * 0.05, w * 0.05);
+        p.drawRoundedRect(QRectF(s.left() + w * 0.2, s.top() + w * 0.14, w * 0.22, w * 0.72), w * 0.05,
+                          w * 0.05);
+        p.drawRoundedRect(QRectF(s.left() + w * 0.58, s.top() + w * 0.14, w * 0.22, w * 0.72), w * 0.05,
+                          w * 0.05);
         break;
     case SkinGlyph::Stop:
         p.setPen(Qt::NoPen);

@@ -8,22 +8,22 @@ class QPainter;
 
 enum class SkinGlyph {
     None,
-    Plus,      // add file
-    Minus,     // remove file
-    Folder,    // select folder
-    Gear,      // settings
-    Help,      // question mark in a circle
+    Plus,   // add file
+    Minus,  // remove file
+    Folder, // select folder
+    Gear,   // settings
+    Help,   // question mark in a circle
     Play,
     Pause,
     Stop,
-    Disc,      // an optical disc
-    Discs,     // two discs: clone
-    Film,      // a film frame: input files
-    Convert,   // an arrow: convert
-    Extract,   // a disc with an arrow out of it
-    Close,     // a cross
-    Minimize,  // a bar
-    Check,     // a tick
+    Disc,     // an optical disc
+    Discs,    // two discs: clone
+    Film,     // a film frame: input files
+    Convert,  // an arrow: convert
+    Extract,  // a disc with an arrow out of it
+    Close,    // a cross
+    Minimize, // a bar
+    Check,    // a tick
 };
 
 // Draws the glyph centred in `r`, in `color` (multi-coloured glyphs tint from it).

@@ -8,14 +8,16 @@ namespace {
 
 constexpr int kFormatCount = 7;
 const int kRadioIds[kFormatCount] = {id::RadioAvi, id::RadioMpeg, id::RadioWmv, id::RadioRm,
-                                     id::RadioDvd, id::RadioVcd, id::RadioSvcd};
+                                     id::RadioDvd, id::RadioVcd,  id::RadioSvcd};
 const char* const kFormatNames[kFormatCount] = {"AVI", "MPEG", "WMV", "RM", "DVD", "VCD", "SVCD"};
 
 // Frequently shared rectangles.
 const QRect kActionRect(626, 496, 120, 50);
 const QRect kNone;
 
-SkinPlacement Everywhere(int control, const QRect& r) { return {control, {r, r, r}}; }
+SkinPlacement Everywhere(int control, const QRect& r) {
+    return {control, {r, r, r}};
+}
 SkinPlacement Only(int control, int tab, const QRect& r) {
     SkinPlacement p{control, {kNone, kNone, kNone}};
     p.rects[tab] = r;
@@ -92,8 +94,12 @@ std::vector<SkinPlacement> BuildPlacements() {
 
 } // namespace
 
-int FormatRadioId(int format) { return format >= 0 && format < kFormatCount ? kRadioIds[format] : -1; }
-int FormatLabelId(int format) { return format >= 0 && format < kFormatCount ? id::LabelAvi + format : -1; }
+int FormatRadioId(int format) {
+    return format >= 0 && format < kFormatCount ? kRadioIds[format] : -1;
+}
+int FormatLabelId(int format) {
+    return format >= 0 && format < kFormatCount ? id::LabelAvi + format : -1;
+}
 QString FormatName(int format) {
     return format >= 0 && format < kFormatCount ? QString::fromLatin1(kFormatNames[format]) : QString();
 }
@@ -114,7 +120,8 @@ QRect SkinRect(int control, int tab) {
     if (tab < 0 || tab >= kTabCount)
         return {};
     const auto& all = SkinPlacements();
-    const auto it = std::find_if(all.begin(), all.end(), [&](const SkinPlacement& p) { return p.id == control; });
+    const auto it =
+        std::find_if(all.begin(), all.end(), [&](const SkinPlacement& p) { return p.id == control; });
     return it == all.end() ? QRect() : it->rects[tab];
 }
 

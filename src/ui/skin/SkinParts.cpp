@@ -1,17 +1,39 @@
 // Smaller pictures of the skin: slider, progress bar, dialog background and icons.
 #include "ui/skin/Skin.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 namespace skin {
 
-int SliderGrooveY(bool quality, int height) { return quality ? 9 : height / 2; }
-QSize SliderThumbSize(bool quality) { return quality ? QSize(13, 19) : QSize(15, 15); }
+qreal PixelRatio() {
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    return ratio > 0 ? ratio : 1.0;
+}
+
+QPixmap NewPixmap(QSize size) {
+    const qreal ratio = PixelRatio();
+    QPixmap pm(QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio)));
+    pm.setDevicePixelRatio(ratio);
+    pm.fill(Qt::transparent);
+    return pm;
+}
+
+QSize LogicalSize(const QPixmap& picture) {
+    return picture.deviceIndependentSize().toSize();
+}
+
+int SliderGrooveY(bool quality, int height) {
+    return quality ? 9 : height / 2;
+}
+QSize SliderThumbSize(bool quality) {
+    return quality ? QSize(13, 19) : QSize(15, 15);
+}
 
 QPixmap SliderTrack(QSize size, bool quality, bool filled) {
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
+    QPixmap pm = NewPixmap(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const int inset = SliderThumbSize(quality).width() / 2;
@@ -44,8 +66,7 @@ QPixmap SliderTrack(QSize size, bool quality, bool filled) {
 
 QPixmap SliderThumb(bool quality, bool pressed) {
     const QSize size = SliderThumbSize(quality);
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
+    QPixmap pm = NewPixmap(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(0, 0, size.width(), size.height()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -58,7 +79,8 @@ QPixmap SliderThumb(bool quality, bool pressed) {
         p.drawRoundedRect(r, 4, 4);
         p.setPen(QPen(QColor(120, 136, 166), 1));
         for (int i = -1; i <= 1; ++i)
-            p.drawLine(QPointF(r.left() + 3.5, r.center().y() + i * 3), QPointF(r.right() - 3.5, r.center().y() + i * 3));
+            p.drawLine(QPointF(r.left() + 3.5, r.center().y() + i * 3),
+                       QPointF(r.right() - 3.5, r.center().y() + i * 3));
     } else {
         p.drawEllipse(r);
         p.setPen(Qt::NoPen);
@@ -70,8 +92,7 @@ QPixmap SliderThumb(bool quality, bool pressed) {
 }
 
 QPixmap ProgressEmpty(QSize size) {
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
+    QPixmap pm = NewPixmap(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(0, 0, size.width(), size.height()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -87,8 +108,7 @@ QPixmap ProgressEmpty(QSize size) {
 }
 
 QPixmap ProgressFull(QSize size) {
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
+    QPixmap pm = NewPixmap(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(0, 0, size.width(), size.height()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -123,7 +143,7 @@ QPixmap ProgressFull(QSize size) {
 }
 
 QPixmap DialogBackground(QSize size, const QString& caption, int bandHeight) {
-    QPixmap pm(size);
+    QPixmap pm = NewPixmap(size);
     pm.fill(color::kMask);
     QPainter p(&pm);
     const QRectF all(0, 0, size.width(), size.height());
@@ -152,14 +172,14 @@ QPixmap DialogBackground(QSize size, const QString& caption, int bandHeight) {
     p.drawPixmap(10, 7, ProgramIconPixmap(icon));
     p.setFont(SkinFont(14, QFont::Bold));
     p.setPen(color::kBandText);
-    p.drawText(QRect(18 + icon, 0, size.width() - 60 - icon, bandHeight), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    p.drawText(QRect(18 + icon, 0, size.width() - 60 - icon, bandHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               caption);
     p.end();
     return pm;
 }
 
 QPixmap ProgramIconPixmap(int size) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
+    QPixmap pm = NewPixmap(QSize(size, size));
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size;
@@ -198,10 +218,10 @@ QIcon ProgramIcon() {
 }
 
 QPixmap ListIcon(int kind, int size) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
+    QPixmap pm = NewPixmap(QSize(size, size));
     QPainter p(&pm);
-    DrawGlyph(p, kind == 32 ? SkinGlyph::Film : SkinGlyph::Disc, QRectF(0, 0, size, size), QColor(96, 120, 164));
+    DrawGlyph(p, kind == 32 ? SkinGlyph::Film : SkinGlyph::Disc, QRectF(0, 0, size, size),
+              QColor(96, 120, 164));
     p.end();
     return pm;
 }

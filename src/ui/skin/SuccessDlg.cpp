@@ -18,7 +18,9 @@ QString CSuccessDlg::SuccessText(const QString& path) {
     return QLatin1Char('"') + path + QStringLiteral("\" created successfully.");
 }
 
-QString CSuccessDlg::Text() const { return m_text->Text(); }
+QString CSuccessDlg::Text() const {
+    return m_text->Text();
+}
 
 void CSuccessDlg::OnInitDialog() {
     WriteLog(L"CSuccessDlg::OnInitDialog()");
@@ -31,7 +33,8 @@ void CSuccessDlg::OnInitDialog() {
     m_text->SetText(SuccessText(m_path));
 
     const int y = height() - 44;
-    CPngButton* play = AddButton(kPlayId, QStringLiteral("Play File"), QRect(156, y, 110, 30), false, SkinGlyph::Play);
+    CPngButton* play =
+        AddButton(kPlayId, QStringLiteral("Play File"), QRect(156, y, 110, 30), false, SkinGlyph::Play);
     CPngButton* folder =
         AddButton(kFolderId, QStringLiteral("Open Folder"), QRect(274, y, 124, 30), false, SkinGlyph::Folder);
     CPngButton* close = AddButton(1, QStringLiteral("Close"), QRect(406, y, 76, 30), true);

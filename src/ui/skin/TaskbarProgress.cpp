@@ -21,8 +21,12 @@ Win7TaskbarProgress::~Win7TaskbarProgress() {
         ClearProgress();
 }
 
-QString Win7TaskbarProgress::AppUri() { return QStringLiteral("application://trovik-dvd-creator.desktop"); }
-QString Win7TaskbarProgress::ObjectPath() { return QStringLiteral("/com/trovik/dvdcreator"); }
+QString Win7TaskbarProgress::AppUri() {
+    return QStringLiteral("application://trovik-dvd-creator.desktop");
+}
+QString Win7TaskbarProgress::ObjectPath() {
+    return QStringLiteral("/com/trovik/dvdcreator");
+}
 
 bool Win7TaskbarProgress::Init() {
     if (m_creationFailed)
@@ -37,7 +41,9 @@ bool Win7TaskbarProgress::Init() {
     return true;
 }
 
-bool Win7TaskbarProgress::IsAvailable() { return Init(); }
+bool Win7TaskbarProgress::IsAvailable() {
+    return Init();
+}
 
 void Win7TaskbarProgress::Send(double progress, bool visible) {
     // Only changes that show are sent (a thousandth of the bar).
@@ -45,8 +51,8 @@ void Win7TaskbarProgress::Send(double progress, bool visible) {
         return;
     if (!Init())
         return;
-    QDBusMessage message = QDBusMessage::createSignal(ObjectPath(), QString::fromLatin1(kInterface),
-                                                      QStringLiteral("Update"));
+    QDBusMessage message =
+        QDBusMessage::createSignal(ObjectPath(), QString::fromLatin1(kInterface), QStringLiteral("Update"));
     QVariantMap properties;
     properties.insert(QStringLiteral("progress"), progress);
     properties.insert(QStringLiteral("progress-visible"), visible);
@@ -63,4 +69,6 @@ void Win7TaskbarProgress::SetProgressValue(qint64 completed, qint64 total) {
     Send(double(completed) / double(total), true);
 }
 
-void Win7TaskbarProgress::ClearProgress() { Send(0.0, false); }
+void Win7TaskbarProgress::ClearProgress() {
+    Send(0.0, false);
+}

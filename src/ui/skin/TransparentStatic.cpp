@@ -52,7 +52,9 @@ QSize CTransparentStatic::sizeHint() const {
     return QSize(fontMetrics().horizontalAdvance(m_text), fontMetrics().height());
 }
 
-void CTransparentStatic::UpdateToolTip() { setToolTip(!m_wrap && DisplayedText() != m_text ? m_text : QString()); }
+void CTransparentStatic::UpdateToolTip() {
+    setToolTip(!m_wrap && DisplayedText() != m_text ? m_text : QString());
+}
 
 void CTransparentStatic::resizeEvent(QResizeEvent* event) {
     UpdateToolTip();

@@ -18,9 +18,10 @@ namespace {
 
 void Mouse(QWidget& w, QEvent::Type type, int x, Qt::MouseButton button = Qt::LeftButton) {
     const QPointF local(x, w.height() / 2);
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, local, w.mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : button, held,
-                      Qt::NoModifier);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, local, w.mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : button,
+                      held, Qt::NoModifier);
     QApplication::sendEvent(&w, &event);
 }
 
@@ -32,7 +33,9 @@ void Wheel(QWidget& w, int delta) {
 }
 
 // The widget x of a point `fraction` of the way along the slider's track.
-int TrackX(const CNiceSlider& s, double fraction) { return s.TrackLeft() + int(fraction * s.TrackWidth() + 0.5); }
+int TrackX(const CNiceSlider& s, double fraction) {
+    return s.TrackLeft() + int(fraction * s.TrackWidth() + 0.5);
+}
 
 std::unique_ptr<Win7TaskbarProgress> NoBus() {
     return std::make_unique<Win7TaskbarProgress>(QDBusConnection(QStringLiteral("trovik-no-bus")));
@@ -58,7 +61,7 @@ TEST(NiceSlider, QualitySliderMovesInStepsOfElevenAndTheFarRightIsHundred) {
         double fraction; // along the track; outside 0..1 = dragged past an end
         int position, value;
     } const cases[] = {
-        {0.0, 0, 0},     {-0.5, 0, 0},      {4.4 / 9, 44, 4},  {4.6 / 9, 55, 5},
+        {0.0, 0, 0},      {-0.5, 0, 0},      {4.4 / 9, 44, 4}, {4.6 / 9, 55, 5},
         {8.4 / 9, 88, 8}, {8.6 / 9, 100, 9}, {1.0, 100, 9},    {1.8, 100, 9},
     };
     for (const Case& c : cases) {
@@ -85,9 +88,9 @@ TEST(NiceSlider, WheelMovesOneStepAndStopsAtTheEnds) {
         std::vector<int> deltas;
         int expected;
     } const cases[] = {
-        {9, 0, {-120}, 0},          {9, 100, {120}, 100},      {9, 99, {120}, 100},     {9, 100, {-120}, 89},
-        {9, 0, {120}, 11},          {9, 44, {60, 60}, 55},     {9, 44, {60, -60, 60}, 44},
-        {100, 0, {-120}, 0},        {100, 100, {120}, 100},    {100, 50, {120, 120}, 52},
+        {9, 0, {-120}, 0},      {9, 100, {120}, 100},      {9, 99, {120}, 100},        {9, 100, {-120}, 89},
+        {9, 0, {120}, 11},      {9, 44, {60, 60}, 55},     {9, 44, {60, -60, 60}, 44}, {100, 0, {-120}, 0},
+        {100, 100, {120}, 100}, {100, 50, {120, 120}, 52},
     };
     for (const Case& c : cases) {
         CNiceSlider slider(nullptr, c.steps == 9 ? CNiceSlider::Look::Quality : CNiceSlider::Look::Preview);
@@ -143,7 +146,8 @@ TEST(PreviewSlider, ReleaseReportsThePercentageOfTheTrack) {
 }
 
 TEST(PngButton, DrawsTheStateItIsIn) {
-    CPngButton button(1008, skin::PaintButton(skin::SkinButtonKind::Push, QSize(100, 30), QStringLiteral("Go")));
+    CPngButton button(1008,
+                      skin::PaintButton(skin::SkinButtonKind::Push, QSize(100, 30), QStringLiteral("Go")));
     button.resize(100, 30);
     EXPECT_EQ(button.CurrentFace(), CPngButton::Face::Normal);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -168,11 +172,12 @@ TEST(PngButton, DrawsTheStateItIsIn) {
 TEST(ListBoxCH, HoldsLongTextsWholeAndDrawsTwentyPixelRows) {
     CListBoxCH list;
     list.resize(300, 120);
-    const QString longText = QStringLiteral("/media/videos/") + QString(300 - 14 - 4, QLatin1Char('x')) +
-                             QStringLiteral(".avi");
+    const QString longText =
+        QStringLiteral("/media/videos/") + QString(300 - 14 - 4, QLatin1Char('x')) + QStringLiteral(".avi");
     ASSERT_EQ(longText.size(), 300);
     EXPECT_EQ(list.AddItem(CListBoxCH::kInputFileKind, longText), 0);
-    EXPECT_EQ(list.AddItem(1, QStringLiteral(" "), QVariant(1), QStringLiteral("UDF"), QStringLiteral("third")), 1);
+    EXPECT_EQ(
+        list.AddItem(1, QStringLiteral(" "), QVariant(1), QStringLiteral("UDF"), QStringLiteral("third")), 1);
     EXPECT_EQ(list.AddItem(1, QStringLiteral(" ")), 2);
     EXPECT_EQ(list.GetItemText(0), longText);
     EXPECT_EQ(list.GetItemSecondText(1), QStringLiteral("UDF"));
@@ -190,18 +195,20 @@ TEST(ListBoxCH, HoldsLongTextsWholeAndDrawsTwentyPixelRows) {
         EXPECT_EQ(r.top(), row * CListBoxCH::kItemHeight) << row;
     }
     const QImage image = list.viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const auto pixel = [&](int x, int y) { return QColor(image.pixel(int(x * ratio), int(y * ratio))); };
     const int right = list.viewport()->width() - 20;
     // Selected row: black frame around the selection colour; others white.
-    EXPECT_EQ(QColor(image.pixel(right, 10)), skin::color::kSelection);
-    EXPECT_EQ(QColor(image.pixel(right, 0)), QColor(Qt::black));
-    EXPECT_EQ(QColor(image.pixel(right, 19)), QColor(Qt::black));
-    EXPECT_EQ(QColor(image.pixel(right, 30)), QColor(Qt::white));
+    EXPECT_EQ(pixel(right, 10), skin::color::kSelection);
+    EXPECT_EQ(pixel(right, 0), QColor(Qt::black));
+    EXPECT_EQ(pixel(right, 19), QColor(Qt::black));
+    EXPECT_EQ(pixel(right, 30), QColor(Qt::white));
     // Only the item with user data has its icon column drawn.
     const auto inkInIconColumn = [&](int row) {
         int ink = 0;
         for (int y = row * 20 + 2; y < row * 20 + 18; ++y)
             for (int x = 3; x < 20; ++x)
-                ink += QColor(image.pixel(x, y)) != QColor(Qt::white);
+                ink += pixel(x, y) != QColor(Qt::white);
         return ink;
     };
     EXPECT_GT(inkInIconColumn(1), 20);
@@ -247,7 +254,7 @@ TEST(TrovikProgressBar, FillFollowsValueWithinRangeWithoutASessionBus) {
     struct Case {
         int value, range, position, fill;
     } const cases[] = {
-        {0, 100, 0, 0},     {1, 100, 1, 6},    {50, 100, 50, 300}, {100, 100, 100, 600},
+        {0, 100, 0, 0},       {1, 100, 1, 6},  {50, 100, 50, 300}, {100, 100, 100, 600},
         {150, 100, 100, 600}, {-5, 100, 0, 0}, {3, 0, 0, 0},       {7, 10, 7, 420},
     };
     for (const Case& c : cases) {

@@ -49,8 +49,8 @@ public:
         if (daemon.isEmpty())
             return;
         m_process.setProgram(daemon);
-        m_process.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                QStringLiteral("--print-address=1")});
+        m_process.setArguments(
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         m_process.start();
         if (!m_process.waitForStarted(5000))
             return;
@@ -119,14 +119,14 @@ TEST(TaskbarProgress, SendsLauncherUpdatesOnlyWhenTheyChange) {
         GTEST_SKIP() << "dbus-daemon is not available";
     QDBusConnection listenerBus = bus.Connect(QStringLiteral("listener"));
     LauncherListener listener;
-    ASSERT_TRUE(listenerBus.connect(QString(), Win7TaskbarProgress::ObjectPath(),
-                                    QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"),
-                                    &listener, SLOT(OnUpdate(QString, QVariantMap))));
+    ASSERT_TRUE(listenerBus.connect(
+        QString(), Win7TaskbarProgress::ObjectPath(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+        QStringLiteral("Update"), &listener, SLOT(OnUpdate(QString, QVariantMap))));
 
     Win7TaskbarProgress taskbar(bus.Connect(QStringLiteral("sender")));
     ASSERT_TRUE(taskbar.IsAvailable());
     taskbar.SetProgressValue(25, 100);
-    taskbar.SetProgressValue(25, 100); // unchanged: not sent again
+    taskbar.SetProgressValue(25, 100);  // unchanged: not sent again
     taskbar.SetProgressValue(250, 100); // past the end: full
     taskbar.ClearProgress();
     ASSERT_TRUE(WaitFor([&] { return listener.updates.size() >= 3; }));
@@ -187,8 +187,10 @@ TEST(SuccessDlg, ShowsTheQuotedPathAndOpensFileOrFolder) {
     const struct {
         QString path, text;
     } cases[] = {
-        {QStringLiteral("/home/me/Videos/clip_new.avi"), QStringLiteral("\"/home/me/Videos/clip_new.avi\" created successfully.")},
-        {QStringLiteral("/tmp/a b/\u00e9t\u00e9 \"x\".mpg"), QStringLiteral("\"/tmp/a b/\u00e9t\u00e9 \"x\".mpg\" created successfully.")},
+        {QStringLiteral("/home/me/Videos/clip_new.avi"),
+         QStringLiteral("\"/home/me/Videos/clip_new.avi\" created successfully.")},
+        {QStringLiteral("/tmp/a b/\u00e9t\u00e9 \"x\".mpg"),
+         QStringLiteral("\"/tmp/a b/\u00e9t\u00e9 \"x\".mpg\" created successfully.")},
     };
     for (const auto& c : cases) {
         CSuccessDlg dlg(c.path);

@@ -16,6 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
 
 namespace {
 
@@ -38,7 +42,8 @@ struct DemoWindow {
         controls.Label(skin::id::InfoAudioBitrate)->SetText(QStringLiteral("128 Kbps"));
         controls.Label(skin::id::ConvertFolderLabel)->SetText(QStringLiteral("/home/user/Videos/Converted"));
         controls.Label(skin::id::ExtractFolderLabel)->SetText(QStringLiteral("/home/user/Videos/Converted"));
-        controls.Label(skin::id::Status)->SetText(QStringLiteral("Converting to DVD compatible MPEG... Completed: 42.50%"));
+        controls.Label(skin::id::Status)
+            ->SetText(QStringLiteral("Converting to DVD compatible MPEG... Completed: 42.50%"));
         controls.quality->SetPos(77);
         controls.preview->SetPos(35);
         controls.progress->SetPos(42);
@@ -76,10 +81,10 @@ TEST(Screenshots, MainWindowTabsAndDialogsRender) {
         demo.window.LayoutTab(shot.tab, shot.busy);
         demo.window.EnableSkinControls(!shot.busy);
         const QImage image = RenderWidget(&demo.window);
-        ASSERT_EQ(image.size(), QSize(skin::kWindowWidth, skin::kWindowHeight));
+        ASSERT_EQ(image.deviceIndependentSize().toSize(), QSize(skin::kWindowWidth, skin::kWindowHeight));
         // The corners are cut out of the window shape; the body is opaque.
         EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << shot.name;
-        EXPECT_EQ(qAlpha(image.pixel(skin::kWindowWidth / 2, skin::kWindowHeight / 2)), 255) << shot.name;
+        EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255) << shot.name;
         SaveScreenshot(&demo.window, QString::fromLatin1(shot.name));
     }
 
@@ -94,4 +99,64 @@ TEST(Screenshots, MainWindowTabsAndDialogsRender) {
     SaveScreenshot(&success, QStringLiteral("dialog-success"));
     SaveScreenshot(&mpeg4, QStringLiteral("dialog-mpeg4"));
     SaveScreenshot(&about, QStringLiteral("dialog-about"));
+}
+
+TEST(Screenshots, ButtonSheetAndIconsRender) {
+    // Every kind of button in its four states, on the window's body colour.
+    const struct {
+        skin::SkinButtonKind kind;
+        QSize size;
+        const char* text;
+        SkinGlyph glyph;
+        bool onBand;
+    } kinds[] = {
+        {skin::SkinButtonKind::Tab, {136, 42}, "Convert", SkinGlyph::Film, true},
+        {skin::SkinButtonKind::Band, {96, 30}, "Help", SkinGlyph::Help, true},
+        {skin::SkinButtonKind::CaptionClose, {26, 22}, "", SkinGlyph::Close, true},
+        {skin::SkinButtonKind::Caption, {26, 22}, "", SkinGlyph::Minimize, true},
+        {skin::SkinButtonKind::Push, {124, 30}, "Add File", SkinGlyph::Plus, false},
+        {skin::SkinButtonKind::Push, {128, 30}, "Settings", SkinGlyph::Gear, false},
+        {skin::SkinButtonKind::Primary, {120, 50}, "Convert", SkinGlyph::Convert, false},
+        {skin::SkinButtonKind::Danger, {120, 50}, "Stop", SkinGlyph::Stop, false},
+        {skin::SkinButtonKind::Media, {34, 28}, "", SkinGlyph::Play, false},
+        {skin::SkinButtonKind::Media, {34, 28}, "", SkinGlyph::Pause, false},
+        {skin::SkinButtonKind::Radio, {18, 18}, "", SkinGlyph::None, false},
+        {skin::SkinButtonKind::FormatLabel, {38, 18}, "MPEG", SkinGlyph::None, false},
+        {skin::SkinButtonKind::DialogDefault, {84, 30}, "OK", SkinGlyph::None, false},
+    };
+    QImage sheet(4 * 150 + 20, int(std::size(kinds)) * 60 + 20, QImage::Format_ARGB32);
+    sheet.fill(skin::color::kBodyTop);
+    QPainter p(&sheet);
+    int y = 10;
+    for (const auto& k : kinds) {
+        const skin::ButtonPictures b =
+            skin::PaintButton(k.kind, k.size, QString::fromLatin1(k.text), k.glyph);
+        const QPixmap* faces[] = {&b.normal, &b.hover, &b.pressed, &b.disabled};
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_EQ(skin::LogicalSize(*faces[i]), k.size);
+            if (k.onBand)
+                p.fillRect(QRect(10 + i * 150, y - 5, 150, k.size.height() + 10), skin::color::kBandBottom);
+            p.drawPixmap(10 + i * 150, y, *faces[i]);
+        }
+        y += 60;
+    }
+    p.end();
+    if (!ScreenshotFolder().isEmpty()) {
+        sheet.save(ScreenshotFolder() + QStringLiteral("/buttons.png"));
+        skin::ProgramIconPixmap(128).save(ScreenshotFolder() + QStringLiteral("/icon-painted.png"));
+    }
+
+    // The installed icon is a valid SVG (when this Qt can read SVG).
+    const QString svg = QFileInfo(QStringLiteral(__FILE__))
+                            .dir()
+                            .absoluteFilePath(QStringLiteral("../../../resources/trovik-dvd-creator.svg"));
+    ASSERT_TRUE(QFileInfo::exists(svg));
+    if (QImageReader::supportedImageFormats().contains("svg")) {
+        QImageReader reader(svg);
+        reader.setScaledSize(QSize(128, 128));
+        const QImage icon = reader.read();
+        ASSERT_FALSE(icon.isNull()) << qPrintable(reader.errorString());
+        if (!ScreenshotFolder().isEmpty())
+            icon.save(ScreenshotFolder() + QStringLiteral("/icon-svg.png"));
+    }
 }

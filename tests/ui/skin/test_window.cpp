@@ -21,8 +21,8 @@ struct Window {
     CDialogWithBackground dialog;
     MainWindowControls controls;
     Window()
-        : controls(CreateMainWindowControls(
-              dialog, std::make_unique<Win7TaskbarProgress>(QDBusConnection(QStringLiteral("trovik-no-bus"))))) {}
+        : controls(CreateMainWindowControls(dialog, std::make_unique<Win7TaskbarProgress>(
+                                                        QDBusConnection(QStringLiteral("trovik-no-bus"))))) {}
     bool Shown(int id) const {
         QWidget* w = dialog.SkinControl(id);
         return w && !w->isHidden();
@@ -30,9 +30,10 @@ struct Window {
 };
 
 void Mouse(QWidget& w, QEvent::Type type, QPoint local, Qt::MouseButton button, QPoint global) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(local), QPointF(global), type == QEvent::MouseMove ? Qt::NoButton : button, held,
-                      Qt::NoModifier);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(local), QPointF(global),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
     QApplication::sendEvent(&w, &event);
 }
 
@@ -44,16 +45,34 @@ TEST(DialogWithBackground, EachTabShowsItsElementsAndStopReplacesTheActionWhileB
         int id;
         bool convert, clone, extract;
     } const rows[] = {
-        {TabConvert, true, true, true},   {TabClone, true, true, true},       {TabExtract, true, true, true},
-        {FilesList, true, false, false},  {AddFile, true, false, false},      {RemoveFile, true, false, false},
-        {RadioAvi, true, false, true},    {RadioRm, true, false, true},       {RadioDvd, true, false, false},
-        {RadioVcd, true, false, false},   {RadioSvcd, true, false, false},    {LabelAvi, true, false, true},
-        {LabelSvcd, true, false, false},  {QualitySlider, true, false, false}, {Settings, true, false, false},
-        {SelectFolder, true, false, true}, {CloneSourceDrives, false, true, false},
-        {CloneTargetDrives, false, true, false}, {ExtractSourceDrives, false, false, true},
-        {PreviewFrame, true, false, false}, {PreviewSlider, true, true, true}, {Play, true, true, true},
-        {PreviewStop, true, true, true},  {Help, true, true, true},           {Progress, true, true, true},
-        {Close, true, true, true},        {Minimize, true, true, true},       {Status, true, true, true},
+        {TabConvert, true, true, true},
+        {TabClone, true, true, true},
+        {TabExtract, true, true, true},
+        {FilesList, true, false, false},
+        {AddFile, true, false, false},
+        {RemoveFile, true, false, false},
+        {RadioAvi, true, false, true},
+        {RadioRm, true, false, true},
+        {RadioDvd, true, false, false},
+        {RadioVcd, true, false, false},
+        {RadioSvcd, true, false, false},
+        {LabelAvi, true, false, true},
+        {LabelSvcd, true, false, false},
+        {QualitySlider, true, false, false},
+        {Settings, true, false, false},
+        {SelectFolder, true, false, true},
+        {CloneSourceDrives, false, true, false},
+        {CloneTargetDrives, false, true, false},
+        {ExtractSourceDrives, false, false, true},
+        {PreviewFrame, true, false, false},
+        {PreviewSlider, true, true, true},
+        {Play, true, true, true},
+        {PreviewStop, true, true, true},
+        {Help, true, true, true},
+        {Progress, true, true, true},
+        {Close, true, true, true},
+        {Minimize, true, true, true},
+        {Status, true, true, true},
     };
     const int actions[skin::kTabCount] = {Convert, Clone, Extract};
     for (bool busy : {false, true}) {
@@ -65,10 +84,12 @@ TEST(DialogWithBackground, EachTabShowsItsElementsAndStopReplacesTheActionWhileB
                 EXPECT_EQ(w.Shown(r.id), expected) << "control " << r.id << " tab " << tab;
             }
             for (int t = 0; t < skin::kTabCount; ++t)
-                EXPECT_EQ(w.Shown(actions[t]), t == tab && !busy) << "action of tab " << t << " on tab " << tab;
+                EXPECT_EQ(w.Shown(actions[t]), t == tab && !busy)
+                    << "action of tab " << t << " on tab " << tab;
             EXPECT_EQ(w.Shown(Stop), busy);
             if (busy)
-                EXPECT_EQ(w.dialog.SkinControl(Stop)->geometry(), w.dialog.SkinControl(actions[tab])->geometry());
+                EXPECT_EQ(w.dialog.SkinControl(Stop)->geometry(),
+                          w.dialog.SkinControl(actions[tab])->geometry());
             // The selector of the tab shown is drawn pressed, also when clicked again.
             const int selectors[] = {TabConvert, TabClone, TabExtract};
             w.dialog.SkinButton(selectors[tab])->click();
@@ -82,9 +103,9 @@ TEST(DialogWithBackground, BusyLocksTheInputsButNotHelpStopCloseOrMinimize) {
     Window w;
     w.dialog.LayoutTab(skin::TabConvert, true);
     w.dialog.EnableSkinControls(false);
-    for (int id : {AddFile, RemoveFile, Settings, SelectFolder, Play, PreviewStop, RadioAvi, RadioSvcd, QualitySlider,
-                   PreviewSlider, FilesList, TabConvert, TabClone, TabExtract, CloneSourceDrives, ExtractSourceDrives,
-                   CloneTargetDrives})
+    for (int id : {AddFile, RemoveFile, Settings, SelectFolder, Play, PreviewStop, RadioAvi, RadioSvcd,
+                   QualitySlider, PreviewSlider, FilesList, TabConvert, TabClone, TabExtract,
+                   CloneSourceDrives, ExtractSourceDrives, CloneTargetDrives})
         EXPECT_FALSE(w.dialog.SkinControl(id)->isEnabled()) << id;
     for (int id : {Help, Stop, Close, Minimize})
         EXPECT_TRUE(w.dialog.SkinControl(id)->isEnabled()) << id;
@@ -114,14 +135,17 @@ TEST(DialogWithBackground, ShapedAndDraggedOnlyByTheTopBand) {
     const struct {
         QPoint press;
         bool moves;
-    } cases[] = {{QPoint(520, 20), true}, {QPoint(520, skin::kBandHeight - 1), true},
-                 {QPoint(520, skin::kBandHeight + 10), false}, {QPoint(300, 400), false}};
+    } cases[] = {{QPoint(520, 20), true},
+                 {QPoint(520, skin::kBandHeight - 1), true},
+                 {QPoint(520, skin::kBandHeight + 10), false},
+                 {QPoint(300, 400), false}};
     for (const auto& c : cases) {
         const QPoint start = w.dialog.pos();
         const QPoint global = start + c.press;
         Mouse(w.dialog, QEvent::MouseButtonPress, c.press, Qt::LeftButton, global);
         Mouse(w.dialog, QEvent::MouseMove, c.press + QPoint(40, 30), Qt::LeftButton, global + QPoint(40, 30));
-        Mouse(w.dialog, QEvent::MouseButtonRelease, c.press + QPoint(40, 30), Qt::LeftButton, global + QPoint(40, 30));
+        Mouse(w.dialog, QEvent::MouseButtonRelease, c.press + QPoint(40, 30), Qt::LeftButton,
+              global + QPoint(40, 30));
         EXPECT_EQ(w.dialog.pos(), c.moves ? start + QPoint(40, 30) : start) << c.press.y();
         EXPECT_FALSE(w.dialog.IsDragging());
     }
