@@ -44,7 +44,9 @@ void CVideoPlayer::OnRefresh(int tag) {
             }
         }
         if (!have) {
-            ScheduleRefresh(1);
+            // While paused the decoder rests, so waiting for its next picture need not
+            // be as eager as while playing.
+            ScheduleRefresh(s.paused && s.firstPictureQueued ? 10 : 1);
             ReportEndIfFinished();
             return;
         }
