@@ -1,0 +1,157 @@
+#include "ui/view/OutputFormatPage.h"
+
+#include "shell/Log.h"
+#include "ui/view/SettingsStyle.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+enum class Panel { Video, Audio, Burning };
+
+Panel PanelOf(FormatField field) {
+    switch (field) {
+    case FormatField::AudioCodec:
+    case FormatField::AudioBitRate:
+    case FormatField::Channels:
+        return Panel::Audio;
+    case FormatField::Device:
+        return Panel::Burning;
+    default:
+        return Panel::Video;
+    }
+}
+
+} // namespace
+
+COutputFormatPage::COutputFormatPage(OutputFormat& format, const QStringList& deviceTexts, QWidget* parent)
+    : CSettingsPage(parent), m_format(format), m_work(format.Kind(), format.PageResource()),
+      m_deviceTexts(deviceTexts) {
+    m_work.SetSelection(format.Selection());
+    m_work.SetQualityStep(format.GetQualityStep());
+    OnInitDialog();
+}
+
+QString COutputFormatPage::Title() const { return QString::fromWCharArray(m_format.GetOutputFormat()); }
+
+QComboBox* COutputFormatPage::Combo(FormatField field) const { return m_combos[std::size_t(field)]; }
+
+QStringList COutputFormatPage::Rows(FormatField field) const {
+    return field == FormatField::Device ? m_deviceTexts : m_work.RowTexts(field);
+}
+
+QGridLayout* COutputFormatPage::AddPanel(QWidget* parent, const QString& heading) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("settingsPanel"));
+    auto* box = new QVBoxLayout(panel);
+    box->setContentsMargins(14, 10, 14, 12);
+    box->setSpacing(8);
+    auto* title = new QLabel(heading, panel);
+    title->setObjectName(QStringLiteral("panelHeading"));
+    box->addWidget(title);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(8);
+    grid->setColumnStretch(1, 1);
+    box->addLayout(grid);
+    return grid;
+}
+
+void COutputFormatPage::OnInitDialog() {
+    WriteLog(L"OutputFormat::OnInitDialog");
+    const std::vector<FormatField> fields = m_work.PageFields();
+    const bool burning = std::find(fields.begin(), fields.end(), FormatField::Device) != fields.end();
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(12, 12, 12, 8);
+    page->setSpacing(8);
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(12);
+    page->addLayout(columns);
+
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    left->setSpacing(12);
+    right->setSpacing(12);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+
+    auto* video = AddPanel(this, QStringLiteral("Video"));
+    left->addWidget(video->parentWidget());
+    left->addStretch(1);
+    auto* audio = AddPanel(this, QStringLiteral("Audio"));
+    right->addWidget(audio->parentWidget());
+    QGridLayout* disc = nullptr;
+    if (burning) {
+        disc = AddPanel(this, QStringLiteral("Burning"));
+        right->addWidget(disc->parentWidget());
+    }
+    right->addStretch(1);
+
+    std::array<int, 3> rows{};
+    for (FormatField field : fields) {
+        const Panel panel = PanelOf(field);
+        QGridLayout* grid = panel == Panel::Audio ? audio : panel == Panel::Burning ? disc : video;
+        const int row = rows[std::size_t(panel)]++;
+        auto* label = new QLabel(m_work.FieldLabel(field), this);
+        label->setObjectName(QStringLiteral("fieldLabel"));
+        auto* combo = new CSettingsCombo(this);
+        combo->setAccessibleName(m_work.FieldLabel(field));
+        label->setBuddy(combo);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(combo, row, 1);
+        m_combos[std::size_t(field)] = combo;
+        connect(combo, &QComboBox::currentIndexChanged, this,
+                [this, field](int index) { OnSelchange(field, index); });
+    }
+
+    page->addStretch(1);
+    auto* engine = new QLabel(QStringLiteral("Using FFmpeg"), this);
+    engine->setObjectName(QStringLiteral("engineNote"));
+    page->addWidget(engine);
+
+    m_work.UpdateSettingsValues(false);
+    UpdateSettingsValues(false);
+}
+
+void COutputFormatPage::UpdateSettingsValues(bool keepSelection) {
+    WriteLog(L"COutputFormatPage::UpdateSettingsValues - format %d", m_work.Kind());
+    if (keepSelection)
+        m_work.UpdateSettingsValues(true, int(m_deviceTexts.size()));
+    m_filling = true;
+    for (FormatField field : m_work.PageFields()) {
+        QComboBox* combo = Combo(field);
+        const QSignalBlocker block(combo);
+        const QStringList rows = Rows(field);
+        combo->clear();
+        combo->addItems(rows);
+        // The list shows what the encoder will use: a choice outside the list (a damaged
+        // store, fewer burners than before) shows, and is kept as, the nearest entry.
+        if (!rows.isEmpty())
+            m_work.SetIndex(field, std::clamp(m_work.GetIndex(field), 0, int(rows.size()) - 1));
+        combo->setCurrentIndex(rows.isEmpty() ? -1 : m_work.GetIndex(field));
+    }
+    m_filling = false;
+}
+
+void COutputFormatPage::OnSelchange(FormatField field, int index) {
+    if (m_filling || index < 0)
+        return;
+    WriteLog(L"COutputFormatPage::OnSelchange - format %d, list %d, row %d", m_work.Kind(), int(field), index);
+    m_work.SetIndex(field, index);
+    if (m_work.SelectionChangeRefills(field))
+        UpdateSettingsValues(true);
+}
+
+void COutputFormatPage::ApplyChanges() {
+    WriteLog(L"COutputFormatPage::ApplyChanges - format %d", m_work.Kind());
+    m_format.SetSelection(m_work.Selection());
+}
