@@ -102,8 +102,9 @@ TEST(NiceSlider, WheelMovesOneStepAndStopsAtTheEnds) {
         for (int d : c.deltas)
             Wheel(slider, d);
         EXPECT_EQ(slider.GetPos(), c.expected) << c.steps << " steps from " << c.start;
-        if (c.expected != c.start)
+        if (c.expected != c.start) {
             EXPECT_EQ(reported, c.expected);
+        }
     }
 }
 

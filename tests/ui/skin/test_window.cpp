@@ -87,9 +87,10 @@ TEST(DialogWithBackground, EachTabShowsItsElementsAndStopReplacesTheActionWhileB
                 EXPECT_EQ(w.Shown(actions[t]), t == tab && !busy)
                     << "action of tab " << t << " on tab " << tab;
             EXPECT_EQ(w.Shown(Stop), busy);
-            if (busy)
+            if (busy) {
                 EXPECT_EQ(w.dialog.SkinControl(Stop)->geometry(),
                           w.dialog.SkinControl(actions[tab])->geometry());
+            }
             // The selector of the tab shown is drawn pressed, also when clicked again.
             const int selectors[] = {TabConvert, TabClone, TabExtract};
             w.dialog.SkinButton(selectors[tab])->click();
