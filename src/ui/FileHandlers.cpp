@@ -12,6 +12,10 @@ bool CTrovikVideoConverter1Dlg::AddFile(const QString& path) {
     return added;
 }
 
+void CTrovikVideoConverter1Dlg::BeforeAddFileDialog() {
+    PausePreview();
+}
+
 void CTrovikVideoConverter1Dlg::OnButtonBrowseSource(const QStringList& chosenPaths) {
     const int before = m_files.Count();
     m_files.AddBrowsedFiles(chosenPaths);
@@ -31,6 +35,8 @@ void CTrovikVideoConverter1Dlg::OnDropFiles(const QStringList& paths) {
 
 void CTrovikVideoConverter1Dlg::OnButtonRemoveFile() {
     if (m_files.OnButtonRemoveFile()) {
+        ClosePreview();
+        SetPreviewSlider(0);
         emit fileListChanged();
         emit selectionChanged(m_files.Selection());
         emit fileInfoChanged();
@@ -38,6 +44,7 @@ void CTrovikVideoConverter1Dlg::OnButtonRemoveFile() {
 }
 
 void CTrovikVideoConverter1Dlg::OnSelchangeFileslist(int index) {
+    ClosePreview();
     m_files.OnSelchangeFileslist(index);
     emit selectionChanged(m_files.Selection());
     emit fileInfoChanged();

@@ -8,6 +8,7 @@
 
 void CTrovikVideoConverter1Dlg::SaveAndCleanUpForExit() {
     SaveSettings();
+    ClosePreview();
     // No encoder may outlive the program: stop any worker and wait for it.
     if (RunningBackgroundTasks() > 0) {
         StopFlag::Instance().Set(true);

@@ -60,6 +60,8 @@ bool CTrovikVideoConverter1Dlg::OnInitDialog(const QString& commandLineFile) {
     m_forceExit = false;
     m_progress.SetExtract(false);
     SetConverterTab(m_tab, true);
+    CreateObjects();
+    FillVideoCompressorNames();
     m_commandLineFile = commandLineFile;
     if (m_commandLineFile.endsWith(QLatin1Char('"')))
         m_commandLineFile.chop(1);
@@ -68,6 +70,9 @@ bool CTrovikVideoConverter1Dlg::OnInitDialog(const QString& commandLineFile) {
     emit outputFormatChanged(m_settings.outputFormat);
     emit qualitySliderChanged(m_settings.sliderPos);
     emit outputFolderChanged(m_settings.outputFolder);
+    SetPreviewSlider(0);
+    if (!m_commandLineFile.isEmpty())
+        ViewVideo(m_commandLineFile);
     return true;
 }
 
@@ -87,20 +92,35 @@ namespace {
 const wchar_t* const kTabLogTexts[] = {L"[tab] convert video", L"[tab] clone dvd", L"[tab] extract dvd"};
 }
 
-#define TROVIK_TAB_HANDLER(name, value)                                                                               \
-    void CTrovikVideoConverter1Dlg::name() {                                                                          \
-        WriteLog(L"CTrovikVideoConverter1Dlg::" #name);                                                               \
-        if (m_layoutDone && m_tab == value)                                                                           \
-            return;                                                                                                   \
-        m_tab = value;                                                                                                \
-        WriteLog(kTabLogTexts[value]);                                                                                \
-        m_layoutDone = true;                                                                                          \
-        emit tabChanged(value);                                                                                       \
+void CTrovikVideoConverter1Dlg::SwitchTab(int tab) {
+    if (tab == kTabConvert) {
+        SetPreviewSlider(m_storedPreviewPosition, false);
+    } else {
+        PausePreview();
+        SetPreviewSlider(0, false);
     }
-TROVIK_TAB_HANDLER(OnRadioConvertTab, kTabConvert)
-TROVIK_TAB_HANDLER(OnRadioCloneTab, kTabClone)
-TROVIK_TAB_HANDLER(OnRadioExtractTab, kTabExtract)
-#undef TROVIK_TAB_HANDLER
+    if (m_layoutDone && m_tab == tab)
+        return;
+    m_tab = tab;
+    WriteLog(kTabLogTexts[tab]);
+    m_layoutDone = true;
+    emit tabChanged(tab);
+}
+
+void CTrovikVideoConverter1Dlg::OnRadioConvertTab() {
+    WriteLog(L"CTrovikVideoConverter1Dlg::OnRadioConvertTab");
+    SwitchTab(kTabConvert);
+}
+
+void CTrovikVideoConverter1Dlg::OnRadioCloneTab() {
+    WriteLog(L"CTrovikVideoConverter1Dlg::OnRadioCloneTab");
+    SwitchTab(kTabClone);
+}
+
+void CTrovikVideoConverter1Dlg::OnRadioExtractTab() {
+    WriteLog(L"CTrovikVideoConverter1Dlg::OnRadioExtractTab");
+    SwitchTab(kTabExtract);
+}
 
 // ---------------------------------------------------------------- formats
 

@@ -12,7 +12,10 @@
 #include "formats/AppSettings.h"
 #include "formats/OutputFormats.h"
 #include "media/InputFileList.h"
+#include "media/player/PlayerSurface.h"
+#include "media/player/VideoPlayer.h"
 #include "workflow/Prompt.h"
+#include "workflow/videolib/VideoFile.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -20,10 +23,11 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 enum MainTab { kTabConvert = 0, kTabClone = 1, kTabExtract = 2 };
 
-class CTrovikVideoConverter1Dlg : public QObject, public PingReceiver, public ConversionHost {
+class CTrovikVideoConverter1Dlg : public QObject, public PingReceiver, public ConversionHost, public PlayerSurface {
     Q_OBJECT
 public:
     // `prompt` answers every message and question; it must outlive the model.
@@ -63,11 +67,30 @@ public:
 
     // --- input files ---
     bool AddFile(const QString& path);
+    void BeforeAddFileDialog(); // pauses the preview while the Add File dialog is open
     void OnButtonBrowseSource(const QStringList& chosenPaths); // the Add File dialog's result
     void OnDropFiles(const QStringList& paths);
     void OnButtonRemoveFile();
     void OnSelchangeFileslist(int index);
     const InputFileList& Files() const { return m_files; }
+
+    // --- preview player (the picture area is 151 x 113) ---
+    void InitPlayer();
+    bool ViewVideo(const QString& path);
+    void OnButtonPlay();        // Play/Pause of the preview
+    void OnButtonPreviewStop(); // the preview's Stop: rewind and pause
+    void OnSeekVideo(int percent);
+    void OnPreviewSliderReleased(int x) { OnSeekVideo(x * 100 / 150); }
+    bool IsPreviewOpen() const { return m_previewOpen; }
+    bool IsPreviewPlaying() const { return m_previewPlaying; }
+    int PreviewPosition() const { return m_previewSlider; }
+    CVideoPlayer& Player() { return m_player; }
+    // PlayerSurface
+    void PostToSurfaceThread(std::function<void()> task) override;
+    void ShowPicture(const QImage& picture) override;
+    void OnPlayerPosition(int elapsedSeconds, int totalSeconds) override;
+    void OnPlayerQuit() override;
+    void ShowPlayerMessage(const QString& text) override;
 
     // --- Convert command ---
     void OnButtonConvert();
@@ -105,8 +128,13 @@ public:
     // started, and outputs that did not come out; the command-line front end reports them.
     int RefusedCount() const { return m_refused; }
 
-    // The in-process engine that FFMpegFailed runs (on the calling thread).
-    void SetSecondEngine(std::function<void()> engine) { m_secondEngine = std::move(engine); }
+    // --- second engine (the in-process video library) ---
+    // Creates its objects; ends the process (status 0) when FFmpeg's codecs are missing.
+    void CreateObjects();
+    // Converts the whole input list in process, on the calling thread (FFMpegFailed).
+    void ConvertUsingNCT();
+    // Its AVI compressors, in its order (the AVI settings page's list).
+    const QStringList& VideoCompressorNames() const { return m_videoCompressorNames; }
 
 signals:
     void statusChanged(const QString& text);
@@ -119,6 +147,9 @@ signals:
     void fileListChanged();
     void fileInfoChanged();
     void selectionChanged(int index);
+    void previewPicture(const QImage& picture);
+    void previewSliderChanged(int position);
+    void previewPlayingChanged(bool playing);
     // The job has ended (finished, failed, cancelled or refused before it began).
     void jobEnded();
     // The model asks the program to end (the close request was accepted).
@@ -133,6 +164,10 @@ private:
     void FinishDiscRunWithoutDisc();
     void ApplyFormatSelection(int format);
     void SaveAndCleanUpForExit();
+    void SetPreviewSlider(int position, bool alsoStored = true);
+    void SwitchTab(int tab);
+    void PausePreview();
+    void ClosePreview();
 
     IPrompt& m_prompt;
     AppSettings m_settings;
@@ -167,5 +202,18 @@ private:
     QDateTime m_runStart;
     QString m_lastProducedFile;
     int m_refused = 0;
-    std::function<void()> m_secondEngine;
+
+    // second engine
+    friend class NctBatch;
+    void FillVideoCompressorNames();
+    std::unique_ptr<videolib::VideoFile> m_pIVideoFileIn;
+    std::unique_ptr<videolib::VideoFile> m_pIVideoFileOut;
+    QStringList m_videoCompressorNames;
+
+    // preview
+    CVideoPlayer m_player;
+    bool m_previewOpen = false;
+    bool m_previewPlaying = false;
+    int m_previewSlider = 0;
+    int m_storedPreviewPosition = 0;
 };

@@ -1,0 +1,83 @@
+#include "ModelTestSupport.h"
+
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+struct PreviewModel {
+    ScriptedPrompt prompt;
+    CTrovikVideoConverter1Dlg dlg{prompt, testenv::ScratchDir() + QStringLiteral("/s.conf")};
+    int pictures = 0;
+    PreviewModel() {
+        QObject::connect(&dlg, &CTrovikVideoConverter1Dlg::previewPicture, [this](const QImage&) { ++pictures; });
+        dlg.InitPlayer();
+        dlg.OnInitDialog();
+    }
+};
+
+} // namespace
+
+TEST(Preview, PlaysTheSelectionOnlyOnTheConvertTab) {
+    PreviewModel m;
+    ASSERT_TRUE(m.dlg.AddFile(testenv::ClipMp4()));
+    m.dlg.OnSelchangeFileslist(0);
+
+    m.dlg.OnRadioCloneTab();
+    m.dlg.OnButtonPlay();
+    EXPECT_FALSE(m.dlg.IsPreviewOpen());
+    m.dlg.OnRadioExtractTab();
+    m.dlg.OnButtonPlay();
+    EXPECT_FALSE(m.dlg.IsPreviewOpen());
+
+    m.dlg.OnRadioConvertTab();
+    m.dlg.OnButtonPlay();
+    EXPECT_TRUE(m.dlg.IsPreviewOpen());
+    EXPECT_TRUE(m.dlg.IsPreviewPlaying());
+    ASSERT_TRUE(WaitUntil([&] { return m.pictures > 3 && m.dlg.PreviewPosition() > 0; }));
+
+    // Another tab pauses it; a new selection closes it and the next Play works again.
+    m.dlg.OnRadioCloneTab();
+    EXPECT_FALSE(m.dlg.IsPreviewPlaying());
+    EXPECT_EQ(0, m.dlg.PreviewPosition());
+    m.dlg.OnRadioConvertTab();
+    EXPECT_GT(m.dlg.PreviewPosition(), 0); // the stored position comes back
+    m.dlg.OnSelchangeFileslist(0);
+    EXPECT_FALSE(m.dlg.IsPreviewOpen());
+    m.dlg.OnButtonPlay();
+    EXPECT_TRUE(m.dlg.IsPreviewPlaying());
+
+    // Playing to the end rewinds to 0 and pauses.
+    ASSERT_TRUE(WaitUntil([&] { return !m.dlg.IsPreviewPlaying(); }, 30000));
+    EXPECT_EQ(0, m.dlg.PreviewPosition());
+}
+
+TEST(Preview, CommandLineFileOpensPausedAndBadFilesFailCleanly) {
+    PreviewModel m;
+    ASSERT_TRUE(m.dlg.ViewVideo(testenv::ClipMp4()));
+    EXPECT_TRUE(m.dlg.IsPreviewOpen());
+    EXPECT_FALSE(m.dlg.IsPreviewPlaying());
+    ASSERT_TRUE(WaitUntil([&] { return m.pictures > 0; }));
+
+    const QString bad = testenv::ScratchDir() + QStringLiteral("/bad.avi");
+    QFile f(bad);
+    f.open(QIODevice::WriteOnly);
+    f.write("not a video at all");
+    f.close();
+    EXPECT_FALSE(m.dlg.ViewVideo(bad));
+    EXPECT_FALSE(m.dlg.IsPreviewOpen());
+    m.dlg.OnSeekVideo(50); // nothing open: the slider goes back to 0
+    EXPECT_EQ(0, m.dlg.PreviewPosition());
+}
