@@ -7,6 +7,7 @@
 #include "formats/SettingsDefaults.h"
 #include "shell/Log.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
 
@@ -40,6 +41,7 @@ void AppSettings::SetDefaultSettings(bool ffmpegEngine) {
     sliderPos = ffmpegEngine ? 100 : 90;
     wmvProfile = WmvProfileForStep(QualityStep()) - 1;
     rmProfile = 0;
+    aviCodecOptions.clear();
     outputFolder = DefaultOutputFolder();
     runOutputFolder = outputFolder;
 }
@@ -124,6 +126,16 @@ bool AppSettings::LoadSettings() {
     readInt("SVCD Type", svcdType);
     readInt("SVCD Device", svcdDevice);
     readInt("SVCD Bitrate", svcdBitrate);
+    // The compressors' options are optional: a compressor never configured has none.
+    static const QRegularExpression codecKey(QStringLiteral("^AVICodec (.+) (Bitrate|KeyFrames)$"));
+    for (const QString& name : key->childKeys()) {
+        const QRegularExpressionMatch m = codecKey.match(name);
+        int v = 0;
+        if (!m.hasMatch() || !settingsstore::ReadNumber(key->value(name), v))
+            continue;
+        AviCodecOptions& options = aviCodecOptions[m.captured(1)];
+        (m.captured(2) == QLatin1String("Bitrate") ? options.bitRateKbps : options.keyFrameInterval) = v;
+    }
     QString folder;
     if (GetStringRegistryValue(*key, QStringLiteral("Output Folder"), folder) && !folder.isEmpty()) {
         outputFolder = folder;
@@ -166,6 +178,10 @@ void AppSettings::SaveSettings() {
     writeInt("SVCD Device", svcdDevice);
     writeInt("SVCD Bitrate", svcdBitrate);
     key->setValue(QStringLiteral("Output Folder"), outputFolder);
+    for (auto it = aviCodecOptions.cbegin(); it != aviCodecOptions.cend(); ++it) {
+        key->setValue(QStringLiteral("AVICodec %1 Bitrate").arg(it.key()), it.value().bitRateKbps);
+        key->setValue(QStringLiteral("AVICodec %1 KeyFrames").arg(it.key()), it.value().keyFrameInterval);
+    }
     key->sync();
     if (key->status() != QSettings::NoError)
         WriteLog(L"Could not write the settings to %s", key->fileName());

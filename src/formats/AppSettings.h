@@ -2,6 +2,7 @@
 // The settings kept between runs: the general settings and those of the second engine
 // (the settings key), and the loading and saving of the output formats (the product key).
 // Owned by the main window; read at start-up, written at exit, nothing in between.
+#include <QMap>
 #include <QString>
 
 class CRegistry;
@@ -42,6 +43,16 @@ public:
     int svcdType = 1;
     int svcdDevice = 0;
     int svcdBitrate = 2500;
+
+    // Options of the AVI compressors set with "Configure Codec", by encoder name; stored as
+    // "AVICodec <encoder> Bitrate" and "AVICodec <encoder> KeyFrames".
+    struct AviCodecOptions {
+        int bitRateKbps = 0;       // 0: the compressor's own constant quality
+        int keyFrameInterval = 12; // pictures from one key frame to the next
+    };
+    QMap<QString, AviCodecOptions> aviCodecOptions;
+    // The options of `encoder` (the defaults when never configured).
+    AviCodecOptions CodecOptions(const QString& encoder) const { return aviCodecOptions.value(encoder); }
 
     // The quality step of the slider, 0..9.
     int QualityStep() const;

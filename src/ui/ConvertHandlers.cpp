@@ -11,10 +11,12 @@
 #include "shell/TempFolders.h"
 #include "shell/TemporaryFiles.h"
 #include "workflow/ConvertPlanning.h"
+#include "workflow/videolib/ConvertFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -199,6 +201,9 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     } catch (...) {
         WriteLog(L"FFMpeg crashed so try with NCT Video Library");
         FFMpegFailed();
+        // No task list will report the end of this job: end it as a finished run does.
+        if (!m_progress.IsCancelled())
+            OnConversionTaskEnd();
     }
 }
 
@@ -275,9 +280,14 @@ void CTrovikVideoConverter1Dlg::FinishDiscRunWithoutDisc() {
         if (!OutputExists(from))
             continue;
         const int index = int(m_files.Paths().indexOf(m_runInputs.value(i)));
-        const QString input = i < m_files.Count() ? m_files.Paths().value(index < 0 ? i : index) : QString();
-        QString to = MakeUniqueOutputPath(PlanOutputPath(m_settings.outputFolder,
-                                                         input.isEmpty() ? from : input, kFormatMPEG, i));
+        const QString input = index >= 0 ? m_files.Paths().value(index)
+                                         : i < m_files.Count() ? m_files.Paths().value(i) : QString();
+        QString planned = PlanOutputPath(m_settings.outputFolder, input.isEmpty() ? from : input, kFormatMPEG, i);
+        // The discs of a split keep their numbers: "clip_new_1.mpg", "clip_new_2.mpg".
+        static const QRegularExpression part(QStringLiteral("^\\d+_(\\d+)\\.mpg$"));
+        if (const auto m = part.match(QFileInfo(from).fileName()); m.hasMatch() && !input.isEmpty())
+            planned = videolib::PartFileName(planned, m.captured(1).toInt());
+        QString to = MakeUniqueOutputPath(planned);
         QDir().mkpath(m_settings.outputFolder);
         if (!QFile::rename(from, to)) {
             if (QFile::copy(from, to))
@@ -318,11 +328,3 @@ void CTrovikVideoConverter1Dlg::OnButtonStop() {
     emit jobEnded();
 }
 
-void CTrovikVideoConverter1Dlg::FFMpegFailed() {
-    WriteLog(L"CTrovikVideoConverter1Dlg::FFMpegFailed");
-    if (m_secondEngine) {
-        m_secondEngine();
-        return;
-    }
-    WriteLog(L"The second conversion engine is not available");
-}

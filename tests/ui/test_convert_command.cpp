@@ -134,7 +134,9 @@ TEST(ConvertCommand, AviOutputsAreUniqueAndReported) {
 
 TEST(ConvertCommand, FailedEncoderIsNotReportedAsSuccess) {
     const QString dir = testenv::ScratchDir();
-    SetEncoderPath(WriteScript(dir + QStringLiteral("/encoder"), QStringLiteral("exit 1")));
+    // An encoder that reports success without writing anything (one that fails hands the
+    // job to the second engine instead).
+    SetEncoderPath(WriteScript(dir + QStringLiteral("/encoder"), QStringLiteral("exit 0")));
     Model m(dir);
     m.dlg.SetOutputFormat(kFormatMPEG);
     ASSERT_TRUE(m.dlg.AddFile(testenv::ClipMp4()));
