@@ -145,3 +145,21 @@ TEST(Cli, InterruptStopsTheRun) {
     EXPECT_TRUE(p.readAllStandardError().contains("Conversion canceled by user!"));
     EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/clip_new.avi")));
 }
+
+TEST(Cli, ConvertsWithTheSecondEngineWithoutFfmpeg) {
+    const QString home = testenv::ScratchDir(QStringLiteral("home"));
+    QFile::copy(testenv::ClipMp4(), home + QStringLiteral("/clip.mp4"));
+    QProcessEnvironment noEncoder;
+    noEncoder.insert(QStringLiteral("TROVIK_FFMPEG"), QStringLiteral("/nonexistent"));
+    const CliRun r = Cli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("mpeg"),
+                          QStringLiteral("--output-folder"), QStringLiteral("OUT"), QStringLiteral("clip.mp4")},
+                         home, noEncoder);
+    ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
+    const QString out = home + QStringLiteral("/OUT/clip_new.mpg");
+    EXPECT_GT(QFileInfo(out).size(), 0);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\"%1\" created successfully.").arg(out))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Converting to MPEG... Completed:"))) << r.out.toStdString();
+    const QString log = ReadLog(home);
+    EXPECT_TRUE(log.contains(QStringLiteral("CTrovikVideoConverter1Dlg::ConvertUsingNCT")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Not Using FFMpeg!")));
+}
