@@ -1,0 +1,84 @@
+#pragma once
+// The program's window: the skinned dialog over the window model. It forwards every
+// button, list, slider and drop to the model's handlers and shows what the model reports
+// through its signals (tab, busy presentation, files, labels, progress, preview). The
+// messages it shows go through the model's prompt, so a scripted prompt replaces every
+// dialog in tests.
+#include "ui/skin/DialogWithBackground.h"
+#include "ui/skin/MainWindowControls.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class CTrovikVideoConverter1Dlg;
+class QMimeData;
+class QUrl;
+class Win7TaskbarProgress;
+
+class CMainWindow : public CDialogWithBackground {
+    Q_OBJECT
+public:
+    // `taskbar` drives the progress on the launcher entry (the session bus's when null).
+    explicit CMainWindow(CTrovikVideoConverter1Dlg& model, std::unique_ptr<Win7TaskbarProgress> taskbar = nullptr,
+                         QWidget* parent = nullptr);
+    ~CMainWindow() override;
+
+    CTrovikVideoConverter1Dlg& Model() const { return m_model; }
+    const MainWindowControls& Controls() const { return m_controls; }
+    // True once the model accepted a close request and the window was closed.
+    bool ExitAccepted() const { return m_exitAccepted; }
+
+    // The filter of the Add File dialog, the first entry selected.
+    static QStringList AddFileFilters();
+    // The local files among dropped URLs, in the order of the drop.
+    static QStringList DroppedFiles(const QList<QUrl>& urls);
+
+    // Commands of the window's own buttons (the model's handlers do the rest).
+    void OnButtonBrowseSource(); // Add File: the file dialog, then the model
+    void OnOutputFolder();       // Select Folder: the folder dialog, then the model
+    void OnButtonSettings();     // the output format settings sheet
+    void OnButtonHelp();
+    void OnButtonClone();   // not available yet: says so
+    void OnButtonExtract(); // not available yet: says so
+    void OnButtonClose();   // the Close button and Escape: the model's close request
+    // The system's close command (window manager, system menu): while a job runs it asks
+    // first, then makes the close request.
+    void OnSysCommandClose();
+    void OnAbout();
+
+protected:
+    // The file and folder dialogs; tests replace them.
+    virtual QStringList ChooseFilesToAdd();
+    virtual QString ChooseOutputFolder();
+
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void ConnectCommands();
+    void ConnectModel();
+    void ConnectPreview();
+    void RouteSystemMenuClose();
+    void SyncFromModel();
+
+    void OnTabChanged(int tab);
+    void OnControlsEnabled(bool enabled);
+    void OnFileListChanged();
+    void OnSelectionChanged(int index);
+    void OnFileInfoChanged();
+    void OnOutputFolderChanged(const QString& folder);
+    void OnProgressChanged(int position);
+    void OnPreviewPicture(const QImage& picture);
+    void OnPreviewPlayingChanged(bool playing);
+    void OnExitRequested();
+    bool AcceptsDrop(const QMimeData* mime) const;
+
+    CTrovikVideoConverter1Dlg& m_model;
+    MainWindowControls m_controls;
+    bool m_updatingList = false;
+    bool m_exitAccepted = false;
+};

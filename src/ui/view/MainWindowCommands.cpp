@@ -1,0 +1,178 @@
+// The main window's own commands: Add File and Select Folder dialogs, dropped files,
+// Settings, Help, About, the DVD tools not built yet, and closing.
+#include "ui/view/MainWindow.h"
+
+#include "shell/Log.h"
+#include "ui/MainWindowModel.h"
+#include "ui/skin/AboutDlg.h"
+#include "ui/skin/Help.h"
+#include "ui/skin/NiceSlider.h"
+#include "ui/view/SettingsSheet.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+
+// ---------------------------------------------------------------- files and folder
+
+QStringList CMainWindow::AddFileFilters() {
+    return {
+        QStringLiteral("All Video Files (*.avi *.mpg *.mpeg *.mp2 *.mpe *.mp4 *.mvv *.wmv *.asf *.mov *.qt *.dat "
+                       "*.flv *.swf *.3gp)"),
+        QStringLiteral("AVI Files (*.avi)"),
+        QStringLiteral("Mpeg files (*.mpg *.mpeg *.mp2 *.mpe *.mp4 *.mvv)"),
+        QStringLiteral("Windows Media files (*.wmv *.wma *.asf)"),
+        QStringLiteral("Quick Time Files (*.mov *.qt)"),
+        QStringLiteral("Video CD files (*.dat)"),
+        QStringLiteral("On-line videos (*.flv *.swf)"),
+        QStringLiteral("All files (*)"),
+    };
+}
+
+QStringList CMainWindow::ChooseFilesToAdd() {
+    const QStringList filters = AddFileFilters();
+    QString selected = filters.first();
+    return QFileDialog::getOpenFileNames(this, QString(), QString(), filters.join(QStringLiteral(";;")), &selected);
+}
+
+QString CMainWindow::ChooseOutputFolder() {
+    return QFileDialog::getExistingDirectory(this, QStringLiteral("Choose an output folder."), m_model.OutputFolder());
+}
+
+void CMainWindow::OnButtonBrowseSource() {
+    WriteLog(L"CMainWindow::OnButtonBrowseSource");
+    m_model.BeforeAddFileDialog();
+    const QStringList chosen = ChooseFilesToAdd();
+    if (chosen.isEmpty())
+        return; // cancelled
+    m_model.OnButtonBrowseSource(chosen);
+}
+
+void CMainWindow::OnOutputFolder() {
+    WriteLog(L"CMainWindow::OnOutputFolder");
+    m_model.OnOutputFolder(ChooseOutputFolder()); // an empty answer changes nothing
+}
+
+QStringList CMainWindow::DroppedFiles(const QList<QUrl>& urls) {
+    QStringList files;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+            files << url.toLocalFile();
+    return files;
+}
+
+// Files are taken while the window is idle; during a job the file list is locked.
+bool CMainWindow::AcceptsDrop(const QMimeData* mime) const {
+    return mime && mime->hasUrls() && m_model.ControlsEnabled() && !DroppedFiles(mime->urls()).isEmpty();
+}
+
+void CMainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (AcceptsDrop(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CMainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (AcceptsDrop(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CMainWindow::dropEvent(QDropEvent* event) {
+    WriteLog(L"CMainWindow::dropEvent");
+    if (!AcceptsDrop(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    m_model.OnDropFiles(DroppedFiles(event->mimeData()->urls()));
+}
+
+// ---------------------------------------------------------------- settings, help, about
+
+void CMainWindow::OnButtonSettings() {
+    WriteLog(L"CTrovikVideoConverter1Dlg::OnButtonSettings");
+    if (!ShowSettingsSheet(this, m_model.Formats(), m_model.OutputFormatIndex()))
+        return;
+    SetSelectedFormat(m_model.OutputFormatIndex());
+    m_controls.quality->SetPos(m_model.QualitySliderPos());
+}
+
+void CMainWindow::OnButtonHelp() {
+    WriteLog(L"CTrovikVideoConverter1Dlg::OnButtonHelp() ");
+    OpenHelp(); // a missing page or browser is the desktop's to report
+}
+
+void CMainWindow::OnAbout() {
+    WriteLog(L"CMainWindow::OnAbout");
+    CAboutDlg about(this);
+    about.exec();
+}
+
+// ---------------------------------------------------------------- DVD tools
+
+void CMainWindow::OnButtonClone() {
+    WriteLog(L"CTrovikVideoConverter1Dlg::OnButtonClone");
+    m_model.Prompt().ShowMessage(QStringLiteral("Copying DVDs is not available in this version yet."),
+                                 MessageCaption::Information(), MessageIcon::Information);
+}
+
+void CMainWindow::OnButtonExtract() {
+    WriteLog(L"CTrovikVideoConverter1Dlg::OnButtonExtract");
+    m_model.Prompt().ShowMessage(QStringLiteral("Extracting DVD titles is not available in this version yet."),
+                                 MessageCaption::Information(), MessageIcon::Information);
+}
+
+// ---------------------------------------------------------------- closing
+
+void CMainWindow::OnButtonClose() {
+    WriteLog(L"CMainWindow::OnButtonClose");
+    m_model.OnCancel(); // closes the window through exitRequested when the program may end
+}
+
+void CMainWindow::OnSysCommandClose() {
+    WriteLog(L"CMainWindow::OnSysCommandClose");
+    if (m_model.IsBusy() &&
+        m_model.Prompt().Ask(QStringLiteral("Conversion in progress - Are you sure you want to quit now?"),
+                             MessageCaption::Message(), MessageIcon::Question, PromptButtons::YesNo,
+                             PromptAnswer::Yes) != PromptAnswer::Yes)
+        return;
+    m_model.OnCancel();
+}
+
+// The system menu's Close is the system's close command, not the Close button.
+void CMainWindow::RouteSystemMenuClose() {
+    for (QAction* action : SystemMenu()->actions()) {
+        if (action->text() != QStringLiteral("&Close"))
+            continue;
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this, &CMainWindow::OnSysCommandClose);
+    }
+}
+
+void CMainWindow::OnExitRequested() {
+    WriteLog(L"CMainWindow::OnExitRequested");
+    m_exitAccepted = true;
+    done(QDialog::Accepted);
+}
+
+void CMainWindow::closeEvent(QCloseEvent* event) {
+    if (m_exitAccepted) {
+        event->accept();
+        return;
+    }
+    event->ignore(); // the model decides; it closes the window through exitRequested
+    OnSysCommandClose();
+}
+
+void CMainWindow::reject() {
+    if (m_exitAccepted)
+        return;
+    OnButtonClose(); // Escape
+}
