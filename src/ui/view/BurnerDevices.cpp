@@ -19,12 +19,15 @@ QString ReadDriveAttribute(const QString& deviceName, const char* attribute) {
 
 } // namespace
 
-QString DiscImageEntryText() { return QStringLiteral("Disc image file (ISO)"); }
+QString DiscImageEntryText() {
+    return QStringLiteral("Disc image file (ISO)");
+}
 
 QString BurnerDisplayName(const QString& devicePath) {
     const QString name = QFileInfo(devicePath).fileName();
     const QString product =
-        (ReadDriveAttribute(name, "vendor") + QLatin1Char(' ') + ReadDriveAttribute(name, "model")).simplified();
+        (ReadDriveAttribute(name, "vendor") + QLatin1Char(' ') + ReadDriveAttribute(name, "model"))
+            .simplified();
     if (product.isEmpty())
         return devicePath;
     return QStringLiteral("%1 (%2)").arg(product, devicePath);

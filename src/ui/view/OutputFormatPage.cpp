@@ -40,9 +40,13 @@ COutputFormatPage::COutputFormatPage(OutputFormat& format, const QStringList& de
     OnInitDialog();
 }
 
-QString COutputFormatPage::Title() const { return QString::fromWCharArray(m_format.GetOutputFormat()); }
+QString COutputFormatPage::Title() const {
+    return QString::fromWCharArray(m_format.GetOutputFormat());
+}
 
-QComboBox* COutputFormatPage::Combo(FormatField field) const { return m_combos[std::size_t(field)]; }
+QComboBox* COutputFormatPage::Combo(FormatField field) const {
+    return m_combos[std::size_t(field)];
+}
 
 QStringList COutputFormatPage::Rows(FormatField field) const {
     return field == FormatField::Device ? m_deviceTexts : m_work.RowTexts(field);
@@ -89,12 +93,13 @@ void COutputFormatPage::OnInitDialog() {
     left->addStretch(1);
     auto* audio = AddPanel(this, QStringLiteral("Audio"));
     right->addWidget(audio->parentWidget());
+    right->addStretch(1);
+    // The burner names are long: the Burning panel spans the page below both columns.
     QGridLayout* disc = nullptr;
     if (burning) {
         disc = AddPanel(this, QStringLiteral("Burning"));
-        right->addWidget(disc->parentWidget());
+        page->addWidget(disc->parentWidget());
     }
-    right->addStretch(1);
 
     std::array<int, 3> rows{};
     for (FormatField field : fields) {
@@ -112,6 +117,14 @@ void COutputFormatPage::OnInitDialog() {
         connect(combo, &QComboBox::currentIndexChanged, this,
                 [this, field](int index) { OnSelchange(field, index); });
     }
+
+    // One label column width on every panel, so the lists line up across the page.
+    int labelWidth = 0;
+    for (FormatField field : fields)
+        labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(m_work.FieldLabel(field)));
+    for (QGridLayout* grid : {video, audio, disc})
+        if (grid)
+            grid->setColumnMinimumWidth(0, labelWidth + 4);
 
     page->addStretch(1);
     auto* engine = new QLabel(QStringLiteral("Using FFmpeg"), this);
@@ -145,7 +158,8 @@ void COutputFormatPage::UpdateSettingsValues(bool keepSelection) {
 void COutputFormatPage::OnSelchange(FormatField field, int index) {
     if (m_filling || index < 0)
         return;
-    WriteLog(L"COutputFormatPage::OnSelchange - format %d, list %d, row %d", m_work.Kind(), int(field), index);
+    WriteLog(L"COutputFormatPage::OnSelchange - format %d, list %d, row %d", m_work.Kind(), int(field),
+             index);
     m_work.SetIndex(field, index);
     if (m_work.SelectionChangeRefills(field))
         UpdateSettingsValues(true);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr QSize kSheetSize(660, 468);
+constexpr QSize kSheetSize(720, 520);
 constexpr QSize kButtonSize(96, 30);
 
 } // namespace
@@ -60,13 +60,17 @@ void CSettingsSheet::SetActivePage(int index) {
     m_tabs->setCurrentIndex(index >= 0 && index < PageCount() ? index : 0);
 }
 
-int CSettingsSheet::GetActiveIndex() const { return m_tabs->currentIndex(); }
+int CSettingsSheet::GetActiveIndex() const {
+    return m_tabs->currentIndex();
+}
 
 CSettingsPage* CSettingsSheet::Page(int index) const {
     return index >= 0 && index < PageCount() ? m_pages[std::size_t(index)] : nullptr;
 }
 
-COutputFormatPage* CSettingsSheet::FormatPage(int index) const { return qobject_cast<COutputFormatPage*>(Page(index)); }
+COutputFormatPage* CSettingsSheet::FormatPage(int index) const {
+    return qobject_cast<COutputFormatPage*>(Page(index));
+}
 
 void CSettingsSheet::accept() {
     WriteLog(L"CSettingsSheet::OnOK");

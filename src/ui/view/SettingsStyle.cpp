@@ -7,7 +7,9 @@
 
 namespace {
 
-QString Css(const QColor& c) { return c.name(QColor::HexRgb); }
+QString Css(const QColor& c) {
+    return c.name(QColor::HexRgb);
+}
 
 } // namespace
 
@@ -77,9 +79,9 @@ QComboBox QAbstractItemView {
 }
 )");
     const std::pair<const char*, QColor> colours[] = {
-        {"@bandText", kBandText}, {"@bandTop", kBandTop},         {"@bandBottom", kBandBottom},
-        {"@border", kPanelBorder}, {"@body", kBodyTop},           {"@muted", kMutedText},
-        {"@heading", kHeading},    {"@frame", kFrame},            {"@panel", kPanel},
+        {"@bandText", kBandText},  {"@bandTop", kBandTop},       {"@bandBottom", kBandBottom},
+        {"@border", kPanelBorder}, {"@body", kBodyTop},          {"@muted", kMutedText},
+        {"@heading", kHeading},    {"@frame", kFrame},           {"@panel", kPanel},
         {"@text", kText},          {"@accentDark", kAccentDark}, {"@accent", kAccent},
         {"@selection", kSelection}};
     for (const auto& [name, colour] : colours)
@@ -90,6 +92,7 @@ QComboBox QAbstractItemView {
 CSettingsCombo::CSettingsCombo(QWidget* parent) : QComboBox(parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setMinimumContentsLength(8);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void CSettingsCombo::paintEvent(QPaintEvent* event) {

@@ -61,7 +61,8 @@ TEST(SettingsSheet, PagesAndListsOfEachFormat) {
     EXPECT_EQ(Items(dvd->Combo(FormatField::VideoCodec)), (QStringList{"NTSC", "PAL"}));
     EXPECT_EQ(Items(dvd->Combo(FormatField::Aspect)), (QStringList{"Auto", "4:3", "16:9"}));
     EXPECT_EQ(Items(dvd->Combo(FormatField::Device)), kOneBurner);
-    EXPECT_EQ(Items(sheet.FormatPage(kFormatVCD)->Combo(FormatField::VideoBitRate)), QStringList{"1150 kbps"});
+    EXPECT_EQ(Items(sheet.FormatPage(kFormatVCD)->Combo(FormatField::VideoBitRate)),
+              QStringList{"1150 kbps"});
 }
 
 // Changing a list that selects other tables refills the page and brings each choice
@@ -84,18 +85,20 @@ TEST(SettingsSheet, RefillsAndClampsWhenTablesChange) {
     FormatSelection dvdNtsc; // NTSC, 720 x 480, ac3 at 448 kbps
     dvdNtsc.frameSize = 1;
     dvdNtsc.audioBitRate = 1;
+    // clang-format off
     const Case cases[] = {
-        {"AVI MJPEG bit rate", kFormatAVI, aviFast, FormatField::VideoCodec, 2, FormatField::VideoBitRate, {}, 7,
-         "2500 kbps"},
+        {"AVI MJPEG bit rate", kFormatAVI, aviFast, FormatField::VideoCodec, 2, FormatField::VideoBitRate,
+         {}, 7, "2500 kbps"},
         {"DVD PAL sizes", kFormatDVD, dvdNtsc, FormatField::VideoCodec, 1, FormatField::FrameSize,
          {"Original Size", "720 x 576"}, 2, "720 x 576"},
-        {"DVD PAL rate", kFormatDVD, dvdNtsc, FormatField::VideoCodec, 1, FormatField::FrameRate, {"25.00 fps"}, 1,
-         "25.00 fps"},
-        {"DVD mp2 audio", kFormatDVD, dvdNtsc, FormatField::AudioCodec, 1, FormatField::AudioBitRate, {"224 kbps"},
-         1, "224 kbps"},
+        {"DVD PAL rate", kFormatDVD, dvdNtsc, FormatField::VideoCodec, 1, FormatField::FrameRate,
+         {"25.00 fps"}, 1, "25.00 fps"},
+        {"DVD mp2 audio", kFormatDVD, dvdNtsc, FormatField::AudioCodec, 1, FormatField::AudioBitRate,
+         {"224 kbps"}, 1, "224 kbps"},
         {"VCD SECAM sizes", kFormatVCD, {}, FormatField::VideoCodec, 2, FormatField::FrameSize,
          {"Original Size", "352 x 288", "704 x 576"}, 3, "Original Size"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OutputFormats formats;
@@ -192,7 +195,8 @@ TEST(SettingsSheet, ShowOpensOnCurrentFormatPage) {
 }
 
 TEST(SettingsSheet, DeviceListEndsWithImageFileAndClampsStoredDevice) {
-    const QStringList texts = DeviceListTexts({QStringLiteral("/dev/no-such-sr0"), QStringLiteral("/dev/no-such-sr1")});
+    const QStringList texts =
+        DeviceListTexts({QStringLiteral("/dev/no-such-sr0"), QStringLiteral("/dev/no-such-sr1")});
     EXPECT_EQ(texts, (QStringList{"/dev/no-such-sr0", "/dev/no-such-sr1", DiscImageEntryText()}));
     EXPECT_EQ(DeviceListTexts({}), QStringList{DiscImageEntryText()});
     EXPECT_FALSE(IsDiscImageDevice(1, 2));

@@ -16,10 +16,13 @@ TEST(SettingsSheetScreenshots, EveryPage) {
         GTEST_SKIP() << "TROVIK_SCREENSHOT_DIR is not set";
     OutputFormats formats;
     CSettingsSheet sheet;
-    sheet.AddFfmpegPages(formats, {QStringLiteral("HL-DT-ST DVDRAM GH24NSD1 (/dev/sr0)"), DiscImageEntryText()});
+    sheet.AddFfmpegPages(formats,
+                         {QStringLiteral("HL-DT-ST DVDRAM GH24NSD1 (/dev/sr0)"), DiscImageEntryText()});
     sheet.show();
     for (int i = 0; i < sheet.PageCount(); ++i) {
         sheet.SetActivePage(i);
+        // Twice: the lists' first polish asks for one more layout pass.
+        QApplication::processEvents();
         QApplication::processEvents();
         const QString name = QStringLiteral("settings-%1").arg(sheet.Tabs()->tabText(i).toLower());
         EXPECT_TRUE(SaveScreenshot(&sheet, name)) << name.toStdString();
