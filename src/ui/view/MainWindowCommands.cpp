@@ -7,6 +7,7 @@
 #include "ui/skin/AboutDlg.h"
 #include "ui/skin/Help.h"
 #include "ui/skin/NiceSlider.h"
+#include "ui/view/NctSettingsPages.h"
 #include "ui/view/SettingsSheet.h"
 
 #include <QAction>
@@ -98,7 +99,11 @@ void CMainWindow::dropEvent(QDropEvent* event) {
 
 void CMainWindow::OnButtonSettings() {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnButtonSettings");
-    if (!ShowSettingsSheet(this, m_model.Formats(), m_model.OutputFormatIndex()))
+    // After a fall-back to the second engine its own pages are shown.
+    const bool confirmed = m_model.IsFfmpegEngine()
+                               ? ShowSettingsSheet(this, m_model.Formats(), m_model.OutputFormatIndex())
+                               : ShowNctSettingsSheet(this, m_model);
+    if (!confirmed)
         return;
     SetSelectedFormat(m_model.OutputFormatIndex());
     m_controls.quality->SetPos(m_model.QualitySliderPos());
