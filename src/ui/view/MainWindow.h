@@ -6,6 +6,7 @@
 // dialog in tests.
 #include "ui/skin/DialogWithBackground.h"
 #include "ui/skin/MainWindowControls.h"
+#include "ui/skin/TaskbarProgress.h"
 
 #include <QStringList>
 
@@ -14,7 +15,6 @@
 class CTrovikVideoConverter1Dlg;
 class QMimeData;
 class QUrl;
-class Win7TaskbarProgress;
 
 class CMainWindow : public CDialogWithBackground {
     Q_OBJECT

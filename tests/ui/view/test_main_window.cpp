@@ -1,0 +1,239 @@
+// The program's window over the window model: a dropped file converted to AVI, the busy
+// presentation, the preview buttons per tab, the DVD tools' placeholders and closing
+// while a conversion runs.
+#include "ui/ModelTestSupport.h"
+
+#include "engine/BackgroundTaskThread.h"
+#include "engine/EncoderLocation.h"
+#include "support/TestEnv.h"
+#include "ui/skin/ListBoxCH.h"
+#include "ui/skin/PngButton.h"
+#include "ui/skin/PreviewScreen.h"
+#include "ui/skin/TaskbarProgress.h"
+#include "ui/skin/TransparentStatic.h"
+#include "ui/skin/TrovikProgressBar.h"
+#include "ui/view/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDBusConnection>
+#include <QDeadlineTimer>
+#include <QMimeData>
+#include <QUrl>
+
+#include <csignal>
+#include <optional>
+
+namespace {
+
+using namespace skin::id;
+
+// The window as the program builds it, with a scripted prompt and no session bus.
+struct TestWindow {
+    ScriptedPrompt prompt;
+    CTrovikVideoConverter1Dlg model;
+    std::optional<CMainWindow> window;
+
+    explicit TestWindow(const QString& outFolder)
+        : model(prompt, testenv::ScratchDir(QStringLiteral("settings")) + QStringLiteral("/settings.conf")) {
+        model.SetDefaultSettings();
+        model.LoadSettings();
+        window.emplace(model, std::make_unique<Win7TaskbarProgress>(QDBusConnection(QStringLiteral("trovik-no-bus"))));
+        model.InitPlayer();
+        model.OnInitDialog();
+        model.OnOutputFolder(outFolder);
+        window->show();
+    }
+    bool Shown(int id) const {
+        QWidget* w = window->SkinControl(id);
+        return w && !w->isHidden();
+    }
+    bool Enabled(int id) const { return window->SkinControl(id)->isEnabled(); }
+    void Click(int id) { window->SkinButton(id)->click(); }
+    QString LabelText(int id) const { return window->Controls().Label(id)->Text(); }
+
+    // Drags files over the window and drops them; true when the window took them.
+    bool Drop(const QStringList& files) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& f : files)
+            urls << QUrl::fromLocalFile(f);
+        mime.setUrls(urls);
+        const QPointF where(380, 300);
+        QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&*window, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&*window, &drop);
+        return drop.isAccepted();
+    }
+};
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 20000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+} // namespace
+
+TEST(MainWindow, DroppedFileConvertedToAviWithStopShownWhileBusy) {
+    const QString out = testenv::ScratchDir(QStringLiteral("out"));
+    TestWindow w(out);
+    EXPECT_EQ(w.LabelText(ConvertFolderLabel), out);
+    EXPECT_EQ(w.LabelText(ExtractFolderLabel), out);
+
+    // Only local files are taken; the last dropped file's values show under the list.
+    EXPECT_FALSE(w.Drop({}));
+    ASSERT_TRUE(w.Drop({testenv::ClipMp4()}));
+    ASSERT_EQ(w.window->Controls().files->GetCount(), 1);
+    EXPECT_EQ(w.window->Controls().files->GetItemText(0), testenv::ClipMp4());
+    EXPECT_EQ(w.LabelText(InfoCodec), QStringLiteral("H264"));
+    EXPECT_EQ(w.LabelText(InfoFrameRate), QStringLiteral("25 fps"));
+    EXPECT_FALSE(w.LabelText(InfoDuration).isEmpty());
+
+    w.Click(RadioAvi);
+    EXPECT_EQ(w.model.OutputFormatIndex(), kFormatAVI);
+    for (int f = 0; f < kFormatCount; ++f)
+        EXPECT_EQ(w.window->SkinButton(skin::FormatRadioId(f))->IsSelected(), f == kFormatAVI) << f;
+
+    int busyChecks = 0;
+    QObject::connect(&w.model, &CTrovikVideoConverter1Dlg::controlsEnabledChanged, &w.model, [&](bool enabled) {
+        if (enabled)
+            return;
+        ++busyChecks;
+        EXPECT_TRUE(w.Shown(Stop));
+        EXPECT_FALSE(w.Shown(Convert));
+        for (int id : {TabConvert, TabClone, TabExtract, FilesList, AddFile, RemoveFile, RadioAvi, QualitySlider})
+            EXPECT_FALSE(w.Enabled(id)) << id;
+        EXPECT_TRUE(w.Enabled(Stop));
+        EXPECT_TRUE(w.Enabled(Help));
+        EXPECT_FALSE(w.Drop({testenv::ClipMp4()})) << "the list is locked during a job";
+    });
+    std::vector<int> bars;
+    QObject::connect(&w.model, &CTrovikVideoConverter1Dlg::progressChanged, &w.model,
+                     [&](int) { bars.push_back(w.window->Controls().progress->GetPos()); });
+    ASSERT_TRUE(RunJob(w.model, [&] { w.Click(Convert); }));
+
+    EXPECT_EQ(busyChecks, 1);
+    ASSERT_FALSE(bars.empty());
+    EXPECT_EQ(bars.back(), 100);
+    EXPECT_EQ(w.window->Controls().progress->GetPos(), 100);
+    EXPECT_EQ(w.prompt.successes, QStringList{out + QStringLiteral("/clip_new.avi")});
+    EXPECT_EQ(w.LabelText(Status), QStringLiteral("Ready"));
+    EXPECT_EQ(w.window->Controls().files->GetCount(), 1);
+    EXPECT_TRUE(w.Shown(Convert));
+    EXPECT_FALSE(w.Shown(Stop));
+    EXPECT_TRUE(w.Enabled(TabClone));
+    EXPECT_TRUE(w.Enabled(FilesList));
+}
+
+TEST(MainWindow, PreviewButtonsActOnlyOnTheConvertTabAndDvdToolsSaySoForNow) {
+    TestWindow w(testenv::ScratchDir());
+    ASSERT_TRUE(w.Drop({testenv::ClipMp4()}));
+    w.window->Controls().files->SetSelection(0); // as a click on the row
+    EXPECT_EQ(w.model.Files().Selection(), 0);
+
+    const struct {
+        int selector, action;
+        const char* message;
+    } tools[] = {{TabClone, Clone, "Copying DVDs is not available in this version yet."},
+                 {TabExtract, Extract, "Extracting DVD titles is not available in this version yet."}};
+    for (const auto& t : tools) {
+        w.Click(t.selector);
+        EXPECT_EQ(w.window->CurrentTab(), w.model.CurrentTab());
+        EXPECT_FALSE(w.Shown(FilesList));
+        EXPECT_FALSE(w.Shown(PreviewFrame));
+        ASSERT_TRUE(w.Shown(Play));
+        w.Click(Play);
+        w.Click(PreviewStop);
+        EXPECT_FALSE(w.model.IsPreviewOpen()) << t.message;
+        EXPECT_FALSE(w.model.IsPreviewPlaying()) << t.message;
+
+        w.prompt.messages.clear();
+        w.Click(t.action);
+        ASSERT_EQ(w.prompt.messages.size(), 1u);
+        EXPECT_EQ(w.prompt.messages[0].text, QLatin1String(t.message));
+        EXPECT_EQ(w.prompt.messages[0].caption, QStringLiteral("Information"));
+        EXPECT_TRUE(w.model.ControlsEnabled());
+    }
+
+    // On the Convert tab Play plays the selected file into the preview area and turns
+    // into Pause; leaving the tab pauses it, Stop rewinds.
+    w.Click(TabConvert);
+    EXPECT_TRUE(w.Shown(PreviewFrame));
+    const QImage playFace = w.window->SkinButton(Play)->Pictures().normal.toImage();
+    w.Click(Play);
+    EXPECT_TRUE(w.model.IsPreviewPlaying());
+    EXPECT_NE(w.window->SkinButton(Play)->Pictures().normal.toImage(), playFace);
+    EXPECT_TRUE(WaitFor([&] { return w.window->Controls().previewScreen->HasImage(); }));
+    w.Click(TabClone);
+    EXPECT_FALSE(w.model.IsPreviewPlaying());
+    EXPECT_EQ(w.window->SkinButton(Play)->Pictures().normal.toImage(), playFace);
+    w.Click(TabConvert);
+    w.Click(Play);
+    EXPECT_TRUE(w.model.IsPreviewPlaying());
+    w.Click(PreviewStop);
+    EXPECT_FALSE(w.model.IsPreviewPlaying());
+    EXPECT_EQ(w.model.PreviewPosition(), 0);
+
+    // Removing the file closes the preview and empties the picture and the labels.
+    w.Click(RemoveFile);
+    EXPECT_EQ(w.window->Controls().files->GetCount(), 0);
+    EXPECT_FALSE(w.window->Controls().previewScreen->HasImage());
+    EXPECT_TRUE(w.LabelText(InfoCodec).isEmpty());
+}
+
+TEST(MainWindow, ClosingWhileConvertingAsksAndStopsTheEncoderFirst) {
+    const QString dir = testenv::ScratchDir();
+    const QString pidFile = dir + QStringLiteral("/pid");
+    SetEncoderPath(WriteScript(dir + QStringLiteral("/encoder"),
+                               QStringLiteral("echo $$ > '%1'\nwhile true; do printf 'frame=1 time=00:00:01.00 "
+                                              "bitrate=1\\r' >&2; sleep 0.2; done")
+                                   .arg(pidFile)));
+    TestWindow w(dir);
+    int exits = 0;
+    QObject::connect(&w.model, &CTrovikVideoConverter1Dlg::exitRequested, [&] { ++exits; });
+    ASSERT_TRUE(w.Drop({testenv::ClipMp4()}));
+    w.Click(RadioAvi);
+    w.Click(Convert);
+    ASSERT_TRUE(WaitFor([&] { return w.LabelText(Status).contains(QStringLiteral("Completed")) && QFile::exists(pidFile); }));
+    ASSERT_TRUE(w.model.IsBusy());
+
+    // The window manager's close: first the system's question, then the model's. Any No
+    // keeps the conversion running and the window open.
+    for (const auto& answers : {std::deque{PromptAnswer::No}, std::deque{PromptAnswer::Yes, PromptAnswer::No}}) {
+        w.prompt.messages.clear();
+        w.prompt.answers = answers;
+        w.window->close();
+        EXPECT_EQ(w.prompt.messages.size(), answers.size());
+        EXPECT_TRUE(w.window->isVisible());
+        EXPECT_TRUE(w.model.IsBusy());
+        EXPECT_EQ(exits, 0);
+    }
+    EXPECT_EQ(w.prompt.messages[0].text, QStringLiteral("Conversion in progress - Are you sure you want to quit now?"));
+    EXPECT_EQ(w.prompt.messages[0].caption, QStringLiteral("Message"));
+    EXPECT_EQ(w.prompt.messages[1].text, QStringLiteral("Do you want to stop process and close program?"));
+
+    // The Close button asks only the model's question; Yes stops the encoder and closes.
+    w.prompt.messages.clear();
+    w.prompt.answers = {PromptAnswer::Yes};
+    w.Click(Close);
+    ASSERT_FALSE(w.prompt.messages.empty());
+    EXPECT_EQ(w.prompt.messages[0].text, QStringLiteral("Do you want to stop process and close program?"));
+    EXPECT_FALSE(w.prompt.Saw(QStringLiteral("Conversion in progress")));
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(w.window->ExitAccepted());
+    EXPECT_FALSE(w.window->isVisible());
+    EXPECT_EQ(RunningBackgroundTasks(), 0);
+    SetEncoderPath(QString());
+    QFile f(pidFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const pid_t pid = f.readAll().trimmed().toInt();
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(::kill(pid, 0), 0) << "the encoder outlived the window";
+}
