@@ -36,7 +36,9 @@ bool CanCreate(const QString& path) {
     return true;
 }
 
-QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
+QString FileNameOf(const QString& path) {
+    return QFileInfo(path).fileName();
+}
 
 // The output path, checked by creating it: a folder that cannot be written gives the same
 // name in the user's videos folder, and failing that in "My Videos" in the home folder. A
@@ -63,12 +65,18 @@ void AdjustOutFile(QString& outFile) {
 QString FailureText(videolib::VideoStatus status) {
     using videolib::VideoStatus;
     switch (status) {
-    case VideoStatus::ReadVideoError: return QStringLiteral("ReadVideo Error");
-    case VideoStatus::WriteVideoError: return QStringLiteral("WriteVideo Error");
-    case VideoStatus::ReadAudioError: return QStringLiteral("ReadAudio Error");
-    case VideoStatus::WriteAudioError: return QStringLiteral("WriteAudio Error");
-    case VideoStatus::CloseError: return QStringLiteral("Error: Close output file.");
-    default: return {};
+    case VideoStatus::ReadVideoError:
+        return QStringLiteral("ReadVideo Error");
+    case VideoStatus::WriteVideoError:
+        return QStringLiteral("WriteVideo Error");
+    case VideoStatus::ReadAudioError:
+        return QStringLiteral("ReadAudio Error");
+    case VideoStatus::WriteAudioError:
+        return QStringLiteral("WriteAudio Error");
+    case VideoStatus::CloseError:
+        return QStringLiteral("Error: Close output file.");
+    default:
+        return {};
     }
 }
 
@@ -79,14 +87,22 @@ struct FormatBranch {
 
 FormatBranch BranchOf(int format) {
     switch (format) {
-    case kFormatAVI: return {L"Convert with NCT to format AVI", "Converting to AVI..."};
-    case kFormatMPEG: return {L"Convert with NCT to format MPEG 1/2", "Converting to MPEG..."};
-    case kFormatWMV: return {L"Convert with NCT to format WMV", "Converting to WMV..."};
-    case kFormatRM: return {L"Convert with NCT to format RM", "Converting to Real Media"};
-    case kFormatDVD: return {L"Convert with NCT to format DVD", "Converting to DVD Compatible MPEG..."};
-    case kFormatVCD: return {L"Convert with NCT to format VCD", "Converting to VCD Compatible MPEG..."};
-    case kFormatSVCD: return {L"Convert with NCT to format SVCD", "Converting to SVCD Compatible MPEG..."};
-    default: return {nullptr, nullptr};
+    case kFormatAVI:
+        return {L"Convert with NCT to format AVI", "Converting to AVI..."};
+    case kFormatMPEG:
+        return {L"Convert with NCT to format MPEG 1/2", "Converting to MPEG..."};
+    case kFormatWMV:
+        return {L"Convert with NCT to format WMV", "Converting to WMV..."};
+    case kFormatRM:
+        return {L"Convert with NCT to format RM", "Converting to Real Media"};
+    case kFormatDVD:
+        return {L"Convert with NCT to format DVD", "Converting to DVD Compatible MPEG..."};
+    case kFormatVCD:
+        return {L"Convert with NCT to format VCD", "Converting to VCD Compatible MPEG..."};
+    case kFormatSVCD:
+        return {L"Convert with NCT to format SVCD", "Converting to SVCD Compatible MPEG..."};
+    default:
+        return {nullptr, nullptr};
     }
 }
 
@@ -95,7 +111,8 @@ FormatBranch BranchOf(int format) {
 // One batch of the second engine over the window's input list.
 class NctBatch {
 public:
-    explicit NctBatch(CTrovikVideoConverter1Dlg& dlg) : d(dlg), m_onWindowThread(QThread::currentThread() == dlg.thread()) {}
+    explicit NctBatch(CTrovikVideoConverter1Dlg& dlg)
+        : d(dlg), m_onWindowThread(QThread::currentThread() == dlg.thread()) {}
 
     void Run();
     // The batch failed in a way none of its steps handles: the controls come back.
@@ -104,8 +121,7 @@ public:
 private:
     enum class Next { Go, Skip, Stop };
 
-    template <class F>
-    void OnWindow(F&& f) {
+    template <class F> void OnWindow(F&& f) {
         CallOnThreadOf(&d, [&] {
             f();
             return 0;
@@ -132,8 +148,8 @@ private:
     int m_dvdBitRate = 0;
     QString m_folder;
     QStringList m_paths;
-    QList<int> m_batch;  // indices of the list to convert
-    QList<qint64> m_ms;  // their lengths as the list knows them
+    QList<int> m_batch; // indices of the list to convert
+    QList<qint64> m_ms; // their lengths as the list knows them
     qint64 m_totalMs = 0;
     qint64 m_doneMs = 0; // of the files already converted
     int m_position = 0;  // of the file being converted in m_batch
@@ -204,7 +220,8 @@ void NctBatch::Run() {
             return;
         }
         const qint64 durationMs = input.GetDuration();
-        WriteLog(L"Input: %d ms, video %d, audio %d", durationMs, input.HasVideo() ? 1 : 0, input.HasAudio() ? 1 : 0);
+        WriteLog(L"Input: %d ms, video %d, audio %d", durationMs, input.HasVideo() ? 1 : 0,
+                 input.HasAudio() ? 1 : 0);
 
         QString output;
         videolib::OutputSettings settings;
@@ -239,7 +256,8 @@ void NctBatch::Run() {
             QFile::remove(output); // the empty file made to test the name, if it is still there
             QString text = FailureText(result.status);
             if (text.isEmpty()) {
-                WriteLog(L"NCT Video Library has FAILED! (there has been a crash in the big try block for the NCT)");
+                WriteLog(L"NCT Video Library has FAILED! (there has been a crash in the big try block for "
+                         L"the NCT)");
                 WriteLog(L"%s: %s", videolib::StatusName(result.status), result.text);
                 text = QStringLiteral("Conversion failed!\n\n\"%1\"\ncould not be created.").arg(output);
             } else {
@@ -272,8 +290,9 @@ NctBatch::Next NctBatch::CheckInput(const QString& path) {
         return Next::Stop;
     }
     if (!CheckVideoFileExtension(path)) {
-        Message(path + QStringLiteral("\n\nThe file you have selected is not a video file or this format is not "
-                                      "supported"),
+        Message(path +
+                    QStringLiteral("\n\nThe file you have selected is not a video file or this format is not "
+                                   "supported"),
                 MessageCaption::Warning(), MessageIcon::Warning);
         OnWindow([&] { ++d.m_refused; });
         EndBatch(QStringLiteral("Conversion canceled."), m_disc);
@@ -324,7 +343,8 @@ bool NctBatch::PrepareOutput(int index, const QString& input, qint64 durationMs,
                                         MessageIcon::Information, PromptButtons::OkCancel, PromptAnswer::Ok);
             });
             if (answer != PromptAnswer::Ok) {
-                WriteLog(m_format == kFormatVCD ? L"m_pIVideoFileIn->CloseFile() 1" : L"m_pIVideoFileIn->CloseFile() 2");
+                WriteLog(m_format == kFormatVCD ? L"m_pIVideoFileIn->CloseFile() 1"
+                                                : L"m_pIVideoFileIn->CloseFile() 2");
                 d.m_pIVideoFileIn->CloseFile();
                 OnWindow([&] {
                     d.m_busy = false;
@@ -350,14 +370,17 @@ bool NctBatch::PrepareOutput(int index, const QString& input, qint64 durationMs,
 void NctBatch::Progress(double filePercent) {
     double percent;
     if (m_totalMs > 0)
-        percent = (double(m_doneMs) + filePercent / 100.0 * double(m_ms.value(m_position))) * 100.0 / double(m_totalMs);
+        percent = (double(m_doneMs) + filePercent / 100.0 * double(m_ms.value(m_position))) * 100.0 /
+                  double(m_totalMs);
     else
-        percent = (double(m_position) + filePercent / 100.0) * 100.0 / double(std::max<qsizetype>(1, m_batch.size()));
+        percent = (double(m_position) + filePercent / 100.0) * 100.0 /
+                  double(std::max<qsizetype>(1, m_batch.size()));
     if (m_disc)
         percent *= 0.75; // the rest belongs to authoring and burning
     percent = std::clamp(percent, 0.0, 100.0);
     const int bar = qRound(percent);
-    const QString status = QStringLiteral("%1 Completed: %2%").arg(m_prefix).arg(std::min(percent + 0.5, 100.0), 0, 'f', 2);
+    const QString status =
+        QStringLiteral("%1 Completed: %2%").arg(m_prefix).arg(std::min(percent + 0.5, 100.0), 0, 'f', 2);
     if (bar != m_lastBar || status != m_lastStatus) {
         m_lastBar = bar;
         m_lastStatus = status;
@@ -434,16 +457,18 @@ void CTrovikVideoConverter1Dlg::CreateObjects() {
     WriteLog(L"m_pIVideoFileIn.CreateInstance(__uuidof(VideoFile))");
     if (!NctInputAvailable()) {
         WriteLog(L"Could not create control 1");
-        m_prompt.ShowMessage(QStringLiteral("Could not create control 1. Reinstalling the program will fix this issue."),
-                             QString(), MessageIcon::Error);
+        m_prompt.ShowMessage(
+            QStringLiteral("Could not create control 1. Reinstalling the program will fix this issue."),
+            QString(), MessageIcon::Error);
         std::exit(0);
     }
     m_pIVideoFileIn = std::make_unique<videolib::VideoFile>();
     WriteLog(L"m_pIVideoFileOut.CreateInstance(__uuidof(VideoFile))");
     if (!NctOutputAvailable()) {
         WriteLog(L"Could not create control 2");
-        m_prompt.ShowMessage(QStringLiteral("Could not create control 2. Reinstalling the program will fix this issue."),
-                             QString(), MessageIcon::Error);
+        m_prompt.ShowMessage(
+            QStringLiteral("Could not create control 2. Reinstalling the program will fix this issue."),
+            QString(), MessageIcon::Error);
         std::exit(0);
     }
     m_pIVideoFileOut = std::make_unique<videolib::VideoFile>();

@@ -21,8 +21,7 @@ constexpr int kDiscAudioKbps = 224;
 
 std::atomic<double> g_cdCapacityMB{600.0};
 
-template <class T>
-T At(const QList<T>& list, int index) {
+template <class T> T At(const QList<T>& list, int index) {
     return list.isEmpty() ? T() : list[std::clamp(index, 0, int(list.size()) - 1)];
 }
 
@@ -59,9 +58,15 @@ const QList<int>& NctMpegAudioBitRates() {
     return rates;
 }
 
-QStringList NctChannelTexts() { return {QStringLiteral("Mono"), QStringLiteral("Stereo")}; }
-QStringList NctMpegVersionTexts() { return {QStringLiteral("MPEG1"), QStringLiteral("MPEG2")}; }
-QStringList NctTvTypeTexts() { return {QStringLiteral("NTSC"), QStringLiteral("PAL")}; }
+QStringList NctChannelTexts() {
+    return {QStringLiteral("Mono"), QStringLiteral("Stereo")};
+}
+QStringList NctMpegVersionTexts() {
+    return {QStringLiteral("MPEG1"), QStringLiteral("MPEG2")};
+}
+QStringList NctTvTypeTexts() {
+    return {QStringLiteral("NTSC"), QStringLiteral("PAL")};
+}
 
 QList<int> NctDiscBitRates(int format) {
     QList<int> rates;
@@ -116,8 +121,8 @@ videolib::OutputSettings NctOutputSettings(int format, const AppSettings& s, int
     using namespace videolib;
     switch (format) {
     case kFormatAVI: {
-        OutputSettings out =
-            AviOutputSettings(s.aviCodec, At(NctAviFrameRates(), s.aviFrameRate), s.aviAudioFormat, s.aviChannels + 1);
+        OutputSettings out = AviOutputSettings(s.aviCodec, At(NctAviFrameRates(), s.aviFrameRate),
+                                               s.aviAudioFormat, s.aviChannels + 1);
         const auto& compressors = AviCompressors();
         if (!compressors.isEmpty()) {
             const QString encoder = At(compressors, s.aviCodec).encoder;
@@ -138,9 +143,11 @@ videolib::OutputSettings NctOutputSettings(int format, const AppSettings& s, int
     case kFormatRM:
         return RmOutputSettings(s.rmProfile);
     case kFormatVCD:
-        return DiscOutputSettings(OutputType::Vcd, DiscTypeOf(format, s) != 0, NctDiscVideoBitRate(format, s));
+        return DiscOutputSettings(OutputType::Vcd, DiscTypeOf(format, s) != 0,
+                                  NctDiscVideoBitRate(format, s));
     case kFormatSVCD:
-        return DiscOutputSettings(OutputType::Svcd, DiscTypeOf(format, s) != 0, NctDiscVideoBitRate(format, s));
+        return DiscOutputSettings(OutputType::Svcd, DiscTypeOf(format, s) != 0,
+                                  NctDiscVideoBitRate(format, s));
     default:
         return DiscOutputSettings(OutputType::Dvd, DiscTypeOf(kFormatDVD, s) != 0,
                                   NctDiscVideoBitRate(kFormatDVD, s, dvdBitRate));
@@ -165,15 +172,20 @@ QString NctDiscCountText(int format, int discs, bool lowerQualityHint) {
     if (format == kFormatSVCD)
         return QStringLiteral("To burn this movie using the SVCD format, you need to use %1 blank CDs.%2")
             .arg(discs)
-            .arg(lowerQualityHint ? QStringLiteral(" To fit it on less CDs, first select 'Cancel' and decrease the quality")
-                                  : QString());
+            .arg(
+                lowerQualityHint
+                    ? QStringLiteral(" To fit it on less CDs, first select 'Cancel' and decrease the quality")
+                    : QString());
     return QStringLiteral("To burn this movie using the VCD format, you need to use %1 blank CDs. %2")
         .arg(discs)
-        .arg(lowerQualityHint ? QStringLiteral("To fit it on less CDs, first select 'Cancel' and decrease the quality.")
-                              : QString());
+        .arg(lowerQualityHint
+                 ? QStringLiteral("To fit it on less CDs, first select 'Cancel' and decrease the quality.")
+                 : QString());
 }
 
-double NctCdCapacityMB() { return g_cdCapacityMB.load(); }
+double NctCdCapacityMB() {
+    return g_cdCapacityMB.load();
+}
 
 void SetNctCdCapacityMB(double megabytes) {
     WriteLog(L"SetNctCdCapacityMB - %0.3f", megabytes);

@@ -11,14 +11,14 @@
 
 // ---------------------------------------------------------------- page lists
 // In the order of the stored indices ("AVIFrameRate", "MPEGFrameRate", ...).
-const QList<double>& NctAviFrameRates();  // 10, 15, 20, 23.97, 24, 25, 29.97, 30
-const QList<double>& NctMpegFrameRates(); // 23.97, 24, 25, 29.97, 30
+const QList<double>& NctAviFrameRates();                   // 10, 15, 20, 23.97, 24, 25, 29.97, 30
+const QList<double>& NctMpegFrameRates();                  // 23.97, 24, 25, 29.97, 30
 QStringList NctFrameRateTexts(const QList<double>& rates); // "23.97", "25.00", ...
-const QList<int>& NctMpegVideoBitRates(); // 750, 1150, 1950, 2376 kbit/s
-const QList<int>& NctMpegAudioBitRates(); // 128, 224, 256, 384 kbit/s
-QStringList NctChannelTexts();            // "Mono", "Stereo"
-QStringList NctMpegVersionTexts();        // "MPEG1", "MPEG2"
-QStringList NctTvTypeTexts();             // "NTSC", "PAL"
+const QList<int>& NctMpegVideoBitRates();                  // 750, 1150, 1950, 2376 kbit/s
+const QList<int>& NctMpegAudioBitRates();                  // 128, 224, 256, 384 kbit/s
+QStringList NctChannelTexts();                             // "Mono", "Stereo"
+QStringList NctMpegVersionTexts();                         // "MPEG1", "MPEG2"
+QStringList NctTvTypeTexts();                              // "NTSC", "PAL"
 // The disc pages' "Video Bitrate:" lists: 1000..10000, 700..1150, 1600..2500.
 QList<int> NctDiscBitRates(int format);
 

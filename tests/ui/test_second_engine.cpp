@@ -56,13 +56,16 @@ struct NoEncoder {
 
 QString Probe(const QString& file, const QString& entries) {
     QProcess p;
-    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                        entries, QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
+    p.start(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"), entries,
+             QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-double Seconds(const QString& file) { return Probe(file, QStringLiteral("format=duration")).toDouble(); }
+double Seconds(const QString& file) {
+    return Probe(file, QStringLiteral("format=duration")).toDouble();
+}
 
 // Every file in `folder` (names), and whether one of them is empty.
 QStringList Files(const QString& folder, bool* anyEmpty = nullptr) {
@@ -143,10 +146,11 @@ TEST(SecondEngine, FailingEncoderHandsTheWholeListOverButAStopDoesNot) {
         // Starts, reports some progress, then fails: the second engine converts both files,
         // and the encoder is not tried again for the second one.
         const QString counter = dir + QStringLiteral("/runs");
-        SetEncoderPath(WriteScript(dir + QStringLiteral("/failing"),
-                                   QStringLiteral("echo run >> '%1'\nprintf 'frame=1 time=00:00:01.00 bitrate=1\\r' >&2\n"
-                                                  "sleep 0.2\nexit 1")
-                                       .arg(counter)));
+        SetEncoderPath(WriteScript(
+            dir + QStringLiteral("/failing"),
+            QStringLiteral("echo run >> '%1'\nprintf 'frame=1 time=00:00:01.00 bitrate=1\\r' >&2\n"
+                           "sleep 0.2\nexit 1")
+                .arg(counter)));
         const QString out = testenv::ScratchDir(QStringLiteral("out"));
         Model m(out);
         m.dlg.SetOutputFormat(kFormatAVI);
@@ -156,7 +160,8 @@ TEST(SecondEngine, FailingEncoderHandsTheWholeListOverButAStopDoesNot) {
         SetEncoderPath(QString());
 
         bool anyEmpty = false;
-        EXPECT_EQ((QStringList{QStringLiteral("a_new.avi"), QStringLiteral("b_new.avi")}), Files(out, &anyEmpty));
+        EXPECT_EQ((QStringList{QStringLiteral("a_new.avi"), QStringLiteral("b_new.avi")}),
+                  Files(out, &anyEmpty));
         EXPECT_FALSE(anyEmpty);
         QFile runs(counter);
         ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
@@ -170,16 +175,18 @@ TEST(SecondEngine, FailingEncoderHandsTheWholeListOverButAStopDoesNot) {
     }
     {
         // A user stop while the encoder runs is no failure: nothing more is converted.
-        SetEncoderPath(WriteScript(dir + QStringLiteral("/slow"),
-                                   QStringLiteral("while true; do printf 'frame=1 time=00:00:01.00 bitrate=1\\r' >&2; "
-                                                  "sleep 0.2; done")));
+        SetEncoderPath(
+            WriteScript(dir + QStringLiteral("/slow"),
+                        QStringLiteral("while true; do printf 'frame=1 time=00:00:01.00 bitrate=1\\r' >&2; "
+                                       "sleep 0.2; done")));
         const QString out = testenv::ScratchDir(QStringLiteral("out"));
         Model m(out);
         m.dlg.SetOutputFormat(kFormatAVI);
         ASSERT_TRUE(m.dlg.AddFile(in + QStringLiteral("/a.mp4")));
         bool stopped = false;
         QObject::connect(&m.dlg, &CTrovikVideoConverter1Dlg::statusChanged, &m.dlg, [&](const QString& s) {
-            if (!stopped && s.contains(QStringLiteral("Completed")) && s != QStringLiteral("Completed: 0.00%")) {
+            if (!stopped && s.contains(QStringLiteral("Completed")) &&
+                s != QStringLiteral("Completed: 0.00%")) {
                 stopped = true;
                 QTimer::singleShot(0, &m.dlg, [&] { m.dlg.OnButtonStop(); });
             }
@@ -199,8 +206,9 @@ TEST(SecondEngine, DiscCountArithmetic) {
     // the lowest quality 4,200,000 x 924 / 8e6 / 600 = 0.81 -> 1, so the question adds the hint.
     EXPECT_EQ(2, NctCdCount(4200000, 1150 + 224));
     EXPECT_EQ(1, NctLowestQualityCdCount(kFormatVCD, 4200000));
-    EXPECT_EQ(QStringLiteral("To burn this movie using the VCD format, you need to use 2 blank CDs. To fit it on less "
-                             "CDs, first select 'Cancel' and decrease the quality."),
+    EXPECT_EQ(QStringLiteral(
+                  "To burn this movie using the VCD format, you need to use 2 blank CDs. To fit it on less "
+                  "CDs, first select 'Cancel' and decrease the quality."),
               NctDiscCountText(kFormatVCD, 2, true));
     EXPECT_EQ(QStringLiteral("To burn this movie using the SVCD format, you need to use 3 blank CDs."),
               NctDiscCountText(kFormatSVCD, 3, false));
@@ -222,18 +230,23 @@ TEST(SecondEngine, VcdIsSplitIntoDiscsOrCancelled) {
         m.dlg.SetOutputFormat(kFormatVCD);
         ASSERT_TRUE(m.dlg.AddFile(clip));
         ASSERT_TRUE(m.Convert());
-        EXPECT_TRUE(m.prompt.Saw(QStringLiteral("To burn this movie using the VCD format, you need to use 2 blank CDs. ")));
+        EXPECT_TRUE(m.prompt.Saw(
+            QStringLiteral("To burn this movie using the VCD format, you need to use 2 blank CDs. ")));
         EXPECT_FALSE(m.prompt.Saw(QStringLiteral("decrease the quality")));
-        EXPECT_EQ((QStringList{QStringLiteral("clip_new_1.mpg"), QStringLiteral("clip_new_2.mpg")}), Files(out));
+        EXPECT_EQ((QStringList{QStringLiteral("clip_new_1.mpg"), QStringLiteral("clip_new_2.mpg")}),
+                  Files(out));
         const double first = Seconds(out + QStringLiteral("/clip_new_1.mpg"));
         const double second = Seconds(out + QStringLiteral("/clip_new_2.mpg"));
         EXPECT_NEAR(2.5, first, 0.3); // 3000 / 2 + 1000 ms on the first disc
         EXPECT_NEAR(Seconds(clip), first + second, 0.3);
-        EXPECT_EQ(QStringLiteral("mpeg1video\nmp2"), Probe(out + QStringLiteral("/clip_new_2.mpg"),
-                                                          QStringLiteral("stream=codec_name")));
+        EXPECT_EQ(QStringLiteral("mpeg1video\nmp2"),
+                  Probe(out + QStringLiteral("/clip_new_2.mpg"), QStringLiteral("stream=codec_name")));
         const QString size =
-            Probe(out + QStringLiteral("/clip_new_1.mpg"), QStringLiteral("stream=width,height")).split('\n').value(0);
-        EXPECT_TRUE(size == QStringLiteral("352,240") || size == QStringLiteral("352,288")) << size.toStdString();
+            Probe(out + QStringLiteral("/clip_new_1.mpg"), QStringLiteral("stream=width,height"))
+                .split('\n')
+                .value(0);
+        EXPECT_TRUE(size == QStringLiteral("352,240") || size == QStringLiteral("352,288"))
+            << size.toStdString();
         EXPECT_TRUE(m.prompt.Saw(QStringLiteral("clip_new_2.mpg")));
         EXPECT_EQ(1, m.jobEnds);
         EXPECT_TRUE(m.dlg.ControlsEnabled());

@@ -61,8 +61,9 @@ CNctCodecDlg::CNctCodecDlg(const QString& compressorName, const AppSettings::Avi
     const int right = c.right() + 1;
     CPngButton* cancel = AddButton(kCancelId, QStringLiteral("Cancel"),
                                    QRect(QPoint(right - kButtonSize.width(), buttonsTop), kButtonSize));
-    CPngButton* ok = AddButton(kOkId, QStringLiteral("OK"),
-                               QRect(QPoint(right - 2 * kButtonSize.width() - 10, buttonsTop), kButtonSize), true);
+    CPngButton* ok =
+        AddButton(kOkId, QStringLiteral("OK"),
+                  QRect(QPoint(right - 2 * kButtonSize.width() - 10, buttonsTop), kButtonSize), true);
     connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
 }

@@ -14,8 +14,8 @@
 #include "workflow/SecondEngineSettings.h"
 #include "workflow/videolib/OutputProfiles.h"
 
-#include <QButtonGroup>
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
@@ -31,9 +31,10 @@ namespace {
 
 // A button of the skin inside a page, wide enough for its text.
 CPngButton* PageButton(int controlId, const QString& text, QWidget* parent) {
-    const QSize size(std::max(150, QFontMetrics(skin::SkinFont(13, QFont::Bold)).horizontalAdvance(text) + 36), 28);
-    auto* button =
-        new CPngButton(controlId, skin::PaintButton(skin::SkinButtonKind::Dialog, size, text, SkinGlyph::None), parent);
+    const QSize size(
+        std::max(150, QFontMetrics(skin::SkinFont(13, QFont::Bold)).horizontalAdvance(text) + 36), 28);
+    auto* button = new CPngButton(
+        controlId, skin::PaintButton(skin::SkinButtonKind::Dialog, size, text, SkinGlyph::None), parent);
     button->setFixedSize(size);
     button->setAccessibleName(text);
     return button;
@@ -48,7 +49,8 @@ QStringList Texts(const QList<int>& numbers) {
 
 QStringList ProfileNames(int format) {
     QStringList names;
-    for (const videolib::OutputProfile& p : format == kFormatWMV ? videolib::WmvProfiles() : videolib::RmProfiles())
+    for (const videolib::OutputProfile& p :
+         format == kFormatWMV ? videolib::WmvProfiles() : videolib::RmProfiles())
         names << p.name;
     return names;
 }
@@ -109,7 +111,8 @@ QGridLayout* CNctSettingsPage::AddPanel(const QString& heading, int column) {
     return grid;
 }
 
-QComboBox* CNctSettingsPage::AddList(QGridLayout* panel, const QString& label, const QStringList& rows, int index) {
+QComboBox* CNctSettingsPage::AddList(QGridLayout* panel, const QString& label, const QStringList& rows,
+                                     int index) {
     const int row = panel->rowCount();
     auto* text = new QLabel(label, this);
     text->setObjectName(QStringLiteral("fieldLabel"));
@@ -124,7 +127,8 @@ QComboBox* CNctSettingsPage::AddList(QGridLayout* panel, const QString& label, c
     return combo;
 }
 
-void CNctSettingsPage::AddChoices(QGridLayout* panel, const QString& label, const QStringList& texts, int index) {
+void CNctSettingsPage::AddChoices(QGridLayout* panel, const QString& label, const QStringList& texts,
+                                  int index) {
     int row = panel->rowCount();
     if (!label.isEmpty()) {
         auto* text = new QLabel(label, this);
@@ -179,9 +183,11 @@ QRadioButton* CNctSettingsPage::Choice(const QString& text) const {
 // ---------------------------------------------------------------- AVI
 
 CNctAviPage::CNctAviPage(AppSettings& settings, const QStringList& compressorNames, QWidget* parent)
-    : CNctSettingsPage(QStringLiteral("AVI"), 130, settings, parent), m_codecOptions(settings.aviCodecOptions) {
+    : CNctSettingsPage(QStringLiteral("AVI"), 130, settings, parent),
+      m_codecOptions(settings.aviCodecOptions) {
     QGridLayout* video = AddPanel(QStringLiteral("Video"), 0);
-    AddList(video, QStringLiteral("Frame Rate:"), NctFrameRateTexts(NctAviFrameRates()), settings.aviFrameRate);
+    AddList(video, QStringLiteral("Frame Rate:"), NctFrameRateTexts(NctAviFrameRates()),
+            settings.aviFrameRate);
     AddList(video, QStringLiteral("AVI Codec:"), compressorNames, settings.aviCodec);
     CPngButton* configure = PageButton(1, QStringLiteral("Configure Codec"), this);
     video->addWidget(configure, video->rowCount(), 1, Qt::AlignRight);
@@ -221,9 +227,12 @@ void CNctAviPage::ApplyChanges() {
 CNctMpegPage::CNctMpegPage(AppSettings& settings, QWidget* parent)
     : CNctSettingsPage(QStringLiteral("MPEG"), 131, settings, parent) {
     QGridLayout* video = AddPanel(QStringLiteral("Video"), 0);
-    AddList(video, QStringLiteral("Frame Rate: "), NctFrameRateTexts(NctMpegFrameRates()), settings.mpegFrameRate);
-    AddList(video, QStringLiteral("Video Bit Rate:"), Texts(NctMpegVideoBitRates()), settings.mpegVideoBitRate);
-    AddChoices(video, QStringLiteral("MPEG Version"), NctMpegVersionTexts(), settings.mpegVersion == 0 ? 0 : 1);
+    AddList(video, QStringLiteral("Frame Rate: "), NctFrameRateTexts(NctMpegFrameRates()),
+            settings.mpegFrameRate);
+    AddList(video, QStringLiteral("Video Bit Rate:"), Texts(NctMpegVideoBitRates()),
+            settings.mpegVideoBitRate);
+    AddChoices(video, QStringLiteral("MPEG Version"), NctMpegVersionTexts(),
+               settings.mpegVersion == 0 ? 0 : 1);
     QGridLayout* audio = AddPanel(QStringLiteral("Audio"), 1);
     AddList(audio, QStringLiteral("Channels:"), NctChannelTexts(), settings.mpegChannels);
     CPngButton* mpeg4 = PageButton(2, QStringLiteral("How Do I Convert to MPEG4?"), this);
@@ -270,13 +279,17 @@ CNctDiscPage::CNctDiscPage(int format, AppSettings& settings, const QStringList&
     : CNctSettingsPage(QLatin1String(DiscTexts(format).title), DiscTexts(format).resource, settings, parent),
       m_format(format) {
     const DiscPageText texts = DiscTexts(format);
-    const int type = format == kFormatDVD ? settings.dvdType : format == kFormatVCD ? settings.vcdType : settings.svcdType;
-    const int device =
-        format == kFormatDVD ? settings.dvdDevice : format == kFormatVCD ? settings.vcdDevice : settings.svcdDevice;
+    const int type = format == kFormatDVD   ? settings.dvdType
+                     : format == kFormatVCD ? settings.vcdType
+                                            : settings.svcdType;
+    const int device = format == kFormatDVD   ? settings.dvdDevice
+                       : format == kFormatVCD ? settings.vcdDevice
+                                              : settings.svcdDevice;
     const int bitrate = NctDiscVideoBitRate(format, settings);
     QGridLayout* video = AddPanel(QStringLiteral("Video"), 0);
     AddChoices(video, QLatin1String(texts.type), NctTvTypeTexts(), type == 0 ? 0 : 1);
-    AddList(video, QStringLiteral("Video Bitrate:"), Texts(NctDiscBitRates(format)), NctBitratePosition(format, bitrate));
+    AddList(video, QStringLiteral("Video Bitrate:"), Texts(NctDiscBitRates(format)),
+            NctBitratePosition(format, bitrate));
     QGridLayout* burning = AddPanel(QStringLiteral("Burning"), 1);
     AddList(burning, QLatin1String(texts.device), deviceTexts, std::max(0, device));
     AddNote(QString());
@@ -285,16 +298,20 @@ CNctDiscPage::CNctDiscPage(int format, AppSettings& settings, const QStringList&
 void CNctDiscPage::ApplyChanges() {
     WriteLog(L"CNctDiscPage::ApplyChanges - format %d", m_format);
     const DiscPageText texts = DiscTexts(m_format);
-    int& type = m_format == kFormatDVD ? m_settings.dvdType : m_format == kFormatVCD ? m_settings.vcdType : m_settings.svcdType;
-    int& device =
-        m_format == kFormatDVD ? m_settings.dvdDevice : m_format == kFormatVCD ? m_settings.vcdDevice : m_settings.svcdDevice;
+    int& type = m_format == kFormatDVD   ? m_settings.dvdType
+                : m_format == kFormatVCD ? m_settings.vcdType
+                                         : m_settings.svcdType;
+    int& device = m_format == kFormatDVD   ? m_settings.dvdDevice
+                  : m_format == kFormatVCD ? m_settings.vcdDevice
+                                           : m_settings.svcdDevice;
     int& bitrate = m_format == kFormatDVD   ? m_settings.dvdBitrate
                    : m_format == kFormatVCD ? m_settings.vcdBitrate
                                             : m_settings.svcdBitrate;
     type = ChosenIndex(NctTvTypeTexts(), type);
     if (const int chosen = List(QLatin1String(texts.device))->currentIndex(); chosen >= 0)
         device = chosen;
-    bitrate = NctBitrateFromPosition(m_format, List(QStringLiteral("Video Bitrate:"))->currentIndex(), bitrate);
+    bitrate =
+        NctBitrateFromPosition(m_format, List(QStringLiteral("Video Bitrate:"))->currentIndex(), bitrate);
 }
 
 // ---------------------------------------------------------------- the sheet

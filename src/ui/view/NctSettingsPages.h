@@ -93,7 +93,8 @@ private:
 class CNctDiscPage : public CNctSettingsPage {
     Q_OBJECT
 public:
-    CNctDiscPage(int format, AppSettings& settings, const QStringList& deviceTexts, QWidget* parent = nullptr);
+    CNctDiscPage(int format, AppSettings& settings, const QStringList& deviceTexts,
+                 QWidget* parent = nullptr);
     void ApplyChanges() override;
 
 private:

@@ -28,7 +28,9 @@ QStringList Items(const QComboBox* combo) {
     return items;
 }
 
-CNctSettingsPage* Page(const CSettingsSheet& sheet, int index) { return qobject_cast<CNctSettingsPage*>(sheet.Page(index)); }
+CNctSettingsPage* Page(const CSettingsSheet& sheet, int index) {
+    return qobject_cast<CNctSettingsPage*>(sheet.Page(index));
+}
 
 const QStringList kDevices{QStringLiteral("/dev/sr0"), QStringLiteral("Disc image file (ISO)")};
 const QStringList kCompressors{QStringLiteral("First codec"), QStringLiteral("Second codec")};
@@ -43,10 +45,10 @@ TEST(NctSettingsPages, BitRatesAndListPositions) {
         int back; // kbit/s written back from that position
     };
     const Case cases[] = {
-        {kFormatDVD, 5000, 4, 5000},  {kFormatDVD, 1000, 0, 1000},  {kFormatDVD, 10000, 9, 10000},
+        {kFormatDVD, 5000, 4, 5000},  {kFormatDVD, 1000, 0, 1000},   {kFormatDVD, 10000, 9, 10000},
         {kFormatDVD, 4500, 3, 4000},  {kFormatDVD, 20000, -1, 4000}, // off the list: nothing selected
-        {kFormatVCD, 1150, 9, 1150},  {kFormatVCD, 700, 0, 700},    {kFormatVCD, 600, -1, 600},
-        {kFormatSVCD, 2500, 9, 2500}, {kFormatSVCD, 1600, 0, 1600}, {kFormatSVCD, 9000, -1, 9000},
+        {kFormatVCD, 1150, 9, 1150},  {kFormatVCD, 700, 0, 700},     {kFormatVCD, 600, -1, 600},
+        {kFormatSVCD, 2500, 9, 2500}, {kFormatSVCD, 1600, 0, 1600},  {kFormatSVCD, 9000, -1, 9000},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.position, NctBitratePosition(c.format, c.kbps)) << c.format << " " << c.kbps;
@@ -85,13 +87,17 @@ TEST(NctSettingsPages, ListsEditedAndWrittenBackOnlyOnOk) {
             EXPECT_FALSE(avi->Choice(QLatin1String(format))->isChecked()) << format;
         EXPECT_EQ(QStringLiteral("Stereo"), avi->List(QStringLiteral("Channels:"))->currentText());
         const CNctSettingsPage* mpeg = Page(sheet, kFormatMPEG);
-        EXPECT_EQ((QStringList{"23.97", "24.00", "25.00", "29.97", "30.00"}), Items(mpeg->List(QStringLiteral("Frame Rate: "))));
-        EXPECT_EQ((QStringList{"750", "1150", "1950", "2376"}), Items(mpeg->List(QStringLiteral("Video Bit Rate:"))));
+        EXPECT_EQ((QStringList{"23.97", "24.00", "25.00", "29.97", "30.00"}),
+                  Items(mpeg->List(QStringLiteral("Frame Rate: "))));
+        EXPECT_EQ((QStringList{"750", "1150", "1950", "2376"}),
+                  Items(mpeg->List(QStringLiteral("Video Bit Rate:"))));
         EXPECT_EQ(QStringLiteral("1150"), mpeg->List(QStringLiteral("Video Bit Rate:"))->currentText());
         EXPECT_TRUE(mpeg->Choice(QStringLiteral("MPEG1"))->isChecked());
-        EXPECT_EQ(int(videolib::WmvProfiles().size()), Page(sheet, kFormatWMV)->List(QStringLiteral("Output Video Format: "))->count());
+        EXPECT_EQ(int(videolib::WmvProfiles().size()),
+                  Page(sheet, kFormatWMV)->List(QStringLiteral("Output Video Format: "))->count());
         EXPECT_EQ(12, Page(sheet, kFormatWMV)->List(QStringLiteral("Output Video Format: "))->currentIndex());
-        EXPECT_EQ(int(videolib::RmProfiles().size()), Page(sheet, kFormatRM)->List(QStringLiteral("Output Video Format: "))->count());
+        EXPECT_EQ(int(videolib::RmProfiles().size()),
+                  Page(sheet, kFormatRM)->List(QStringLiteral("Output Video Format: "))->count());
 
         const CNctSettingsPage* dvd = Page(sheet, kFormatDVD);
         EXPECT_EQ(10, dvd->List(QStringLiteral("Video Bitrate:"))->count());
@@ -102,7 +108,8 @@ TEST(NctSettingsPages, ListsEditedAndWrittenBackOnlyOnOk) {
         EXPECT_EQ(QStringLiteral("700"), vcd->List(QStringLiteral("Video Bitrate:"))->itemText(0));
         EXPECT_EQ(QStringLiteral("1150"), vcd->List(QStringLiteral("Video Bitrate:"))->currentText());
         EXPECT_EQ(kDevices, Items(vcd->List(QStringLiteral("CD device"))));
-        EXPECT_EQ(QStringLiteral("2500"), Page(sheet, kFormatSVCD)->List(QStringLiteral("Video Bitrate:"))->currentText());
+        EXPECT_EQ(QStringLiteral("2500"),
+                  Page(sheet, kFormatSVCD)->List(QStringLiteral("Video Bitrate:"))->currentText());
 
         // Changes, then Cancel: nothing is written.
         dvd->List(QStringLiteral("Video Bitrate:"))->setCurrentIndex(1);
