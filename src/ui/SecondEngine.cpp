@@ -401,7 +401,7 @@ void NctBatch::Finish() {
         d.m_createdFiles = m_created;
         d.m_runInputs = m_createdInputs;
         d.m_runOutputs = m_created;
-        d.SetProgressBar(ConversionProgress::FullScale);
+        d.SetProgressBar(m_created.isEmpty() ? 0 : ConversionProgress::FullScale);
         d.SetStatusLine(QStringLiteral("Ready"));
         d.m_progress.SetStatusPrefix(QString());
         if (m_disc) {
