@@ -11,7 +11,7 @@ PACKAGES=(
   libsdl2-dev
   libburn-dev libdvdread-dev dvdauthor genisoimage vcdimager
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth dbus imagemagick fonts-dejavu-core bc
+  xvfb xauth dbus imagemagick fonts-dejavu-core bc xdotool
 )
 
 missing=()

@@ -30,11 +30,20 @@ namespace {
 
 using namespace skin::id;
 
+// The window with its file and folder dialogs answered by the test.
+struct ScriptedWindow : CMainWindow {
+    using CMainWindow::CMainWindow;
+    QStringList filesToAdd;
+    QString folder;
+    QStringList ChooseFilesToAdd() override { return filesToAdd; }
+    QString ChooseOutputFolder() override { return folder; }
+};
+
 // The window as the program builds it, with a scripted prompt and no session bus.
 struct TestWindow {
     ScriptedPrompt prompt;
     CTrovikVideoConverter1Dlg model;
-    std::optional<CMainWindow> window;
+    std::optional<ScriptedWindow> window;
 
     explicit TestWindow(const QString& outFolder)
         : model(prompt, testenv::ScratchDir(QStringLiteral("settings")) + QStringLiteral("/settings.conf")) {
@@ -186,6 +195,40 @@ TEST(MainWindow, PreviewButtonsActOnlyOnTheConvertTabAndDvdToolsSaySoForNow) {
     EXPECT_EQ(w.window->Controls().files->GetCount(), 0);
     EXPECT_FALSE(w.window->Controls().previewScreen->HasImage());
     EXPECT_TRUE(w.LabelText(InfoCodec).isEmpty());
+}
+
+TEST(MainWindow, AddFileAndSelectFolderThroughTheirDialogs) {
+    const QString out = testenv::ScratchDir(QStringLiteral("out"));
+    TestWindow w(out);
+    const QString bars = testenv::MakeClip(
+        QStringLiteral("bars.avi"), {"-f", "lavfi", "-i", "smptebars=size=320x240:rate=25:duration=3", "-c:v", "mpeg4"});
+    ASSERT_TRUE(w.model.ViewVideo(testenv::ClipMp4())); // the file named on the command line
+
+    // Cancelled dialogs change nothing.
+    w.Click(AddFile);
+    w.Click(SelectFolder);
+    EXPECT_EQ(w.window->Controls().files->GetCount(), 0);
+    EXPECT_EQ(w.LabelText(ConvertFolderLabel), out);
+
+    // The last added file is selected like a click on it: its values show, the preview of
+    // the other file closes, and Play plays the file selected.
+    w.window->filesToAdd = {testenv::ClipMp4(), bars};
+    w.Click(AddFile);
+    ASSERT_EQ(w.window->Controls().files->GetCount(), 2);
+    EXPECT_EQ(w.window->Controls().files->GetSelection(), 1);
+    EXPECT_EQ(w.LabelText(InfoCodec), QStringLiteral("MPEG4"));
+    EXPECT_FALSE(w.model.IsPreviewOpen());
+    EXPECT_FALSE(w.window->Controls().previewScreen->HasImage());
+    w.Click(Play);
+    EXPECT_TRUE(w.model.IsPreviewPlaying());
+    EXPECT_EQ(w.model.Player().GetFilePath(), bars);
+
+    const QString folder = testenv::ScratchDir(QStringLiteral("chosen"));
+    w.window->folder = folder;
+    w.Click(SelectFolder);
+    EXPECT_EQ(w.model.OutputFolder(), folder);
+    EXPECT_EQ(w.LabelText(ConvertFolderLabel), folder);
+    EXPECT_EQ(w.LabelText(ExtractFolderLabel), folder);
 }
 
 TEST(MainWindow, ClosingWhileConvertingAsksAndStopsTheEncoderFirst) {
