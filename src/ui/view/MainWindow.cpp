@@ -16,7 +16,8 @@
 
 CMainWindow::CMainWindow(CTrovikVideoConverter1Dlg& model, std::unique_ptr<Win7TaskbarProgress> taskbar,
                          QWidget* parent)
-    : CDialogWithBackground(parent), m_model(model), m_controls(CreateMainWindowControls(*this, std::move(taskbar))) {
+    : CDialogWithBackground(parent), m_model(model),
+      m_controls(CreateMainWindowControls(*this, std::move(taskbar))) {
     WriteLog(L"CMainWindow constructor");
     setAcceptDrops(true);
     ConnectCommands();

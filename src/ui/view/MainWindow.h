@@ -20,8 +20,8 @@ class CMainWindow : public CDialogWithBackground {
     Q_OBJECT
 public:
     // `taskbar` drives the progress on the launcher entry (the session bus's when null).
-    explicit CMainWindow(CTrovikVideoConverter1Dlg& model, std::unique_ptr<Win7TaskbarProgress> taskbar = nullptr,
-                         QWidget* parent = nullptr);
+    explicit CMainWindow(CTrovikVideoConverter1Dlg& model,
+                         std::unique_ptr<Win7TaskbarProgress> taskbar = nullptr, QWidget* parent = nullptr);
     ~CMainWindow() override;
 
     CTrovikVideoConverter1Dlg& Model() const { return m_model; }

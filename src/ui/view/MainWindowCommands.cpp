@@ -22,8 +22,9 @@
 
 QStringList CMainWindow::AddFileFilters() {
     return {
-        QStringLiteral("All Video Files (*.avi *.mpg *.mpeg *.mp2 *.mpe *.mp4 *.mvv *.wmv *.asf *.mov *.qt *.dat "
-                       "*.flv *.swf *.3gp)"),
+        QStringLiteral(
+            "All Video Files (*.avi *.mpg *.mpeg *.mp2 *.mpe *.mp4 *.mvv *.wmv *.asf *.mov *.qt *.dat "
+            "*.flv *.swf *.3gp)"),
         QStringLiteral("AVI Files (*.avi)"),
         QStringLiteral("Mpeg files (*.mpg *.mpeg *.mp2 *.mpe *.mp4 *.mvv)"),
         QStringLiteral("Windows Media files (*.wmv *.wma *.asf)"),
@@ -37,11 +38,13 @@ QStringList CMainWindow::AddFileFilters() {
 QStringList CMainWindow::ChooseFilesToAdd() {
     const QStringList filters = AddFileFilters();
     QString selected = filters.first();
-    return QFileDialog::getOpenFileNames(this, QString(), QString(), filters.join(QStringLiteral(";;")), &selected);
+    return QFileDialog::getOpenFileNames(this, QString(), QString(), filters.join(QStringLiteral(";;")),
+                                         &selected);
 }
 
 QString CMainWindow::ChooseOutputFolder() {
-    return QFileDialog::getExistingDirectory(this, QStringLiteral("Choose an output folder."), m_model.OutputFolder());
+    return QFileDialog::getExistingDirectory(this, QStringLiteral("Choose an output folder."),
+                                             m_model.OutputFolder());
 }
 
 void CMainWindow::OnButtonBrowseSource() {
@@ -134,8 +137,9 @@ void CMainWindow::OnButtonClone() {
 
 void CMainWindow::OnButtonExtract() {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnButtonExtract");
-    m_model.Prompt().ShowMessage(QStringLiteral("Extracting DVD titles is not available in this version yet."),
-                                 MessageCaption::Information(), MessageIcon::Information);
+    m_model.Prompt().ShowMessage(
+        QStringLiteral("Extracting DVD titles is not available in this version yet."),
+        MessageCaption::Information(), MessageIcon::Information);
 }
 
 // ---------------------------------------------------------------- closing

@@ -10,30 +10,42 @@ namespace {
 
 QMessageBox::Icon ToBoxIcon(MessageIcon icon) {
     switch (icon) {
-    case MessageIcon::Information: return QMessageBox::Information;
-    case MessageIcon::Warning: return QMessageBox::Warning;
-    case MessageIcon::Error: return QMessageBox::Critical;
-    case MessageIcon::Question: return QMessageBox::Question;
-    case MessageIcon::None: break;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
 
 QMessageBox::StandardButton ToBoxButton(PromptAnswer answer) {
     switch (answer) {
-    case PromptAnswer::Ok: return QMessageBox::Ok;
-    case PromptAnswer::Cancel: return QMessageBox::Cancel;
-    case PromptAnswer::Yes: return QMessageBox::Yes;
-    case PromptAnswer::No: return QMessageBox::No;
+    case PromptAnswer::Ok:
+        return QMessageBox::Ok;
+    case PromptAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case PromptAnswer::Yes:
+        return QMessageBox::Yes;
+    case PromptAnswer::No:
+        return QMessageBox::No;
     }
     return QMessageBox::NoButton;
 }
 
 QMessageBox::StandardButtons ToBoxButtons(PromptButtons buttons) {
     switch (buttons) {
-    case PromptButtons::Ok: return QMessageBox::Ok;
-    case PromptButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case PromptButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case PromptButtons::Ok:
+        return QMessageBox::Ok;
+    case PromptButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case PromptButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
     }
     return QMessageBox::Ok;
 }
@@ -51,8 +63,8 @@ void QtPrompt::ShowMessage(const QString& text, const QString& caption, MessageI
     box.exec();
 }
 
-PromptAnswer QtPrompt::Ask(const QString& text, const QString& caption, MessageIcon icon, PromptButtons buttons,
-                           PromptAnswer preferred) {
+PromptAnswer QtPrompt::Ask(const QString& text, const QString& caption, MessageIcon icon,
+                           PromptButtons buttons, PromptAnswer preferred) {
     WriteLog(L"QtPrompt::Ask: %s", text);
     QMessageBox box(ToBoxIcon(icon), CaptionOrDefault(caption), text, ToBoxButtons(buttons), m_owner);
     box.setWindowIcon(skin::ProgramIcon());
@@ -64,11 +76,20 @@ PromptAnswer QtPrompt::Ask(const QString& text, const QString& caption, MessageI
                                                         : QMessageBox::Cancel);
     PromptAnswer answer = buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
     switch (box.exec()) {
-    case QMessageBox::Ok: answer = PromptAnswer::Ok; break;
-    case QMessageBox::Yes: answer = PromptAnswer::Yes; break;
-    case QMessageBox::No: answer = PromptAnswer::No; break;
-    case QMessageBox::Cancel: answer = PromptAnswer::Cancel; break;
-    default: break;
+    case QMessageBox::Ok:
+        answer = PromptAnswer::Ok;
+        break;
+    case QMessageBox::Yes:
+        answer = PromptAnswer::Yes;
+        break;
+    case QMessageBox::No:
+        answer = PromptAnswer::No;
+        break;
+    case QMessageBox::Cancel:
+        answer = PromptAnswer::Cancel;
+        break;
+    default:
+        break;
     }
     WriteLog(L"QtPrompt::Ask - answer %d", int(answer));
     return answer;

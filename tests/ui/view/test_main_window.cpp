@@ -49,7 +49,8 @@ struct TestWindow {
         : model(prompt, testenv::ScratchDir(QStringLiteral("settings")) + QStringLiteral("/settings.conf")) {
         model.SetDefaultSettings();
         model.LoadSettings();
-        window.emplace(model, std::make_unique<Win7TaskbarProgress>(QDBusConnection(QStringLiteral("trovik-no-bus"))));
+        window.emplace(
+            model, std::make_unique<Win7TaskbarProgress>(QDBusConnection(QStringLiteral("trovik-no-bus"))));
         model.InitPlayer();
         model.OnInitDialog();
         model.OnOutputFolder(outFolder);
@@ -111,18 +112,20 @@ TEST(MainWindow, DroppedFileConvertedToAviWithStopShownWhileBusy) {
         EXPECT_EQ(w.window->SkinButton(skin::FormatRadioId(f))->IsSelected(), f == kFormatAVI) << f;
 
     int busyChecks = 0;
-    QObject::connect(&w.model, &CTrovikVideoConverter1Dlg::controlsEnabledChanged, &w.model, [&](bool enabled) {
-        if (enabled)
-            return;
-        ++busyChecks;
-        EXPECT_TRUE(w.Shown(Stop));
-        EXPECT_FALSE(w.Shown(Convert));
-        for (int id : {TabConvert, TabClone, TabExtract, FilesList, AddFile, RemoveFile, RadioAvi, QualitySlider})
-            EXPECT_FALSE(w.Enabled(id)) << id;
-        EXPECT_TRUE(w.Enabled(Stop));
-        EXPECT_TRUE(w.Enabled(Help));
-        EXPECT_FALSE(w.Drop({testenv::ClipMp4()})) << "the list is locked during a job";
-    });
+    QObject::connect(
+        &w.model, &CTrovikVideoConverter1Dlg::controlsEnabledChanged, &w.model, [&](bool enabled) {
+            if (enabled)
+                return;
+            ++busyChecks;
+            EXPECT_TRUE(w.Shown(Stop));
+            EXPECT_FALSE(w.Shown(Convert));
+            for (int id :
+                 {TabConvert, TabClone, TabExtract, FilesList, AddFile, RemoveFile, RadioAvi, QualitySlider})
+                EXPECT_FALSE(w.Enabled(id)) << id;
+            EXPECT_TRUE(w.Enabled(Stop));
+            EXPECT_TRUE(w.Enabled(Help));
+            EXPECT_FALSE(w.Drop({testenv::ClipMp4()})) << "the list is locked during a job";
+        });
     std::vector<int> bars;
     QObject::connect(&w.model, &CTrovikVideoConverter1Dlg::progressChanged, &w.model,
                      [&](int) { bars.push_back(w.window->Controls().progress->GetPos()); });
@@ -201,7 +204,8 @@ TEST(MainWindow, AddFileAndSelectFolderThroughTheirDialogs) {
     const QString out = testenv::ScratchDir(QStringLiteral("out"));
     TestWindow w(out);
     const QString bars = testenv::MakeClip(
-        QStringLiteral("bars.avi"), {"-f", "lavfi", "-i", "smptebars=size=320x240:rate=25:duration=3", "-c:v", "mpeg4"});
+        QStringLiteral("bars.avi"),
+        {"-f", "lavfi", "-i", "smptebars=size=320x240:rate=25:duration=3", "-c:v", "mpeg4"});
     ASSERT_TRUE(w.model.ViewVideo(testenv::ClipMp4())); // the file named on the command line
 
     // Cancelled dialogs change nothing.
@@ -234,22 +238,25 @@ TEST(MainWindow, AddFileAndSelectFolderThroughTheirDialogs) {
 TEST(MainWindow, ClosingWhileConvertingAsksAndStopsTheEncoderFirst) {
     const QString dir = testenv::ScratchDir();
     const QString pidFile = dir + QStringLiteral("/pid");
-    SetEncoderPath(WriteScript(dir + QStringLiteral("/encoder"),
-                               QStringLiteral("echo $$ > '%1'\nwhile true; do printf 'frame=1 time=00:00:01.00 "
-                                              "bitrate=1\\r' >&2; sleep 0.2; done")
-                                   .arg(pidFile)));
+    SetEncoderPath(
+        WriteScript(dir + QStringLiteral("/encoder"),
+                    QStringLiteral("echo $$ > '%1'\nwhile true; do printf 'frame=1 time=00:00:01.00 "
+                                   "bitrate=1\\r' >&2; sleep 0.2; done")
+                        .arg(pidFile)));
     TestWindow w(dir);
     int exits = 0;
     QObject::connect(&w.model, &CTrovikVideoConverter1Dlg::exitRequested, [&] { ++exits; });
     ASSERT_TRUE(w.Drop({testenv::ClipMp4()}));
     w.Click(RadioAvi);
     w.Click(Convert);
-    ASSERT_TRUE(WaitFor([&] { return w.LabelText(Status).contains(QStringLiteral("Completed")) && QFile::exists(pidFile); }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return w.LabelText(Status).contains(QStringLiteral("Completed")) && QFile::exists(pidFile); }));
     ASSERT_TRUE(w.model.IsBusy());
 
     // The window manager's close: first the system's question, then the model's. Any No
     // keeps the conversion running and the window open.
-    for (const auto& answers : {std::deque{PromptAnswer::No}, std::deque{PromptAnswer::Yes, PromptAnswer::No}}) {
+    for (const auto& answers :
+         {std::deque{PromptAnswer::No}, std::deque{PromptAnswer::Yes, PromptAnswer::No}}) {
         w.prompt.messages.clear();
         w.prompt.answers = answers;
         w.window->close();
@@ -258,7 +265,8 @@ TEST(MainWindow, ClosingWhileConvertingAsksAndStopsTheEncoderFirst) {
         EXPECT_TRUE(w.model.IsBusy());
         EXPECT_EQ(exits, 0);
     }
-    EXPECT_EQ(w.prompt.messages[0].text, QStringLiteral("Conversion in progress - Are you sure you want to quit now?"));
+    EXPECT_EQ(w.prompt.messages[0].text,
+              QStringLiteral("Conversion in progress - Are you sure you want to quit now?"));
     EXPECT_EQ(w.prompt.messages[0].caption, QStringLiteral("Message"));
     EXPECT_EQ(w.prompt.messages[1].text, QStringLiteral("Do you want to stop process and close program?"));
 
