@@ -18,6 +18,10 @@ void CTrovikVideoConverter1Dlg::BeforeAddFileDialog() {
 
 void CTrovikVideoConverter1Dlg::OnButtonBrowseSource(const QStringList& chosenPaths) {
     const int before = m_files.Count();
+    // The list selects its last entry, a selection change like a click: the preview of
+    // another file closes, so Play then plays the file selected.
+    if (!chosenPaths.isEmpty())
+        ClosePreview();
     m_files.AddBrowsedFiles(chosenPaths);
     m_refused += int(chosenPaths.size()) - (m_files.Count() - before);
     emit fileListChanged();

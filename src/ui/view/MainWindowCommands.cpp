@@ -54,10 +54,6 @@ void CMainWindow::OnButtonBrowseSource() {
     if (chosen.isEmpty())
         return; // cancelled
     m_model.OnButtonBrowseSource(chosen);
-    // The list selects its last entry, which is a selection change like a click: the
-    // preview of another file closes, so Play then plays the file selected.
-    if (m_model.Files().Selection() >= 0)
-        m_model.OnSelchangeFileslist(m_model.Files().Selection());
 }
 
 void CMainWindow::OnOutputFolder() {
