@@ -24,10 +24,10 @@ QString AsText(const Arg& a) {
     return {};
 }
 
-QString Numeric(const QByteArray& spec, char conv, const Arg& a) {
-    // spec holds '%', flags, width and precision; the length is rebuilt here.
+QString Numeric(const QByteArray& directive, char conv, const Arg& a) {
+    // directive holds '%', flags, width and precision; the length is rebuilt here.
     char buf[512];
-    QByteArray f = spec;
+    QByteArray f = directive;
     switch (conv) {
     case 'd': case 'i': {
         long long v = a.kind == Arg::Kind::Real ? static_cast<long long>(a.d)
@@ -77,7 +77,7 @@ QString FormatArgs(const QString& format, std::span<const Arg> args) {
         }
         const qsizetype start = i;
         qsizetype j = i + 1;
-        QByteArray spec("%");
+        QByteArray directive("%");
         bool left = false;
         bool zero = false;
         while (j < n && QStringLiteral("-+ #0").contains(format[j])) {
@@ -85,23 +85,23 @@ QString FormatArgs(const QString& format, std::span<const Arg> args) {
                 left = true;
             if (format[j] == QLatin1Char('0'))
                 zero = true;
-            spec += char(format[j].unicode());
+            directive += char(format[j].unicode());
             ++j;
         }
         int width = 0;
         while (j < n && format[j].isDigit()) {
             width = width * 10 + format[j].digitValue();
-            spec += char(format[j].unicode());
+            directive += char(format[j].unicode());
             ++j;
         }
         int precision = -1;
         if (j < n && format[j] == QLatin1Char('.')) {
-            spec += '.';
+            directive += '.';
             ++j;
             precision = 0;
             while (j < n && format[j].isDigit()) {
                 precision = precision * 10 + format[j].digitValue();
-                spec += char(format[j].unicode());
+                directive += char(format[j].unicode());
                 ++j;
             }
         }
@@ -151,7 +151,7 @@ QString FormatArgs(const QString& format, std::span<const Arg> args) {
             if (a.kind == Arg::Kind::Text || a.kind == Arg::Kind::Pointer)
                 out += Pad(AsText(a), width, left, zero && !left ? QLatin1Char('0') : QLatin1Char(' '));
             else
-                out += Numeric(spec, conv, a);
+                out += Numeric(directive, conv, a);
             break;
         default: // unknown conversion: keep the text as written, do not consume
             --next;
