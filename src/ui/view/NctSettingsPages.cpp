@@ -91,19 +91,8 @@ CNctSettingsPage::CNctSettingsPage(const QString& title, int resource, AppSettin
 }
 
 QGridLayout* CNctSettingsPage::AddPanel(const QString& heading, int column) {
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("settingsPanel"));
-    auto* box = new QVBoxLayout(panel);
-    box->setContentsMargins(14, 10, 14, 12);
-    box->setSpacing(8);
-    auto* title = new QLabel(heading, panel);
-    title->setObjectName(QStringLiteral("panelHeading"));
-    box->addWidget(title);
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(8);
-    grid->setColumnStretch(1, 1);
-    box->addLayout(grid);
+    QFrame* panel = nullptr;
+    QGridLayout* grid = AddSettingsPanel(this, heading, &panel);
     if (column < 0)
         m_page->insertWidget(0, panel);
     else

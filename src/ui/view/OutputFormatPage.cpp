@@ -53,20 +53,7 @@ QStringList COutputFormatPage::Rows(FormatField field) const {
 }
 
 QGridLayout* COutputFormatPage::AddPanel(QWidget* parent, const QString& heading) {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QStringLiteral("settingsPanel"));
-    auto* box = new QVBoxLayout(panel);
-    box->setContentsMargins(14, 10, 14, 12);
-    box->setSpacing(8);
-    auto* title = new QLabel(heading, panel);
-    title->setObjectName(QStringLiteral("panelHeading"));
-    box->addWidget(title);
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(8);
-    grid->setColumnStretch(1, 1);
-    box->addLayout(grid);
-    return grid;
+    return AddSettingsPanel(parent, heading);
 }
 
 void COutputFormatPage::OnInitDialog() {

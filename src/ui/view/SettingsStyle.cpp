@@ -2,8 +2,12 @@
 
 #include "ui/skin/Skin.h"
 
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -107,4 +111,23 @@ void CSettingsCombo::paintEvent(QPaintEvent* event) {
     chevron.lineTo(c + QPointF(4, -2.5));
     p.setPen(QPen(colour, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(chevron);
+}
+
+QGridLayout* AddSettingsPanel(QWidget* parent, const QString& heading, QFrame** panelOut) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("settingsPanel"));
+    auto* box = new QVBoxLayout(panel);
+    box->setContentsMargins(14, 10, 14, 12);
+    box->setSpacing(8);
+    auto* title = new QLabel(heading, panel);
+    title->setObjectName(QStringLiteral("panelHeading"));
+    box->addWidget(title);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(8);
+    grid->setColumnStretch(1, 1);
+    box->addLayout(grid);
+    if (panelOut)
+        *panelOut = panel;
+    return grid;
 }

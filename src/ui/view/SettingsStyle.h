@@ -4,8 +4,15 @@
 #include <QComboBox>
 #include <QString>
 
+class QFrame;
+class QGridLayout;
+
 // The style sheet of the sheet and everything inside it.
 QString SettingsSheetStyleSheet();
+
+// A framed panel of a settings page with its heading; returns the grid of label + list
+// rows inside it. The panel is a child of `parent`; the caller places it.
+QGridLayout* AddSettingsPanel(QWidget* parent, const QString& heading, QFrame** panel = nullptr);
 
 // A drop-down list of the settings pages: the style sheet draws the box, this draws the
 // arrow (a chevron in the accent colour).
