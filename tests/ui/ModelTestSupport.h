@@ -1,5 +1,7 @@
 #pragma once
 // A scripted stand-in for the person in front of the window, and waiting for a job's end.
+#include "engine/BackgroundTaskThread.h"
+#include "support/TestEnv.h"
 #include "ui/MainWindowModel.h"
 #include "workflow/Prompt.h"
 
@@ -69,3 +71,23 @@ inline QString WriteScript(const QString& path, const QString& body) {
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
 }
+
+// A window model on private settings, its output folder set, counting the job ends.
+struct TestModel {
+    ScriptedPrompt prompt;
+    CTrovikVideoConverter1Dlg dlg;
+    int jobEnds = 0;
+    explicit TestModel(const QString& outFolder)
+        : dlg(prompt, testenv::ScratchDir(QStringLiteral("settings")) + QStringLiteral("/settings.conf")) {
+        dlg.SetDefaultSettings();
+        dlg.LoadSettings();
+        dlg.OnInitDialog();
+        dlg.OnOutputFolder(outFolder);
+        QObject::connect(&dlg, &CTrovikVideoConverter1Dlg::jobEnded, [this] { ++jobEnds; });
+    }
+    // Runs Convert to its end and lets a winding-down worker finish its last window calls.
+    bool Convert() {
+        const bool ended = RunJob(dlg, [this] { dlg.OnButtonConvert(); });
+        return WaitForBackgroundTasks(30000) && ended;
+    }
+};

@@ -15,17 +15,7 @@
 
 namespace {
 
-struct Model {
-    ScriptedPrompt prompt;
-    CTrovikVideoConverter1Dlg dlg;
-    explicit Model(const QString& outFolder)
-        : dlg(prompt, testenv::ScratchDir(QStringLiteral("settings")) + QStringLiteral("/settings.conf")) {
-        dlg.SetDefaultSettings();
-        dlg.LoadSettings();
-        dlg.OnInitDialog();
-        dlg.OnOutputFolder(outFolder);
-    }
-};
+using Model = TestModel;
 
 QString Probe(const QString& file, const QString& entries) {
     QProcess p;

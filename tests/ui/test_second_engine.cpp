@@ -17,24 +17,7 @@
 
 namespace {
 
-struct Model {
-    ScriptedPrompt prompt;
-    CTrovikVideoConverter1Dlg dlg;
-    int jobEnds = 0;
-    explicit Model(const QString& outFolder)
-        : dlg(prompt, testenv::ScratchDir(QStringLiteral("settings")) + QStringLiteral("/settings.conf")) {
-        dlg.SetDefaultSettings();
-        dlg.LoadSettings();
-        dlg.OnInitDialog();
-        dlg.OnOutputFolder(outFolder);
-        QObject::connect(&dlg, &CTrovikVideoConverter1Dlg::jobEnded, [this] { ++jobEnds; });
-    }
-    // Runs Convert to its end and lets a winding-down worker finish its last window calls.
-    bool Convert() {
-        const bool ended = RunJob(dlg, [this] { dlg.OnButtonConvert(); });
-        return WaitForBackgroundTasks(30000) && ended;
-    }
-};
+using Model = TestModel;
 
 // The log of this test process, opened in a scratch folder.
 struct ScratchLog {
