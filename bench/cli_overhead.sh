@@ -2,7 +2,7 @@
 # How much the program adds to the encoder's own time: converts the same generated clip
 # through trovik-cli and through ffmpeg run directly with the identical arguments, several
 # runs alternating, and prints the median of each and their ratio (target: at most 1.02).
-# Usage: bench/cli_overhead.sh [runs] [format]   (defaults: 7 avi)
+# Usage: [CLIP_SECONDS=60] bench/cli_overhead.sh [runs] [format]   (defaults: 7 avi)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${1:-7}
@@ -14,8 +14,8 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data
 CLIP=$WORK/clip.mp4
-ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=640x360:rate=25:duration=20 \
-  -f lavfi -i sine=frequency=440:duration=20 -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest "$CLIP"
+ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=640x360:rate=25:duration=${CLIP_SECONDS:-60} \
+  -f lavfi -i sine=frequency=440:duration=${CLIP_SECONDS:-60} -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest "$CLIP"
 
 # Record the arguments the program gives the encoder, once.
 cat > "$WORK/record" <<REC
