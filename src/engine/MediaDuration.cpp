@@ -2,6 +2,8 @@
 
 #include "shell/Log.h"
 
+#include <QFile>
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -9,8 +11,9 @@ extern "C" {
 double ProbeDurationSeconds(const QString& path) {
     WriteLog(L"ProbeDurationSeconds %s", path);
     AVFormatContext* context = nullptr;
-    const QByteArray utf8 = path.toUtf8();
-    if (avformat_open_input(&context, utf8.constData(), nullptr, nullptr) != 0) {
+    // The "file:" prefix keeps a relative name such as "concat:a.avi" from choosing a protocol.
+    const QByteArray url = QByteArray("file:") + QFile::encodeName(path);
+    if (avformat_open_input(&context, url.constData(), nullptr, nullptr) != 0) {
         WriteLog(L"ProbeDurationSeconds - cannot open %s", path);
         return 0;
     }

@@ -4,6 +4,7 @@
 
 #include "engine/EngineExceptions.h"
 #include "engine/ExternalConverter.h"
+#include "engine/MediaDuration.h"
 
 #include <QDir>
 #include <QProcess>
@@ -150,4 +151,18 @@ TEST_F(ExternalConverterTest, RealEncoderWritesAnAviAndReportsProgress) {
     EXPECT_TRUE(info.contains("codec_name=mpeg4")) << S(info);
     EXPECT_TRUE(info.contains("codec_tag_string=DIVX")) << S(info);
     EXPECT_TRUE(info.contains("codec_name=mp3")) << S(info);
+}
+
+TEST(MediaDuration, ARelativeNameThatLooksLikeAProtocolIsAFile) {
+    // "concat:b.mp4" is a file of its own; read as FFmpeg's concat protocol it would be b.mp4.
+    const QString dir = testenv::ScratchDir("protocol_name");
+    ASSERT_TRUE(QFile::copy(testenv::ClipMp4(), dir + "/concat:b.mp4")); // 3 s
+    const QString shortClip = testenv::MakeClip(
+        "duration_1s.mp4", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-c:v", "mpeg4"});
+    ASSERT_TRUE(QFile::copy(shortClip, dir + "/b.mp4"));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir));
+    const double seconds = ProbeDurationSeconds("concat:b.mp4");
+    QDir::setCurrent(before);
+    EXPECT_EQ(seconds, 3.0);
 }
