@@ -35,6 +35,13 @@ bool OutputExists(const QString& path) {
 
 } // namespace
 
+QString DiscScratchFolderOn(const QString& driveFolder, const QString& name) {
+    QString folder = driveFolder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + QStringLiteral("TrovikDVDCreatorPro/") + name + QLatin1Char('/');
+}
+
 void CTrovikVideoConverter1Dlg::RemoveAllFiles() {
     m_runInputs.clear();
     m_runOutputs.clear();
@@ -96,8 +103,8 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
         if (double(freeMB) > 3 * 1.05 * double(estimatedMB)) {
             m_discScratchFolder = m_discWorkFolder = m_runOutputFolder + QLatin1Char('/');
         } else if (GetAvailableDrives(estimatedMB + 200, m_discScratchFolder, m_discWorkFolder)) {
-            m_discScratchFolder += QStringLiteral("temp/");
-            m_discWorkFolder += QStringLiteral("temp/");
+            m_discScratchFolder = DiscScratchFolderOn(m_discScratchFolder, QStringLiteral("temp"));
+            m_discWorkFolder = DiscScratchFolderOn(m_discWorkFolder, QStringLiteral("temp"));
             QDir().mkpath(m_discScratchFolder);
             QDir().mkpath(m_discWorkFolder);
         } else {
@@ -133,7 +140,7 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
             abort(true);
             return;
         }
-        m_discScratchFolder = second + QStringLiteral("tempVCD/");
+        m_discScratchFolder = DiscScratchFolderOn(second, QStringLiteral("tempVCD"));
         QDir().mkpath(m_discScratchFolder);
         EmptyDir(m_discScratchFolder);
         m_discWorkFolder = m_discScratchFolder;

@@ -27,6 +27,12 @@
 
 enum MainTab { kTabConvert = 0, kTabClone = 1, kTabExtract = 2 };
 
+// The folder `name` for a disc job's intermediate files on the volume of `driveFolder` (a
+// folder GetAvailableDrives chose: a mount point, the home or the temporary folder). It
+// lies inside a folder of this program's own, since the job empties it and cleaning up
+// deletes the MPEG files in it: a user's own "temp" folder there is never touched.
+QString DiscScratchFolderOn(const QString& driveFolder, const QString& name);
+
 class CTrovikVideoConverter1Dlg : public QObject, public PingReceiver, public ConversionHost, public PlayerSurface {
     Q_OBJECT
 public:

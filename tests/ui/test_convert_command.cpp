@@ -2,6 +2,7 @@
 
 #include "engine/BackgroundTaskThread.h"
 #include "engine/EncoderLocation.h"
+#include "shell/TempFolders.h"
 #include "support/TestEnv.h"
 #include "workflow/ConvertPlanning.h"
 
@@ -170,6 +171,34 @@ TEST(ConvertCommand, StopEndsTheEncoderWithoutSuccess) {
     const pid_t pid = f.readAll().trimmed().toInt();
     ASSERT_GT(pid, 0);
     EXPECT_NE(0, ::kill(pid, 0)) << "the encoder is still running";
+}
+
+// Disc jobs put their intermediate files into a folder on another volume when the temporary
+// folder is short of room, empty it first and delete the MPEG files in it afterwards: a
+// user's own "temp" or "tempVCD" folder there must not be that folder.
+TEST(ConvertCommand, DiscScratchFolderKeepsTheUsersFolders) {
+    const QString volume = testenv::ScratchDir();
+    QStringList mine;
+    for (const QString& name : {QStringLiteral("temp"), QStringLiteral("tempVCD")}) {
+        QDir().mkpath(volume + QLatin1Char('/') + name);
+        QFile f(volume + QLatin1Char('/') + name + QStringLiteral("/holiday.mpg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's film");
+        mine << f.fileName();
+    }
+    for (const QString& drive : {volume, volume + QLatin1Char('/')}) {
+        for (const QString& name : {QStringLiteral("temp"), QStringLiteral("tempVCD")}) {
+            const QString folder = DiscScratchFolderOn(drive, name);
+            EXPECT_TRUE(folder.startsWith(volume + QLatin1Char('/'))) << folder.toStdString();
+            EXPECT_TRUE(folder.endsWith(QLatin1Char('/')));
+            EXPECT_FALSE(folder.contains(QStringLiteral("//")));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            EmptyDir(folder);
+            CleanTempFiles({}, folder);
+        }
+    }
+    for (const QString& f : mine)
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
 }
 
 TEST(MainWindowModel, FormatsTabsAndClosing) {
