@@ -116,7 +116,14 @@ private:
         ++m_part;
         m_partStart += m_settings.partDurationMs;
         WriteLog(L"ConvertFile: part %d from %d ms", m_part, m_partStart);
-        return OpenPart(PartFileName(m_path, m_part));
+        // A later part's name was never made unique: never write over a file that is there
+        // (someone else's, or an earlier part when the name already ended in that number).
+        const QString next = PartFileName(m_path, m_part);
+        const QFileInfo existing(next);
+        if (existing.exists() || existing.isSymLink())
+            return VideoResult::Error(VideoStatus::CreateFailed,
+                                      QStringLiteral("The file already exists: ") + next);
+        return OpenPart(next);
     }
 
     void Report() {

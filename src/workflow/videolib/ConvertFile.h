@@ -27,6 +27,8 @@ using StopPredicate = std::function<bool()>;
 // input, silence for a silent one). Progress is reported whenever it moves by a tenth
 // of a percent. On failure or stop (VideoStatus::Stopped) every file this call
 // created is deleted; `createdFiles` receives the finished files (one, or the parts).
+// A later part never replaces a file already at its name (PartFileName): the call fails
+// with VideoStatus::CreateFailed instead.
 // The input is left open (at its end).
 VideoResult ConvertFile(VideoFile& input, const QString& outputPath, const OutputSettings& settings,
                         const ProgressCallback& progress = {}, const StopPredicate& stop = {},

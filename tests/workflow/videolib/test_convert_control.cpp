@@ -125,6 +125,37 @@ TEST(ConvertControl, SplitDiscOutputCountsUpThePartNumber) {
     EXPECT_NEAR(total, 3.0, 0.35);
 }
 
+TEST(ConvertControl, SplitOutputNeverWritesOverAFileAtALaterPartName) {
+    OutputSettings s = DiscOutputSettings(OutputType::Vcd, true, 1150);
+    s.partDurationMs = 1600;
+    // Someone else's file at the second part's name; an output whose number is that of
+    // the second part (its own name would come back).
+    struct Case {
+        const char* output;
+        const char* other; // a file of the user's, or null
+    };
+    for (const Case c : {Case{"0_1.mpg", "0_2.mpg"}, Case{"0_2.mpg", nullptr}}) {
+        const QString dir = testenv::ScratchDir("parts_taken");
+        QByteArray kept = "the user's own file";
+        if (c.other) {
+            QFile other(dir + "/" + c.other);
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            other.write(kept);
+        }
+        QStringList created{"stale"};
+        const VideoResult r = ConvertFile(vltest::ClipHd(), dir + "/" + c.output, s, {}, {}, &created);
+        EXPECT_EQ(r.status, VideoStatus::CreateFailed) << c.output;
+        EXPECT_TRUE(created.isEmpty());
+        const QStringList left = c.other ? QStringList{c.other} : QStringList{};
+        EXPECT_EQ(FilesIn(dir), left) << FilesIn(dir).join(' ').toStdString();
+        if (c.other) {
+            QFile other(dir + "/" + c.other);
+            ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+            EXPECT_EQ(other.readAll(), kept);
+        }
+    }
+}
+
 TEST(VideoFileInput, ReportsTheStreamsAndDeliversEveryPictureAndSample) {
     VideoFile in;
     ASSERT_TRUE(in.OpenFiles(testenv::ClipMp4()).Ok());
