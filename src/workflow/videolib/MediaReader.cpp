@@ -2,6 +2,7 @@
 
 #include "shell/Log.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -34,7 +35,9 @@ VideoResult MediaReader::Open(const QString& path) {
     if (!QFileInfo(path).isFile())
         return VideoResult::Error(VideoStatus::FileNotFound,
                                   QStringLiteral("The file does not exist: ") + path);
-    int r = avformat_open_input(&m_fmt, path.toUtf8().constData(), nullptr, nullptr);
+    // The "file:" prefix keeps a relative name such as "concat:a.avi" from choosing a protocol.
+    const QByteArray url = QByteArray("file:") + QFile::encodeName(path);
+    int r = avformat_open_input(&m_fmt, url.constData(), nullptr, nullptr);
     if (r < 0)
         return VideoResult::Error(VideoStatus::OpenFailed, av::Describe("Cannot open the file", r));
     r = avformat_find_stream_info(m_fmt, nullptr);

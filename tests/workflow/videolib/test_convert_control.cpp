@@ -156,6 +156,21 @@ TEST(ConvertControl, SplitOutputNeverWritesOverAFileAtALaterPartName) {
     }
 }
 
+TEST(VideoFileInput, ARelativeNameThatLooksLikeAProtocolIsAFile) {
+    // "concat:b.mp4" is a file of its own; read as FFmpeg's concat protocol it would be b.mp4.
+    const QString dir = testenv::ScratchDir("protocol_name");
+    ASSERT_TRUE(QFile::copy(testenv::ClipMp4(), dir + "/concat:b.mp4"));         // 3 s with sound
+    ASSERT_TRUE(QFile::copy(vltest::ClipWhiteVideoOnly(), dir + "/b.mp4")); // 2 s, silent
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir));
+    VideoFile in;
+    const VideoResult r = in.OpenFiles("concat:b.mp4");
+    QDir::setCurrent(before);
+    ASSERT_TRUE(r.Ok()) << r.text.toStdString();
+    EXPECT_TRUE(in.HasAudio());
+    EXPECT_NEAR(in.GetDuration(), 3000, 100);
+}
+
 TEST(VideoFileInput, ReportsTheStreamsAndDeliversEveryPictureAndSample) {
     VideoFile in;
     ASSERT_TRUE(in.OpenFiles(testenv::ClipMp4()).Ok());
