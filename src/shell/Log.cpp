@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +20,9 @@ struct LogState {
     std::FILE* stream = nullptr;
     QString path;
     std::chrono::steady_clock::time_point start;
-    bool timestamps = false;
+    // Read without the lock by every writer; changed only at start-up.
+    std::atomic<bool> open{false};
+    std::atomic<bool> timestamps{false};
 };
 
 LogState& State() {
@@ -66,12 +69,14 @@ bool OpenLog(const QString& path) {
     if (s.stream)
         std::fclose(s.stream);
     s.stream = nullptr;
+    s.open = false;
     s.path = path.left(259);
     std::FILE* f = std::fopen(QFile::encodeName(s.path).constData(), "wb");
     if (!f)
         return false;
     s.stream = f;
     s.start = std::chrono::steady_clock::now();
+    s.open = true;
     static const unsigned char bom[2] = {0xFF, 0xFE};
     std::fwrite(bom, 1, 2, f);
     const QString first = QStringLiteral(" --------- Log Started - %1 ----------")
@@ -84,11 +89,11 @@ bool OpenLog(const QString& path) {
 
 void SetLogTimestamps(bool on) { State().timestamps = on; }
 
-bool IsLogOpen() { return State().stream != nullptr; }
+bool IsLogOpen() { return State().open; }
 
 bool WriteLogLine(const QString& message) {
     LogState& s = State();
-    if (!s.stream)
+    if (!s.open)
         return false;
     QString line;
     if (s.timestamps) {
@@ -110,6 +115,7 @@ bool WriteLogLine(const QString& message) {
 
 bool GetLogFilePath(QString& path) {
     LogState& s = State();
+    std::lock_guard guard(s.lock);
     if (!s.stream)
         return false;
     path = s.path;
