@@ -31,7 +31,7 @@ void CarryOutSeek(PlayerState& s) {
     s.seekDoneTarget = targetUs;
     ++s.serial;
     if (s.audioStream >= 0) {
-        s.audioq.Flush();
+        s.audioq.DropPackets();
         s.audioq.PutFlush();
         // The position is the target at once, also while paused; the first packet
         // after the flush sets it exactly.
@@ -39,7 +39,7 @@ void CarryOutSeek(PlayerState& s) {
         s.audioClock = double(targetUs) / AV_TIME_BASE;
     }
     if (s.videoStream >= 0) {
-        s.videoq.Flush();
+        s.videoq.DropPackets();
         s.videoq.PutFlush();
     }
 }

@@ -67,6 +67,21 @@ void PacketQueue::Flush() {
     m_bytes = 0;
 }
 
+void PacketQueue::DropPackets() {
+    std::lock_guard lock(m_mutex);
+    std::deque<Entry> kept;
+    m_bytes = 0;
+    for (Entry& e : m_entries) {
+        if (e.kind == Kind::Flush) {
+            kept.push_back(e);
+            m_bytes += e.bytes;
+        } else {
+            av_packet_free(&e.packet);
+        }
+    }
+    m_entries.swap(kept);
+}
+
 void PacketQueue::Abort() {
     std::lock_guard lock(m_mutex);
     m_abort = true;

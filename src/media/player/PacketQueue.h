@@ -28,6 +28,9 @@ public:
 
     // Frees all packets.
     void Flush();
+    // For a seek: frees the data packets and end marks, but keeps the flush marks of earlier
+    // seeks that the decoder has not taken yet, so that it still counts every seek.
+    void DropPackets();
     // Makes every waiting and later Get return -1.
     void Abort();
     bool IsAborted() const;

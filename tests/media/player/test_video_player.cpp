@@ -262,6 +262,30 @@ TEST_F(VideoPlayerTest, SeekToTheMiddleAndBackToTheStart) {
     ASSERT_TRUE(WaitFor([&] { return player.GetPlayedTime() < 0.5; }));
 }
 
+// While paused the decoders take nothing from their queues, so a second seek finds the
+// first one's flush mark still queued; the decoders must still count both seeks, or every
+// later picture and the end of the file belong to a run that is already over.
+TEST_F(VideoPlayerTest, SeveralSeeksWhilePausedThenPlayingOn) {
+    for (const QString& path : {ClipAv169(), ClipVideo43()}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(player.Play(path, true));
+        ASSERT_TRUE(WaitFor([&] { return surface.pictures > 0; }));
+        for (int percent : {30, 60, 40}) {
+            player.Seek(percent);
+            RunEvents(200); // the demultiplexer carries each seek out on its own
+        }
+        const int picturesBefore = surface.pictures;
+        surface.ends = 0;
+        surface.positions.clear();
+        player.Pause();
+        ASSERT_TRUE(WaitFor([&] { return surface.ends > 0; })) << "the end of the file was not noticed";
+        EXPECT_GT(surface.pictures, picturesBefore + 5);
+        ASSERT_FALSE(surface.positions.empty());
+        EXPECT_GE(surface.positions.front().first, 1); // played on from the last seek's target
+        player.CloseFile();
+    }
+}
+
 TEST_F(VideoPlayerTest, OpenedPausedShowsTheFirstPictureFittedIntoTheArea) {
     struct Case {
         const char* name;
