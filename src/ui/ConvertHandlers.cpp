@@ -78,7 +78,6 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
 
     WriteLog(L"Start preparing for conversion to %d (0-avi, 1-mpeg, 2-wmv, 3-rm, 4-dvd, 5-vcd, 6-svcd)", format);
     StopFlag::Instance().Set(false);
-    m_runStart = QDateTime::currentDateTime();
     m_ffmpegEngine = true;
     m_totalDurationMs = qint64(m_files.GetTotalDuration()) * 1000;
     m_createdFiles.clear();
@@ -153,10 +152,10 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
         const bool single = format == kFormatVCD || format == kFormatSVCD;
         for (int i = 0; i < m_files.Count(); ++i) {
             const int index = single ? m_selectedFile : i;
-            m_currentInput = m_files.Paths().value(index);
-            WriteLog(L"Convert file: %s", m_currentInput);
-            if (!QFileInfo::exists(m_currentInput)) {
-                m_prompt.ShowMessage(QStringLiteral("The file does not exist.\n\n") + m_currentInput +
+            const QString input = m_files.Paths().value(index);
+            WriteLog(L"Convert file: %s", input);
+            if (!QFileInfo::exists(input)) {
+                m_prompt.ShowMessage(QStringLiteral("The file does not exist.\n\n") + input +
                                          QStringLiteral("\n\nPlease click Browse to select a file"),
                                      MessageCaption::Application(), MessageIcon::Warning);
                 ++m_refused;
@@ -164,8 +163,8 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
                     break;
                 continue;
             }
-            if (!CheckVideoFileExtension(m_currentInput)) {
-                m_prompt.ShowMessage(m_currentInput + QStringLiteral("\n\nThe file you have selected is not a video "
+            if (!CheckVideoFileExtension(input)) {
+                m_prompt.ShowMessage(input + QStringLiteral("\n\nThe file you have selected is not a video "
                                                                      "file or this format is not supported"),
                                      MessageCaption::Warning(), MessageIcon::Warning);
                 ++m_refused;
@@ -174,17 +173,17 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
                 continue;
             }
             QDir().mkpath(m_runOutputFolder);
-            m_currentOutput =
-                MakeUniqueRunOutputPath(PlanOutputPath(m_runOutputFolder, m_currentInput, format, index), m_runOutputs);
+            const QString output =
+                MakeUniqueRunOutputPath(PlanOutputPath(m_runOutputFolder, input, format, index), m_runOutputs);
             EnableControls(false);
             m_conversionInProgress = true;
             m_progress.SetCancelled(false);
             m_cdCount = 1;
-            m_runInputs << m_currentInput;
-            m_runOutputs << m_currentOutput;
+            m_runInputs << input;
+            m_runOutputs << output;
             if (single)
                 m_totalDurationMs = qint64(m_files.Records().value(index).duration) * 1000;
-            m_createdFiles << m_currentOutput;
+            m_createdFiles << output;
             if (single)
                 break;
         }

@@ -62,17 +62,17 @@ bool CTrovikVideoConverter1Dlg::OnInitDialog(const QString& commandLineFile) {
     SetConverterTab(m_tab, true);
     CreateObjects();
     FillVideoCompressorNames();
-    m_commandLineFile = commandLineFile;
-    if (m_commandLineFile.endsWith(QLatin1Char('"')))
-        m_commandLineFile.chop(1);
-    if (m_commandLineFile.startsWith(QLatin1Char('"')))
-        m_commandLineFile.remove(0, 1);
+    QString file = commandLineFile;
+    if (file.endsWith(QLatin1Char('"')))
+        file.chop(1);
+    if (file.startsWith(QLatin1Char('"')))
+        file.remove(0, 1);
     emit outputFormatChanged(m_settings.outputFormat);
     emit qualitySliderChanged(m_settings.sliderPos);
     emit outputFolderChanged(m_settings.outputFolder);
     SetPreviewSlider(0);
-    if (!m_commandLineFile.isEmpty())
-        ViewVideo(m_commandLineFile);
+    if (!file.isEmpty())
+        ViewVideo(file);
     return true;
 }
 

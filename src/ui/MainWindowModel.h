@@ -17,7 +17,6 @@
 #include "workflow/Prompt.h"
 #include "workflow/videolib/VideoFile.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QStringList>
 
@@ -48,7 +47,7 @@ public:
     bool LoadSettings();
     void SaveSettings();
     // Prepares the window: flags, tab layout, the formats' settings; `commandLineFile` (quotes
-    // removed) is the file to preview, kept for the player.
+    // removed) is the file to preview.
     bool OnInitDialog(const QString& commandLineFile = QString());
     // Close request (window Close button, Escape, the window manager's close). Returns true
     // when the program may end now: settings saved, temporary files deleted, no worker left.
@@ -86,7 +85,6 @@ public:
     void OnButtonPlay();        // Play/Pause of the preview
     void OnButtonPreviewStop(); // the preview's Stop: rewind and pause
     void OnSeekVideo(int percent);
-    void OnPreviewSliderReleased(int x) { OnSeekVideo(x * 100 / 150); }
     bool IsPreviewOpen() const { return m_previewOpen; }
     bool IsPreviewPlaying() const { return m_previewPlaying; }
     int PreviewPosition() const { return m_previewSlider; }
@@ -121,12 +119,10 @@ public:
     bool IsBusy() const { return m_busy; }
     bool ControlsEnabled() const { return m_controlsEnabled; }
     bool IsConversionInProgress() const { return m_conversionInProgress; }
-    bool IsForceExit() const { return m_forceExit; }
     bool IsFfmpegEngine() const { return m_ffmpegEngine; }
     const QString& StatusLine() const { return m_progress.Status(); }
     int ProgressBar() const { return m_progress.Bar(); }
     const QStringList& CreatedFiles() const { return m_createdFiles; }
-    const QString& CommandLineFile() const { return m_commandLineFile; }
     AppSettings& Settings() { return m_settings; }
     OutputFormats& Formats() { return m_formats; }
     IPrompt& Prompt() { return m_prompt; }
@@ -188,14 +184,11 @@ private:
     bool m_conversionInProgress = false;
     bool m_forceExit = false;
     std::atomic<bool> m_ffmpegEngine{true};
-    QString m_commandLineFile;
 
     // run state of the Convert command
     QStringList m_runInputs;
     QStringList m_runOutputs;
     QStringList m_createdFiles;
-    QString m_currentInput;
-    QString m_currentOutput;
     QString m_runOutputFolder;
     QString m_discWorkFolder;
     QString m_discScratchFolder;
@@ -205,7 +198,6 @@ private:
     int m_cdCount = 1;
     int m_selectedFile = -1;
     int m_setAsideDiscFormat = 0;
-    QDateTime m_runStart;
     QString m_lastProducedFile;
     int m_refused = 0;
 

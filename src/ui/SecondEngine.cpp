@@ -362,7 +362,6 @@ bool NctBatch::PrepareOutput(int index, const QString& input, qint64 durationMs,
     m_planned << output;
     if (m_disc)
         CTemporaryFiles::AddTempFile(output);
-    OnWindow([&] { d.m_currentOutput = output; });
     WriteLog(L"Output: %s", output);
     return true;
 }
