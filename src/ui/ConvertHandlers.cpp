@@ -230,7 +230,6 @@ void CTrovikVideoConverter1Dlg::OnConversionTaskEnd() {
         m_runOutputFolder = m_settings.outputFolder;
         m_busy = false;
         SetProgressBar(ConversionProgress::FullScale);
-        RemoveAllFiles();
         SetStatusLine(QStringLiteral("%1 Completed: %2%").arg(m_progress.StatusPrefix()).arg(100.0, 0, 'f', 2));
         SetStatusLine(QStringLiteral("Ready"));
         m_progress.SetStatusPrefix(QString());
@@ -265,6 +264,8 @@ void CTrovikVideoConverter1Dlg::OnConversionTaskEnd() {
             text += QStringLiteral("were created successfully!");
             m_prompt.ShowMessage(text, QStringLiteral("Ready"), MessageIcon::Information);
         }
+        // Only now: the disc files above are named after the inputs of the run.
+        RemoveAllFiles();
         EnableControls(true);
         m_conversionInProgress = false;
     }

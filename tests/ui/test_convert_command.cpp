@@ -173,6 +173,40 @@ TEST(ConvertCommand, StopEndsTheEncoderWithoutSuccess) {
     EXPECT_NE(0, ::kill(pid, 0)) << "the encoder is still running";
 }
 
+// Without disc creation the converted MPEG files of a disc job are kept in the output
+// folder, each named after the input it was made from: the file selected for a VCD, and
+// for a DVD the files left after a refused one.
+TEST(ConvertCommand, DiscJobKeepsEachFileUnderItsInputsName) {
+    const QString in = testenv::ScratchDir(QStringLiteral("in"));
+    for (const char* name : {"/a.mp4", "/b.mp4"})
+        ASSERT_TRUE(QFile::copy(testenv::ClipMp4(), in + QLatin1String(name)));
+    struct Case {
+        const char* name;
+        int format;
+        bool removeFirst; // the first file is gone by the time the job starts
+    };
+    const Case cases[] = {{"VCD of the second file", kFormatVCD, false}, {"DVD without the first file", kFormatDVD, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = testenv::ScratchDir(QStringLiteral("out"));
+        Model m(out);
+        m.dlg.SetOutputFormat(c.format);
+        const QString first = testenv::ScratchDir(QStringLiteral("in")) + QStringLiteral("/a.mp4");
+        ASSERT_TRUE(QFile::copy(in + QStringLiteral("/a.mp4"), first));
+        ASSERT_TRUE(m.dlg.AddFile(first));
+        ASSERT_TRUE(m.dlg.AddFile(in + QStringLiteral("/b.mp4")));
+        m.dlg.OnSelchangeFileslist(1);
+        if (c.removeFirst) {
+            ASSERT_TRUE(QFile::remove(first));
+        }
+        m.prompt.answers = {PromptAnswer::Ok};
+        ASSERT_TRUE(m.Convert());
+        EXPECT_EQ(QStringList{QStringLiteral("b_new.mpg")}, QDir(out).entryList(QDir::Files));
+        EXPECT_TRUE(m.prompt.Saw(out + QStringLiteral("/b_new.mpg")));
+        EXPECT_EQ(1, m.jobEnds);
+    }
+}
+
 // Disc jobs put their intermediate files into a folder on another volume when the temporary
 // folder is short of room, empty it first and delete the MPEG files in it afterwards: a
 // user's own "temp" or "tempVCD" folder there must not be that folder.
