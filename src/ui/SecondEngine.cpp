@@ -346,12 +346,7 @@ bool NctBatch::PrepareOutput(int index, const QString& input, qint64 durationMs,
                 WriteLog(m_format == kFormatVCD ? L"m_pIVideoFileIn->CloseFile() 1"
                                                 : L"m_pIVideoFileIn->CloseFile() 2");
                 d.m_pIVideoFileIn->CloseFile();
-                OnWindow([&] {
-                    d.m_busy = false;
-                    d.EnableControls(true);
-                    d.m_conversionInProgress = false;
-                    d.SetStatusLine(QStringLiteral("Conversion Canceled."));
-                });
+                EndBatch(QStringLiteral("Conversion Canceled."), false); // VCD and SVCD are disc formats
                 return false;
             }
             output = MakeUniqueRunOutputPath(videolib::PartFileName(output, 1), m_planned);
