@@ -162,7 +162,6 @@ private:
     void SetProgressBar(int position);
     void RemoveAllFiles();
     void CleanTempFiles();
-    void StopAndAbort(bool cleanTemp);
     void FinishDiscRunWithoutDisc();
     void ApplyFormatSelection(int format);
     void SaveAndCleanUpForExit();
