@@ -62,8 +62,12 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnButtonConvert");
     const int format = m_settings.outputFormat;
     // A stopped run may still be winding down; never let two runs overlap.
-    if (RunningBackgroundTasks() > 0)
-        WaitForBackgroundTasks(15000);
+    if (RunningBackgroundTasks() > 0 && !WaitForBackgroundTasks(15000)) {
+        m_prompt.ShowMessage(QStringLiteral("The previous conversion is still stopping. Please try again in a moment."),
+                             MessageCaption::Message(), MessageIcon::Information);
+        emit jobEnded();
+        return;
+    }
 
     m_runOutputFolder = IsDiscFormat(format) ? DiscIntermediateFolder() : m_settings.outputFolder;
     m_refused = 0;

@@ -89,11 +89,11 @@ qint64 FreeMegabytes(const QString& folder) {
 
 namespace {
 
-// A folder on the volume mounted at `root` that this user can write to: the mount point
-// itself, else the home or temporary folder when they live on that volume.
+// A folder on the volume mounted at `root` that this user can write to: the temporary,
+// home or videos folder when they live on that volume, else the mount point itself.
 QString WritableFolderOn(const VolumeInfo& volume) {
-    const QStringList candidates = {volume.root, QDir::homePath(), QDir::tempPath(),
-                                    QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)};
+    const QStringList candidates = {QDir::tempPath(), QDir::homePath(),
+                                    QStandardPaths::writableLocation(QStandardPaths::MoviesLocation), volume.root};
     for (const QString& c : candidates) {
         if (c.isEmpty())
             continue;
