@@ -286,6 +286,7 @@ void CTrovikVideoConverter1Dlg::OnConversionTaskEnd() {
 void CTrovikVideoConverter1Dlg::FinishDiscRunWithoutDisc() {
     WriteLog(L"Disc creation is not available: keeping the converted files");
     QStringList kept;
+    QStringList notMoved;
     for (int i = 0; i < m_createdFiles.size(); ++i) {
         const QString& from = m_createdFiles[i];
         if (!OutputExists(from))
@@ -300,23 +301,26 @@ void CTrovikVideoConverter1Dlg::FinishDiscRunWithoutDisc() {
             planned = videolib::PartFileName(planned, m.captured(1).toInt());
         QString to = MakeUniqueOutputPath(planned);
         QDir().mkpath(m_settings.outputFolder);
-        if (!QFile::rename(from, to)) {
-            if (QFile::copy(from, to))
-                QFile::remove(from);
-            else
-                to = from;
-        }
-        kept << to;
+        if (QFile::rename(from, to) || (QFile::copy(from, to) && QFile::remove(from)))
+            kept << to;
+        else
+            notMoved << to; // the intermediate file stays registered and goes at the next clean-up
     }
     m_createdFiles = kept;
     QString text = QStringLiteral("Disc creation is not available in this version yet.\n\n");
-    if (kept.isEmpty()) {
+    if (kept.isEmpty() && notMoved.isEmpty()) {
         text += QStringLiteral("No file could be converted.");
-    } else {
+    } else if (!kept.isEmpty()) {
         text += QStringLiteral("The converted MPEG files were kept:\n");
         for (const QString& f : kept)
             text += QLatin1Char('"') + f + QStringLiteral("\"\n");
     }
+    if (!notMoved.isEmpty()) {
+        text += QStringLiteral("\nThese converted files could not be written (is the output folder writable?):\n");
+        for (const QString& f : notMoved)
+            text += QLatin1Char('"') + f + QStringLiteral("\"\n");
+    }
+    m_refused += int(notMoved.size());
     m_prompt.ShowMessage(text, MessageCaption::Information(),
                          kept.isEmpty() ? MessageIcon::Error : MessageIcon::Information);
 }

@@ -207,6 +207,21 @@ TEST(ConvertCommand, DiscJobKeepsEachFileUnderItsInputsName) {
     }
 }
 
+// A kept disc file that cannot be written to the output folder is not reported as kept.
+TEST(ConvertCommand, DiscJobSaysWhenItCannotKeepAFile) {
+    const QString dir = testenv::ScratchDir();
+    QFile blocker(dir + QStringLiteral("/not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Model m(blocker.fileName()); // an "output folder" that is a file: nothing can go there
+    m.dlg.SetOutputFormat(kFormatVCD);
+    ASSERT_TRUE(m.dlg.AddFile(testenv::ClipMp4()));
+    ASSERT_TRUE(m.Convert());
+    EXPECT_TRUE(m.prompt.Saw(QStringLiteral("could not be written")));
+    EXPECT_FALSE(m.prompt.Saw(QStringLiteral("were kept")));
+    EXPECT_GT(m.dlg.RefusedCount(), 0);
+}
+
 // Disc jobs put their intermediate files into a folder on another volume when the temporary
 // folder is short of room, empty it first and delete the MPEG files in it afterwards: a
 // user's own "temp" or "tempVCD" folder there must not be that folder.
