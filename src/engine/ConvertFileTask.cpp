@@ -16,14 +16,14 @@ bool PathExists(const QString& path) {
 }
 } // namespace
 
-QString MakeUniqueOutputPath(const QString& path) {
+QString MakeUniqueOutputPath(const QString& path, const QStringList& taken) {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     const bool hasExtension = dot > slash;
     const QString extension = hasExtension ? path.mid(dot) : QString();
     const QString base = hasExtension ? path.left(dot) : path;
     QString unique = path.left(kPathLimit);
-    for (int n = 1; PathExists(unique); ++n) {
+    for (int n = 1; PathExists(unique) || taken.contains(unique); ++n) {
         const QString counter = QStringLiteral("(%1)").arg(n) + extension;
         unique = base.left(qMax(0, kPathLimit - counter.size())) + counter;
     }

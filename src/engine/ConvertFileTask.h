@@ -4,6 +4,7 @@
 #include "engine/Pinger.h"
 
 #include <QString>
+#include <QStringList>
 
 class ConvertFileTask : public Pinger {
 public:
@@ -34,4 +35,5 @@ private:
 // `path` itself when nothing exists there; otherwise "base(n).ext" with the smallest free
 // n from 1 (the extension is the file name's part from its last dot). The result never
 // exceeds 259 characters: the base is shortened instead of the counter being cut off.
-QString MakeUniqueOutputPath(const QString& path);
+// Names in `taken` (outputs already planned for the same run) count as existing.
+QString MakeUniqueOutputPath(const QString& path, const QStringList& taken = {});

@@ -178,7 +178,7 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
             }
             QDir().mkpath(m_runOutputFolder);
             const QString output =
-                MakeUniqueRunOutputPath(PlanOutputPath(m_runOutputFolder, input, format, index), m_runOutputs);
+                MakeUniqueOutputPath(PlanOutputPath(m_runOutputFolder, input, format, index), m_runOutputs);
             EnableControls(false);
             m_conversionInProgress = true;
             m_progress.SetCancelled(false);

@@ -330,7 +330,7 @@ bool NctBatch::PrepareOutput(int index, const QString& input, qint64 durationMs,
 
     settings = NctOutputSettings(m_format, m_settings, m_dvdBitRate);
     QDir().mkpath(m_folder);
-    output = MakeUniqueRunOutputPath(PlanOutputPath(m_folder, input, m_format, index), m_planned);
+    output = MakeUniqueOutputPath(PlanOutputPath(m_folder, input, m_format, index), m_planned);
 
     if (m_format == kFormatVCD || m_format == kFormatSVCD) {
         const int discs = NctCdCount(durationMs, NctDiscVideoBitRate(m_format, m_settings) + 224);
@@ -349,7 +349,7 @@ bool NctBatch::PrepareOutput(int index, const QString& input, qint64 durationMs,
                 EndBatch(QStringLiteral("Conversion Canceled."), false); // VCD and SVCD are disc formats
                 return false;
             }
-            output = MakeUniqueRunOutputPath(videolib::PartFileName(output, 1), m_planned);
+            output = MakeUniqueOutputPath(videolib::PartFileName(output, 1), m_planned);
             settings.partDurationMs = NctPerDiscDuration(durationMs, discs);
         }
     }

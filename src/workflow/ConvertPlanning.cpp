@@ -50,17 +50,6 @@ QString PlanOutputPath(const QString& runFolder, const QString& input, int forma
     return path + OutputExtensionForFormat(format);
 }
 
-QString MakeUniqueRunOutputPath(const QString& path, const QStringList& planned) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot > slash ? path.mid(dot) : QString();
-    const QString base = dot > slash ? path.left(dot) : path;
-    QString unique = path;
-    for (int n = 1; QFileInfo::exists(unique) || planned.contains(unique); ++n)
-        unique = base + QStringLiteral("(%1)").arg(n) + extension;
-    return unique;
-}
-
 int ComputeDvdBitRate(qint64 totalMs, int dvdBitrateSetting) {
     if (totalMs <= 0)
         return std::min(dvdBitrateSetting, 9500);

@@ -19,11 +19,6 @@ QString OutputExtensionForFormat(int format);
 // index. Placed in `runFolder` with the format's extension.
 QString PlanOutputPath(const QString& runFolder, const QString& input, int format, int index);
 
-// `path` made unique as a conversion task does ("base(n).ext" with the smallest free n),
-// where the outputs already planned for this run count as taken too: two inputs of the
-// same name never get the same output.
-QString MakeUniqueRunOutputPath(const QString& path, const QStringList& planned);
-
 // The DVD video bit rate in kbit/s for `totalMs` of input: 35e9 / totalMs - 224, at most
 // the "DVD Bitrate" setting and 9500. A total of 0 (no known duration) gives the setting.
 int ComputeDvdBitRate(qint64 totalMs, int dvdBitrateSetting);
