@@ -1,0 +1,212 @@
+#include "support/DvdFixture.h"
+
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <functional>
+
+namespace testenv {
+namespace {
+
+QString MediaFolder() {
+    QString folder = QString::fromLocal8Bit(qgetenv("TROVIK_TEST_MEDIA"));
+    if (folder.isEmpty())
+        folder = Root() + QStringLiteral("/media");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool Run(const QString& program, const QStringList& args, const QString& workDir, QString& output) {
+    const QString exe = QStandardPaths::findExecutable(program);
+    if (exe.isEmpty()) {
+        output = program + QStringLiteral(" is not installed");
+        return false;
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setWorkingDirectory(workDir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VIDEO_FORMAT"), QStringLiteral("PAL"));
+    p.setProcessEnvironment(env);
+    p.start(exe, args);
+    const bool ok = p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    output = QString::fromLocal8Bit(p.readAll());
+    return ok;
+}
+
+// A PAL DVD clip of `seconds` with a test picture and a tone.
+QStringList DvdClipArgs(double seconds, const QString& bitrate) {
+    const QString d = QString::number(seconds);
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=720x576:rate=25:duration=") + d, QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + d,
+            QStringLiteral("-target"), QStringLiteral("pal-dvd"), QStringLiteral("-b:v"), bitrate,
+            QStringLiteral("-shortest")};
+}
+
+QString AuthorXml(const std::vector<DvdFixtureTitleSet>& sets, const QString& dest) {
+    QString xml = QStringLiteral("<dvdauthor dest=\"%1\">\n <vmgm/>\n").arg(dest);
+    for (const DvdFixtureTitleSet& ts : sets) {
+        xml += QStringLiteral(" <titleset><titles><video format=\"pal\"/>");
+        for (const QString& clip : ts.clips)
+            xml += QStringLiteral("<pgc><vob file=\"%1\"/></pgc>").arg(clip);
+        xml += QStringLiteral("</titles></titleset>\n");
+    }
+    return xml + QStringLiteral("</dvdauthor>\n");
+}
+
+// Builds the disc in a private folder next to `target` and renames it into place, so several
+// test executables starting at once never see half a fixture.
+bool BuildDisc(const QString& target, std::vector<DvdFixtureTitleSet>& sets, const QString& label, bool withIso,
+               const std::function<bool(const QString& work, QString& output)>& makeClips) {
+    const QString work = target + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    QDir().mkpath(work);
+    QString output;
+    bool ok = makeClips(work, output);
+    if (ok) {
+        QFile xml(work + QStringLiteral("/disc.xml"));
+        ok = xml.open(QIODevice::WriteOnly) && xml.write(AuthorXml(sets, label).toUtf8()) > 0;
+        xml.close();
+    }
+    ok = ok && Run(QStringLiteral("dvdauthor"), {QStringLiteral("-x"), QStringLiteral("disc.xml")}, work, output);
+    if (ok && withIso)
+        ok = Run(QStringLiteral("genisoimage"),
+                 {QStringLiteral("-quiet"), QStringLiteral("-dvd-video"), QStringLiteral("-V"), label,
+                  QStringLiteral("-o"), QStringLiteral("disc.iso"), label},
+                 work, output);
+    if (!ok) {
+        ADD_FAILURE() << "cannot build the DVD fixture: " << output.toStdString();
+        QDir(work).removeRecursively();
+        return false;
+    }
+    if (!QDir().rename(work, target)) {
+        QDir(work).removeRecursively(); // another test executable finished first
+        return QFileInfo::exists(target + QStringLiteral("/done"));
+    }
+    QFile done(target + QStringLiteral("/done"));
+    return done.open(QIODevice::WriteOnly);
+}
+
+DvdFixture Finish(const QString& target, std::vector<DvdFixtureTitleSet> sets, const QString& label, bool withIso) {
+    DvdFixture f;
+    f.folder = target + QLatin1Char('/') + label;
+    f.iso = withIso ? target + QStringLiteral("/disc.iso") : QString();
+    f.label = label;
+    for (DvdFixtureTitleSet& ts : sets)
+        for (QString& clip : ts.clips)
+            clip = target + QLatin1Char('/') + clip;
+    f.titleSets = std::move(sets);
+    return f;
+}
+
+} // namespace
+
+const DvdFixture& SmallDvd() {
+    static const DvdFixture fixture = [] {
+        const QString label = QStringLiteral("TROVIK_TEST");
+        std::vector<DvdFixtureTitleSet> sets = {
+            {1, {3.0}, 0, {QStringLiteral("VTS_01_1.VOB")}, {QStringLiteral("ts1.mpg")}},
+            {2, {2.0, 4.0}, 1, {QStringLiteral("VTS_02_1.VOB")}, {QStringLiteral("ts2a.mpg"), QStringLiteral("ts2b.mpg")}},
+        };
+        const QString target = MediaFolder() + QStringLiteral("/dvd-small-v1");
+        if (!QFileInfo::exists(target + QStringLiteral("/done"))) {
+            auto clips = [&](const QString& work, QString& output) {
+                for (const DvdFixtureTitleSet& ts : sets)
+                    for (qsizetype i = 0; i < ts.clips.size(); ++i) {
+                        QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                         QStringLiteral("error"), QStringLiteral("-y")};
+                        args << DvdClipArgs(ts.chainSeconds[size_t(i)], QStringLiteral("1500k")) << ts.clips[i];
+                        if (!Run(QStringLiteral("ffmpeg"), args, work, output))
+                            return false;
+                    }
+                return true;
+            };
+            if (!BuildDisc(target, sets, label, true, clips))
+                return DvdFixture();
+        }
+        return Finish(target, sets, label, true);
+    }();
+    if (!fixture.Ok())
+        ADD_FAILURE() << "the DVD fixture is not available";
+    return fixture;
+}
+
+const DvdFixture& LargeDvd() {
+    static const DvdFixture fixture = [] {
+        const QString label = QStringLiteral("TROVIK_LARGE");
+        std::vector<DvdFixtureTitleSet> sets = {
+            {1, {0.0}, 0, {QStringLiteral("VTS_01_1.VOB")}, {QStringLiteral("main.mpg")}},
+            {2, {2.0}, 0, {QStringLiteral("VTS_02_1.VOB")}, {QStringLiteral("extra.mpg")}},
+        };
+        const QString target = MediaFolder() + QStringLiteral("/dvd-large-v1");
+        if (!QFileInfo::exists(target + QStringLiteral("/done"))) {
+            auto clips = [&](const QString& work, QString& output) {
+                const QStringList quiet{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                        QStringLiteral("error"), QStringLiteral("-y")};
+                // 4 s at 8 Mbit/s, repeated by stream copy to about 110 MiB.
+                if (!Run(QStringLiteral("ffmpeg"), quiet + DvdClipArgs(4, QStringLiteral("8000k")) << QStringLiteral("base.mpg"),
+                         work, output))
+                    return false;
+                const qint64 base = QFileInfo(work + QStringLiteral("/base.mpg")).size();
+                const qint64 loops = base > 0 ? (110LL << 20) / base + 1 : 1;
+                QStringList copy = quiet;
+                copy << QStringLiteral("-stream_loop") << QString::number(loops) << QStringLiteral("-i")
+                     << QStringLiteral("base.mpg") << QStringLiteral("-c") << QStringLiteral("copy")
+                     << QStringLiteral("-f") << QStringLiteral("dvd") << QStringLiteral("main.mpg");
+                if (!Run(QStringLiteral("ffmpeg"), copy, work, output))
+                    return false;
+                QFile::remove(work + QStringLiteral("/base.mpg"));
+                return Run(QStringLiteral("ffmpeg"), quiet + DvdClipArgs(2, QStringLiteral("1500k")) << QStringLiteral("extra.mpg"),
+                           work, output);
+            };
+            if (!BuildDisc(target, sets, label, false, clips))
+                return DvdFixture();
+        }
+        DvdFixture f = Finish(target, sets, label, false);
+        f.titleSets[0].chainSeconds[0] = ProbeSeconds(f.titleSets[0].clips[0]);
+        return f;
+    }();
+    if (!fixture.Ok())
+        ADD_FAILURE() << "the large DVD fixture is not available";
+    return fixture;
+}
+
+QString CopyDvdFolder(const DvdFixture& fixture) {
+    const QString dest = ScratchDir(QStringLiteral("dvd")) + QStringLiteral("/") + fixture.label;
+    QDirIterator it(fixture.folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDir().mkpath(dest);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = QDir(fixture.folder).relativeFilePath(path);
+        if (it.fileInfo().isDir())
+            QDir().mkpath(dest + QLatin1Char('/') + rel);
+        else
+            QFile::copy(path, dest + QLatin1Char('/') + rel);
+    }
+    return dest;
+}
+
+double ProbeSeconds(const QString& path) {
+    QString output;
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                        QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                        QStringLiteral("csv=p=0"), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return -1.0;
+    bool ok = false;
+    const double seconds = QString::fromLatin1(p.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? seconds : -1.0;
+}
+
+} // namespace testenv

@@ -1,0 +1,48 @@
+#pragma once
+// DVD-Video fixtures for the tests: a small PAL DVD-Video folder authored with dvdauthor from
+// ffmpeg clips, and its ISO image made with genisoimage -dvd-video. They are built once and kept
+// in the build's test-media folder (TROVIK_TEST_MEDIA), so every test executable reuses them.
+//
+// The small disc, label "TROVIK_TEST":
+//   title set 1: one program chain of 3 s (VTS_01_1.VOB)
+//   title set 2: two program chains of 2 s and 4 s; the second is the longest (VTS_02_1.VOB)
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace testenv {
+
+struct DvdFixtureTitleSet {
+    int number = 0;
+    std::vector<double> chainSeconds; // planned length of each program chain
+    int longestChain = 0;             // index of the longest one
+    QStringList vobs;                 // title VOB file names, in order
+    QStringList clips;                // the MPEG clips authored into it, one per chain
+};
+
+struct DvdFixture {
+    QString folder; // the folder that holds VIDEO_TS
+    QString iso;    // the image of that folder; empty for a fixture made without one
+    QString label;
+    std::vector<DvdFixtureTitleSet> titleSets;
+    bool Ok() const { return !folder.isEmpty(); }
+    QString VideoTs() const { return folder + QStringLiteral("/VIDEO_TS"); }
+};
+
+// The small two-title-set disc above, folder and ISO. Fails the current test (and returns a
+// fixture whose Ok() is false) when dvdauthor, ffmpeg or genisoimage cannot make it.
+const DvdFixture& SmallDvd();
+
+// A disc whose title set 1 has one title VOB file over 100 MiB (made by stream copy of a short
+// encoded clip, so it takes seconds), and a small title set 2 of 2 s. Folder only, no ISO.
+const DvdFixture& LargeDvd();
+
+// Copies `fixture`'s folder (VIDEO_TS and all) into a new scratch folder, for tests that
+// change files. Returns the folder that holds the copied VIDEO_TS.
+QString CopyDvdFolder(const DvdFixture& fixture);
+
+// The duration ffprobe reports for a media file, in seconds; negative when it cannot.
+double ProbeSeconds(const QString& path);
+
+} // namespace testenv
