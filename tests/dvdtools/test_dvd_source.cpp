@@ -1,5 +1,6 @@
 #include "dvdtools/DvdIfo.h"
 #include "dvdtools/DvdSource.h"
+#include "dvdtools/DvdSourceLists.h"
 #include "support/DvdFixture.h"
 #include "support/TestEnv.h"
 
@@ -198,6 +199,12 @@ TEST(DvdSource, ScrambledSectorsStopTheReadWithAPlainMessage) {
     EXPECT_EQ(n, -1);
     EXPECT_TRUE(reader->Scrambled());
     EXPECT_TRUE(reader->Error().contains(QLatin1String("encrypted")));
+
+    // The lists mark the source so that Clone and Extract can refuse it.
+    platform::FakeOpticalDevices none;
+    DvdSourceLists lists(none);
+    ASSERT_TRUE(lists.AddSource(folder, error)) << error.toStdString();
+    EXPECT_TRUE(lists.CloneSource().Selected()->encrypted);
 }
 
 TEST(DvdSource, ScrambledSectorTest) {
