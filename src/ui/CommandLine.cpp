@@ -1,5 +1,6 @@
 #include "ui/CommandLine.h"
 
+#include "dvdtools/DvdInfoReport.h"
 #include "engine/BackgroundTaskThread.h"
 #include "formats/QualitySlider.h"
 #include "shell/Log.h"
@@ -44,12 +45,24 @@ bool ParseInt(const QString& text, int low, int high, int& value) {
     return ok && value >= low && value <= high;
 }
 
+int RunDvdInfo(const QString& source) {
+    QString error;
+    const auto report = dvdtools::DvdInfoReport(source, error);
+    if (!report) {
+        Print(stderr, QStringLiteral("trovik-cli: %1\n").arg(error));
+        return kExitFailed;
+    }
+    Print(stdout, *report);
+    return kExitOk;
+}
+
 } // namespace
 
 QString CliUsage() {
     return QStringLiteral(
         "Usage: trovik-cli convert [--format avi|mpeg|wmv|rm|dvd|vcd|svcd] [--quality 0-9]\n"
         "                          [--output-folder DIR] [--select N] [--yes] FILE...\n"
+        "       trovik-cli dvd-info SOURCE\n"
         "\n"
         "Converts the video files with the settings of Trovik DVD Creator Pro.\n"
         "  --format FORMAT       output format for this run (default: the one last chosen)\n"
@@ -57,6 +70,9 @@ QString CliUsage() {
         "  --output-folder DIR   folder for the converted files for this run\n"
         "  --select N            the file (counted from 1) used for VCD and SVCD\n"
         "  --yes                 answer questions with Yes/OK instead of their default\n"
+        "\n"
+        "dvd-info prints the label, title sets, program chains and playing times of a DVD-Video\n"
+        "drive (/dev/srN), folder (holding VIDEO_TS) or ISO image.\n"
         "\n"
         "Exit status: 0 every file converted, 1 a file failed or was refused, 2 usage error,\n"
         "130 stopped with Ctrl-C.\n");
@@ -74,6 +90,14 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
         return o;
     }
     o.command = args[i++];
+    if (o.command == QLatin1String("dvd-info")) {
+        if (args.size() != 2) {
+            error = QStringLiteral("dvd-info takes one source: a drive, a folder or an image");
+            return std::nullopt;
+        }
+        o.files << args[1];
+        return o;
+    }
     if (o.command != QLatin1String("convert")) {
         error = QStringLiteral("unknown command: %1").arg(o.command);
         return std::nullopt;
@@ -177,6 +201,8 @@ int RunCli(const CliOptions& options) {
         return kExitOk;
     }
     WriteLog(L"Command line: %s", options.command);
+    if (options.command == QLatin1String("dvd-info"))
+        return RunDvdInfo(options.files.value(0));
     TerminalPrompt prompt(options.yes);
     CTrovikVideoConverter1Dlg model(prompt);
     model.SetDefaultSettings();

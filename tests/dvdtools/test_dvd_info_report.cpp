@@ -1,0 +1,25 @@
+#include "dvdtools/DvdInfoReport.h"
+#include "support/DvdFixture.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+using dvdtools::DvdInfoReport;
+
+TEST(DvdInfoReport, DescribesTheFixtureDisc) {
+    const auto& fx = testenv::SmallDvd();
+    ASSERT_TRUE(fx.Ok());
+    for (const QString& source : {fx.folder, fx.iso}) {
+        QString error;
+        const auto report = DvdInfoReport(source, error);
+        ASSERT_TRUE(report) << error.toStdString();
+        for (const char* line : {"Label: TROVIK_TEST\n", "Title sets: 2\n",
+                                 "  Program chain 2: 00:00:04 (4.00 s) longest, audio: AC3 0x80, subtitles: 0\n",
+                                 "  VOB files: VTS_02_1.VOB (1.0 MiB)\n", "Main title: title set 1, 00:00:03\n"})
+            EXPECT_TRUE(report->contains(QLatin1String(line))) << line << "\nin:\n" << report->toStdString();
+        EXPECT_FALSE(report->contains(QLatin1String("encrypted")));
+    }
+    QString error;
+    EXPECT_FALSE(DvdInfoReport(testenv::ScratchDir(), error));
+    EXPECT_TRUE(error.contains(QLatin1String("holds no DVD-Video folder"))) << error.toStdString();
+}
