@@ -248,3 +248,37 @@ TEST(DvdTime, LongestProgramChainTakesTheFirstOfEqualOnes) {
     EXPECT_EQ(LongestProgramChain(chains({2, 7, 7, 3})), 1);
     EXPECT_EQ(LongestProgramChain(chains({2, 3, 9})), 2);
 }
+
+TEST(DvdSource, ReadsALargeTitleFileInRuns) {
+    const auto& fx = testenv::LargeDvd();
+    ASSERT_TRUE(fx.Ok());
+    QString error;
+    const auto source = DvdSource::Open(fx.folder, error);
+    ASSERT_TRUE(source) << error.toStdString();
+    const auto vobs = source->TitleVobs(1);
+    ASSERT_FALSE(vobs.empty());
+    const VideoTsFile& main = vobs[0];
+    EXPECT_GT(main.size, 100LL << 20);
+
+    const auto reader = source->OpenVobReader(main, error);
+    ASSERT_TRUE(reader) << error.toStdString();
+    EXPECT_EQ(reader->BlockCount() * kDvdBlockSize, main.size);
+    QFile file(fx.VideoTs() + QLatin1Char('/') + main.name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<unsigned char> buffer(512 * kDvdBlockSize);
+    std::int64_t total = 0;
+    int n = 0;
+    while ((n = reader->ReadBlocks(buffer.data(), 512)) > 0) {
+        const QByteArray expected = file.read(qint64(n) * kDvdBlockSize);
+        ASSERT_EQ(QByteArray::fromRawData(reinterpret_cast<const char*>(buffer.data()), qsizetype(n) * kDvdBlockSize),
+                  expected)
+            << "at block " << total / kDvdBlockSize;
+        total += qint64(n) * kDvdBlockSize;
+    }
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(total, main.size);
+
+    DvdReadingLibrary library;
+    ASSERT_TRUE(library.ParseIfo(*source, 1));
+    EXPECT_NEAR(library.ProgramChains().at(0).seconds, fx.titleSets[0].chainSeconds[0], 1.0);
+}

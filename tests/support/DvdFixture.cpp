@@ -171,8 +171,10 @@ const DvdFixture& LargeDvd() {
             };
             if (!BuildDisc(target, sets, label, false, clips))
                 return DvdFixture();
+            QFile::remove(target + QStringLiteral("/main.mpg")); // the VOB file holds the same
         }
         DvdFixture f = Finish(target, sets, label, false);
+        f.titleSets[0].clips[0] = f.VideoTs() + QStringLiteral("/VTS_01_1.VOB");
         f.titleSets[0].chainSeconds[0] = ProbeSeconds(f.titleSets[0].clips[0]);
         return f;
     }();

@@ -36,6 +36,7 @@ const DvdFixture& SmallDvd();
 
 // A disc whose title set 1 has one title VOB file over 100 MiB (made by stream copy of a short
 // encoded clip, so it takes seconds), and a small title set 2 of 2 s. Folder only, no ISO.
+// Title set 1's clip is its VOB file itself, and its chain length what ffprobe says of it.
 const DvdFixture& LargeDvd();
 
 // Copies `fixture`'s folder (VIDEO_TS and all) into a new scratch folder, for tests that
