@@ -78,7 +78,11 @@ QString EncryptedDiscMessage() {
 
 std::unique_ptr<DvdSource> DvdSource::Open(const QString& path, QString& error) {
     WriteLog(L"DvdSource::Open(%s)", path);
-    const QFileInfo info(path);
+    QFileInfo info(path);
+    // A file of a VIDEO_TS folder (say a dropped VIDEO_TS.IFO) stands for its folder.
+    const QString suffix = info.suffix().toUpper();
+    if (info.isFile() && (suffix == QLatin1String("IFO") || suffix == QLatin1String("BUP") || suffix == QLatin1String("VOB")))
+        info = QFileInfo(info.absolutePath());
     if (!info.exists()) {
         error = QStringLiteral("%1 does not exist.").arg(path);
         return nullptr;

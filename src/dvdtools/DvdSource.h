@@ -46,7 +46,9 @@ class VobBlockReader;
 
 class DvdSource {
 public:
-    // Opens `path`; on failure returns nullptr and sets `error` to a sentence for the user.
+    // Opens `path`: a device, an image file, a folder holding VIDEO_TS, the VIDEO_TS folder
+    // itself or one of its files. On failure returns nullptr and sets `error` to a sentence
+    // for the user.
     static std::unique_ptr<DvdSource> Open(const QString& path, QString& error);
     ~DvdSource();
     DvdSource(const DvdSource&) = delete;

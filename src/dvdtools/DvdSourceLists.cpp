@@ -226,10 +226,11 @@ DvdDriveLookup DvdSourceLists::GetDVDDriveLabel() {
 
 bool DvdSourceLists::AddSource(const QString& path, QString& error) {
     WriteLog(L"DvdSourceLists::AddSource(%s)", path);
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    const auto source = DvdSource::Open(absolute, error);
+    const auto source = DvdSource::Open(QFileInfo(path).absoluteFilePath(), error);
     if (!source)
         return false;
+    // A folder is listed as the folder holding VIDEO_TS, however it was named.
+    const QString absolute = source->IsFolder() ? source->ReaderPath() : QFileInfo(path).absoluteFilePath();
     if (m_enableWindow)
         m_enableWindow(false);
     const Measured m = Measure(*source);

@@ -93,7 +93,9 @@ public:
     DvdDriveLookup GetDVDDriveLabel();
 
     // Adds a DVD-Video folder or image file to the two source lists, selected; it stays
-    // through rescans. False with `error` when the path is no readable DVD-Video source.
+    // through rescans, which list the added sources after the drives, each selected in turn
+    // as it is appended (so the last added one ends selected). Adding a listed source again
+    // measures it anew. False with `error` when the path is no readable DVD-Video source.
     bool AddSource(const QString& path, QString& error);
 
     const DriveList& CloneSource() const { return m_cloneSource; }

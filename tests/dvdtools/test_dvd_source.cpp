@@ -110,14 +110,17 @@ TEST_P(DvdSourceOnFixture, FilesMatchTheFolderByteForByte) {
 INSTANTIATE_TEST_SUITE_P(FolderAndIso, DvdSourceOnFixture, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Iso" : "Folder"; });
 
-TEST(DvdSource, OpensTheVideoTsFolderItself) {
+TEST(DvdSource, OpensTheVideoTsFolderItselfOrOneOfItsFiles) {
     const auto& fx = testenv::SmallDvd();
     ASSERT_TRUE(fx.Ok());
-    QString error;
-    const auto source = DvdSource::Open(fx.VideoTs(), error);
-    ASSERT_TRUE(source) << error.toStdString();
-    EXPECT_EQ(source->Label(), fx.label);
-    EXPECT_EQ(source->TitleSets(), (std::vector<int>{1, 2}));
+    for (const QString& path : {fx.VideoTs(), fx.VideoTs() + QStringLiteral("/VIDEO_TS.IFO")}) {
+        QString error;
+        const auto source = DvdSource::Open(path, error);
+        ASSERT_TRUE(source) << error.toStdString();
+        EXPECT_TRUE(source->IsFolder());
+        EXPECT_EQ(source->Label(), fx.label);
+        EXPECT_EQ(source->TitleSets(), (std::vector<int>{1, 2}));
+    }
 }
 
 TEST(DvdSource, TitleVobsStopAtTheFirstMissingPart) {

@@ -166,7 +166,8 @@ TEST(DvdSourceLists, AddedFoldersAndImagesStayThroughRescans) {
     QString error;
     ASSERT_TRUE(lists.AddSource(fx.folder, error)) << error.toStdString();
     ASSERT_TRUE(lists.AddSource(fx.iso, error)) << error.toStdString();
-    ASSERT_TRUE(lists.AddSource(fx.folder, error)) << error.toStdString(); // again: not listed twice
+    // The same folder again, by its VIDEO_TS folder: measured anew, not listed twice.
+    ASSERT_TRUE(lists.AddSource(fx.VideoTs(), error)) << error.toStdString();
     lists.Rescan();
 
     const QStringList expected{" Empty Disc Drive (/dev/sr0)", " TROVIK_TEST (" + fx.iso + ")",
