@@ -7,6 +7,7 @@
 
 #include <dvdread/dvd_reader.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -42,9 +43,7 @@ QString VideoTsChild(const QDir& dir) {
 }
 
 bool HasIfoFile(const QString& videoTs) {
-    const QStringList ifos = QDir(videoTs).entryList({QStringLiteral("*.IFO")}, QDir::Files | QDir::CaseSensitive);
-    const QStringList lower = QDir(videoTs).entryList({QStringLiteral("*.ifo")}, QDir::Files | QDir::CaseSensitive);
-    return !ifos.isEmpty() || !lower.isEmpty();
+    return !QDir(videoTs).entryList({QStringLiteral("*.IFO")}, QDir::Files).isEmpty(); // any case
 }
 
 } // namespace
