@@ -7,6 +7,12 @@
 
 #include <dvdread/dvd_reader.h>
 
+#include <fcntl.h>
+#include <linux/cdrom.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -44,6 +50,24 @@ QString VideoTsChild(const QDir& dir) {
 
 bool HasIfoFile(const QString& videoTs) {
     return !QDir(videoTs).entryList({QStringLiteral("*.IFO")}, QDir::Files).isEmpty(); // any case
+}
+
+// The drive's copyright record of the disc: true when it says the disc uses CSS.
+bool CopyrightRecordSaysCss(const QString& device) {
+    struct stat st;
+    const QByteArray path = QFile::encodeName(device);
+    if (::stat(path.constData(), &st) != 0 || !S_ISBLK(st.st_mode))
+        return false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    dvd_struct request;
+    std::memset(&request, 0, sizeof request);
+    request.type = DVD_STRUCT_COPYRIGHT;
+    request.copyright.layer_num = 0;
+    const bool css = ::ioctl(fd, DVD_READ_STRUCT, &request) == 0 && request.copyright.cpst != 0;
+    ::close(fd);
+    return css;
 }
 
 } // namespace
@@ -117,6 +141,7 @@ std::unique_ptr<DvdSource> DvdSource::Open(const QString& path, QString& error) 
         error = QStringLiteral("%1 is not a DVD-Video disc or image (no VIDEO_TS files found).").arg(path);
         return nullptr;
     }
+    source->m_driveCss = CopyrightRecordSaysCss(readerPath);
     return source;
 }
 
@@ -228,7 +253,9 @@ std::unique_ptr<VobBlockReader> DvdSource::OpenVobReader(const VideoTsFile& file
                 other.part < file.part)
                 first += other.size / kDvdBlockSize;
     }
-    return std::unique_ptr<VobBlockReader>(new VobBlockReader(f, first, file.size / kDvdBlockSize, file.name));
+    auto reader = std::unique_ptr<VobBlockReader>(new VobBlockReader(f, first, file.size / kDvdBlockSize, file.name));
+    reader->m_protected = m_driveCss;
+    return reader;
 }
 
 std::unique_ptr<VobBlockReader> DvdSource::OpenTitleReader(int titleSet, QString& error) {
@@ -240,11 +267,15 @@ std::unique_ptr<VobBlockReader> DvdSource::OpenTitleReader(int titleSet, QString
     std::int64_t blocks = 0;
     for (const VideoTsFile& vob : TitleVobs(titleSet))
         blocks += vob.size / kDvdBlockSize;
-    return std::unique_ptr<VobBlockReader>(
+    auto reader = std::unique_ptr<VobBlockReader>(
         new VobBlockReader(f, 0, blocks, QStringLiteral("title set %1").arg(titleSet)));
+    reader->m_protected = m_driveCss;
+    return reader;
 }
 
 bool DvdSource::TitleSetScrambled(int titleSet) {
+    if (m_driveCss)
+        return true;
     QString error;
     const auto reader = OpenTitleReader(titleSet, error);
     if (!reader || reader->BlockCount() == 0)
@@ -280,7 +311,10 @@ int VobBlockReader::ReadBlocks(unsigned char* buffer, int maxBlocks) {
     const int want = int(std::min<std::int64_t>(left, maxBlocks));
     const ssize_t got = DVDReadBlocks(m_file, int(m_first + m_position), size_t(want), buffer);
     if (got <= 0) {
-        m_error = QStringLiteral("Reading %1 failed at block %2.").arg(m_name).arg(m_position);
+        // A drive refuses the scrambled sectors of a CSS disc it was not unlocked for.
+        m_scrambled = m_protected;
+        m_error = m_protected ? EncryptedDiscMessage()
+                              : QStringLiteral("Reading %1 failed at block %2.").arg(m_name).arg(m_position);
         WriteLog(L"VobBlockReader: %s", m_error);
         return -1;
     }

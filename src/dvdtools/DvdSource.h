@@ -79,8 +79,11 @@ public:
     // A reader over all title VOB parts of a title set as one run of blocks.
     std::unique_ptr<VobBlockReader> OpenTitleReader(int titleSet, QString& error);
 
-    // Samples blocks of the title set's VOB files; true when any of them is scrambled.
+    // True when the drive reports the disc as CSS protected, or when sampled blocks of the
+    // title set's VOB files are scrambled.
     bool TitleSetScrambled(int titleSet);
+    // The drive's copyright record says CSS (optical drives only).
+    bool DriveReportsCss() const { return m_driveCss; }
 
     dvd_reader_s* Handle() const { return m_dvd; }
 
@@ -90,6 +93,7 @@ private:
     QString m_path;
     QString m_readerPath;
     bool m_folder = false;
+    bool m_driveCss = false;
     std::optional<std::vector<VideoTsFile>> m_files;
 };
 
@@ -119,6 +123,7 @@ private:
     std::int64_t m_position = 0;
     QString m_name;
     bool m_scrambled = false;
+    bool m_protected = false; // the source is a CSS disc in a drive
     QString m_error;
 };
 
