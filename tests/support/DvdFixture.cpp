@@ -69,6 +69,8 @@ QString AuthorXml(const std::vector<DvdFixtureTitleSet>& sets, const QString& de
 // test executables starting at once never see half a fixture.
 bool BuildDisc(const QString& target, std::vector<DvdFixtureTitleSet>& sets, const QString& label, bool withIso,
                const std::function<bool(const QString& work, QString& output)>& makeClips) {
+    if (QFileInfo::exists(target) && !QFileInfo::exists(target + QStringLiteral("/done")))
+        QDir(target).removeRecursively(); // the remains of an interrupted older build
     const QString work = target + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
     QDir().mkpath(work);
     QString output;
@@ -89,12 +91,15 @@ bool BuildDisc(const QString& target, std::vector<DvdFixtureTitleSet>& sets, con
         QDir(work).removeRecursively();
         return false;
     }
+    QFile done(work + QStringLiteral("/done"));
+    if (!done.open(QIODevice::WriteOnly))
+        return false;
+    done.close();
     if (!QDir().rename(work, target)) {
         QDir(work).removeRecursively(); // another test executable finished first
         return QFileInfo::exists(target + QStringLiteral("/done"));
     }
-    QFile done(target + QStringLiteral("/done"));
-    return done.open(QIODevice::WriteOnly);
+    return true;
 }
 
 DvdFixture Finish(const QString& target, std::vector<DvdFixtureTitleSet> sets, const QString& label, bool withIso) {
