@@ -7,6 +7,7 @@
 #include "disc/MenuPicture.h"
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -57,6 +58,9 @@ int main(int argc, char** argv) {
             labels << MenuLabel(f);
         DrawMenuPicture(pal, labels).image.save(png);
     }
+    // The window has drawn text long before a job starts: load the menu font first so the
+    // timing is the job's, not the font system's start-up.
+    QFontMetrics(MenuFont(kMenuButtonFontSize)).horizontalAdvance(QStringLiteral("x"));
     PrintingHost host;
     DvdAuthoringJob job(host, {args, args, pal, work});
     int code = 1;

@@ -5,7 +5,6 @@
 #include "disc/DvdImageXml.h"
 #include "disc/MenuIni.h"
 #include "shell/Log.h"
-#include "workflow/videolib/VideoFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +22,7 @@ namespace {
 const QString kAuthoringFolder = QStringLiteral("DVD authoring");
 const QColor kHighlight(255, 214, 40);
 const QColor kSelect(255, 110, 40);
+constexpr int kFastPng = 100; // the least compression: the pictures live for one build
 
 QString FromPath(const char* path) { return path ? QString::fromUtf8(path) : QString(); }
 
@@ -47,23 +47,28 @@ void EmptyFolder(const QString& folder) {
     }
 }
 
-// Frame lines of a DVD video file: 576 (PAL) or 480 (NTSC); 0 when it cannot be read.
+// Frame lines of an MPEG video file from its first sequence header: 576 (PAL), 480
+// (NTSC); 0 when none is found in the first megabyte.
 int VideoLines(const QString& path) {
-    videolib::VideoFile in;
-    if (!in.OpenFiles(path))
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
         return 0;
-    const int h = in.GetHeight();
-    in.CloseFile();
-    return h;
+    const QByteArray head = f.read(1 << 20);
+    const int at = head.indexOf(QByteArray("\x00\x00\x01\xb3", 4));
+    if (at < 0 || at + 7 > head.size())
+        return 0;
+    const auto b = [&](int i) { return static_cast<unsigned char>(head[at + 4 + i]); };
+    return ((b(1) & 0x0f) << 8) | b(2);
 }
 
 // One button picture: a frame around each area on a transparent page, two colours only
-// (the subpicture format keeps four).
-QImage ButtonPicture(int width, int height, const std::vector<MenuIniButton>& buttons, const QColor& colour) {
-    QImage img(width, height, QImage::Format_ARGB32);
+// (the subpicture format keeps four). It covers `page` only (the buttons' bounding box),
+// placed on the frame with spumux's offsets.
+QImage ButtonPicture(const QRect& page, const std::vector<MenuIniButton>& buttons, const QColor& colour) {
+    QImage img(page.size(), QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, false);
+    p.translate(-page.topLeft());
     for (const MenuIniButton& b : buttons) {
         const int t = std::max(2, 3 * b.lineWidth); // thick enough for interlaced pictures
         const QRect r(QPoint(b.left, b.top), QPoint(b.right, b.bottom));
@@ -181,11 +186,20 @@ int DVDImageBuild_CreateMenuImages(DVDImageBuildHandle builder) {
         b.bottom = std::clamp(b.bottom | 1, b.top + 1, lines - 1);
         areas.push_back({QRect(QPoint(b.left, b.top), QPoint(b.right, b.bottom))});
     }
+    QRect page;
+    for (const DvdMenuButtonArea& a : areas)
+        page |= a.area;
+    // Even offsets and sizes: subpicture lines pair up.
+    page.setLeft(page.left() & ~1);
+    page.setTop(page.top() & ~1);
+    page.setWidth((page.width() + 1) & ~1);
+    page.setHeight((page.height() + 1) & ~1);
+    page &= QRect(0, 0, 720, lines);
     const QString hl = QDir(work).filePath(QStringLiteral("highlight.png"));
     const QString sel = QDir(work).filePath(QStringLiteral("select.png"));
-    if (!ButtonPicture(720, lines, buttons, kHighlight).save(hl, "PNG") ||
-        !ButtonPicture(720, lines, buttons, kSelect).save(sel, "PNG") ||
-        !WriteText(QDir(work).filePath(QStringLiteral("buttons.xml")), SpumuxXml(areas, builder->pal, hl, sel))) {
+    if (!ButtonPicture(page, buttons, kHighlight).save(hl, "PNG", kFastPng) ||
+        !ButtonPicture(page, buttons, kSelect).save(sel, "PNG", kFastPng) ||
+        !WriteText(QDir(work).filePath(QStringLiteral("buttons.xml")), SpumuxXml(areas, builder->pal, hl, sel, page.topLeft()))) {
         builder->Fail(QStringLiteral("cannot write the button pictures into %1").arg(work));
         return 0;
     }

@@ -55,14 +55,17 @@ std::vector<DvdButtonLinks> LinkMenuButtons(const std::vector<DvdMenuButtonArea>
 }
 
 QString SpumuxXml(const std::vector<DvdMenuButtonArea>& buttons, bool pal, const QString& highlightPng,
-                  const QString& selectPng) {
+                  const QString& selectPng, QPoint offset) {
     const std::vector<DvdButtonLinks> links = LinkMenuButtons(buttons);
     QString x;
     x += QStringLiteral("<subpictures format=\"%1\">\n <stream>\n").arg(pal ? QLatin1String("PAL") : QLatin1String("NTSC"));
-    x += QStringLiteral("  <spu start=\"00:00:00.00\" force=\"yes\" highlight=\"%1\" select=\"%2\">\n")
-             .arg(XmlEscaped(highlightPng), XmlEscaped(selectPng));
+    x += QStringLiteral("  <spu start=\"00:00:00.00\" force=\"yes\" highlight=\"%1\" select=\"%2\" xoffset=\"%3\" "
+                        "yoffset=\"%4\">\n")
+             .arg(XmlEscaped(highlightPng), XmlEscaped(selectPng))
+             .arg(offset.x())
+             .arg(offset.y());
     for (size_t i = 0; i < buttons.size(); ++i) {
-        const QRect& a = buttons[i].area;
+        const QRect a = buttons[i].area.translated(-offset); // spumux counts from the picture
         const DvdButtonLinks& l = links[i];
         x += QStringLiteral("   <button name=\"b%1\" x0=\"%2\" y0=\"%3\" x1=\"%4\" y1=\"%5\" up=\"b%6\" down=\"b%7\" "
                             "left=\"b%8\" right=\"b%9\"/>\n")

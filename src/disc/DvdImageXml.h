@@ -17,9 +17,10 @@ struct DvdButtonLinks {
 };
 std::vector<DvdButtonLinks> LinkMenuButtons(const std::vector<DvdMenuButtonArea>& buttons);
 
-// spumux: one still subpicture with the two pictures and a button per area (b1..bn).
+// spumux: one still subpicture with the two pictures (placed at `offset` on the frame) and a
+// button per area (b1..bn; areas in frame coordinates, written relative to the pictures).
 QString SpumuxXml(const std::vector<DvdMenuButtonArea>& buttons, bool pal, const QString& highlightPng,
-                  const QString& selectPng);
+                  const QString& selectPng, QPoint offset = {});
 
 // dvdauthor: with a menu (menuVob non-empty), the video manager's title menu with button
 // bN jumping to title N, shown first, each title returning to it at its end; without one,

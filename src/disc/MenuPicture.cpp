@@ -24,7 +24,7 @@ namespace {
 
 // A film reel: rim, five windows, hub; drawn translucent so labels stay readable over it.
 void DrawReel(QPainter& p, QPointF c, double r) {
-    const QColor light(200, 220, 255, 70);
+    const QColor light(200, 220, 255, 80);
     const QColor lighter(220, 235, 255, 110);
     QPainterPath reel;
     reel.setFillRule(Qt::OddEvenFill);
@@ -46,26 +46,6 @@ void DrawReel(QPainter& p, QPointF c, double r) {
     p.drawEllipse(c, r * 0.16, r * 0.16);
 }
 
-// A strip of film leaving the reel toward the bottom edge, with its sprocket holes.
-void DrawFilmStrip(QPainter& p, QPointF from, int width, int height) {
-    p.save();
-    p.translate(from);
-    p.rotate(28);
-    const double len = 260, w = 46;
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(190, 210, 255, 55));
-    p.drawRect(QRectF(-len, -w / 2, len, w));
-    p.setBrush(QColor(10, 30, 70, 120));
-    for (double x = -len + 8; x < -6; x += 18) {
-        p.drawRoundedRect(QRectF(x, -w / 2 + 4, 9, 7), 2, 2);
-        p.drawRoundedRect(QRectF(x, w / 2 - 11, 9, 7), 2, 2);
-    }
-    p.setBrush(QColor(150, 180, 240, 45));
-    for (double x = -len + 10; x < -30; x += 44)
-        p.drawRect(QRectF(x, -w / 2 + 14, 36, w - 28));
-    p.restore();
-}
-
 } // namespace
 
 QImage MenuBackground(int width, int height) {
@@ -81,12 +61,11 @@ QImage MenuBackground(int width, int height) {
     QRadialGradient glow(width / 2.0, 0, width * 0.6);
     glow.setColorAt(0, QColor(120, 170, 240, 70));
     glow.setColorAt(1, QColor(120, 170, 240, 0));
-    p.fillRect(QRect(0, 0, width, height / 2), glow);
+    p.fillRect(img.rect(), glow);
     // A thin rule under the heading band.
     p.fillRect(QRect(40, kMenuHeadingHeight - 3, width - 80, 1), QColor(170, 200, 250, 90));
     const double r = height * 0.19;
     const QPointF centre(width - r - 34, height - r - 30);
-    DrawFilmStrip(p, QPointF(centre.x() - r * 0.2, centre.y() + r * 0.95), width, height);
     DrawReel(p, centre, r);
     return img;
 }

@@ -1,6 +1,7 @@
 // The DVD authoring job from converted files to a DVD-Video folder, read back with
 // libdvdread as a player would.
 #include "disc/DvdJobAuthoring.h"
+#include "disc/MenuIni.h"
 #include "DvdMenuTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,7 @@ struct DiscInfo {
     std::vector<double> titleSeconds;
     bool hasVmgMenu = false;
     int menuButtons = 0;
+    std::vector<QRect> buttonAreas; // inclusive corners on the frame
 };
 
 // What a player sees: the titles with their lengths, and the video manager's menu buttons.
@@ -108,6 +110,10 @@ std::optional<DiscInfo> ReadDisc(const QString& dvdFolder) {
                 pci_t pci;
                 navRead_PCI(&pci, block + 0x2d); // the PCI packet's data in a navigation pack
                 info.menuButtons = pci.hli.hl_gi.btn_ns;
+                for (int i = 0; i < info.menuButtons && i < 36; ++i) {
+                    const btni_t& b = pci.hli.btnit[i];
+                    info.buttonAreas.push_back(QRect(QPoint(b.x_start, b.y_start), QPoint(b.x_end, b.y_end)));
+                }
             }
             DVDCloseFile(menu);
         }
@@ -154,6 +160,20 @@ TEST(DvdJobAuthoring, ThreeFilesGiveAMenuAndThreeTitles) {
         EXPECT_NEAR(disc->titleSeconds[i], 2 + i, 1.0) << "title " << i + 1;
     EXPECT_TRUE(disc->hasVmgMenu);
     EXPECT_EQ(disc->menuButtons, 3);
+    // The buttons sit where the description put them (tops even, bottoms odd).
+    QFile ini(work + QStringLiteral("/vizavivura.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const auto menu = ParseMenuIni(ini.readAll(), nullptr);
+    ASSERT_TRUE(menu.has_value());
+    ASSERT_EQ(disc->buttonAreas.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const QRect& a = disc->buttonAreas[i];
+        const MenuIniButton& b = menu->buttons[i];
+        EXPECT_EQ(a.left(), b.left) << i;
+        EXPECT_EQ(a.right(), b.right) << i;
+        EXPECT_NEAR(a.top(), b.top, 1) << i;
+        EXPECT_NEAR(a.bottom(), b.bottom, 1) << i;
+    }
 
     ASSERT_FALSE(host.progress.empty());
     for (double v : host.progress) {
