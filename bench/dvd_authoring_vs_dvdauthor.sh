@@ -62,4 +62,5 @@ p=$(printf '%s\n' "${plain[@]}" | median)
 echo "authoring job (median of $RUNS): $o ms"
 echo "dvdauthor alone (median of $RUNS): $p ms"
 awk -v o="$o" -v p="$p" 'BEGIN { printf "ratio: %.2f (target <= 1.10)\n", o / p }'
-echo "menu picture: $BENCH/menu.png"
+rm -f "${files[@]}" "$BENCH/menu.mpg" "$BENCH/plain.xml"
+echo "menu picture: $BENCH/menu.png (remove $BENCH when done)"

@@ -7,6 +7,7 @@
 #include <QRadialGradient>
 
 #include <cmath>
+#include <mutex>
 
 int MenuFrameWidth() { return 720; }
 int MenuFrameHeight(bool pal) { return pal ? 576 : 480; }
@@ -70,11 +71,25 @@ QImage MenuBackground(int width, int height) {
     return img;
 }
 
+namespace {
+// The background of each frame size, drawn once per process (QImage copies are shared and
+// detach on the first paint, so callers on any thread get their own).
+QImage CachedBackground(int width, int height) {
+    static std::mutex mutex;
+    static QImage pal, ntsc;
+    std::lock_guard lock(mutex);
+    QImage& slot = height == 576 ? pal : ntsc;
+    if (slot.size() != QSize(width, height))
+        slot = MenuBackground(width, height);
+    return slot;
+}
+} // namespace
+
 MenuPicture DrawMenuPicture(bool pal, const QStringList& labels) {
     const int W = MenuFrameWidth();
     const int H = MenuFrameHeight(pal);
     MenuPicture out;
-    out.image = MenuBackground(W, H);
+    out.image = CachedBackground(W, H);
     const MenuGrid grid = ChooseMenuGrid(W, H, static_cast<int>(labels.size()));
     const QFont buttonFont = MenuFont(grid.fontSize);
     const QFontMetrics fm(buttonFont);
