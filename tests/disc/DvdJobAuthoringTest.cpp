@@ -186,9 +186,13 @@ TEST(DvdJobAuthoring, ThreeFilesGiveAMenuAndThreeTitles) {
 }
 
 TEST(DvdJobAuthoring, OneFileIsTheOnlyTitleWithoutAMenu) {
-    const QString work = testenv::ScratchDir();
+    // Characters that mean something to XML and shells, in the folder and the file name.
+    const QString work = testenv::ScratchDir() + QStringLiteral("/Ann & Bob's <DVD> $HOME");
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString file = work + QStringLiteral("/only & \"one\".mpg");
+    ASSERT_TRUE(QFile::copy(disctest::DvdClip(3, false), file));
     RecordingHost host;
-    DvdAuthoringJob job(host, {{QStringLiteral("/in/only.avi")}, {disctest::DvdClip(3, false)}, false, work});
+    DvdAuthoringJob job(host, {{QStringLiteral("/in/only.avi")}, {file}, false, work});
     const JobOutcome o = RunJob(job);
     ASSERT_EQ(o.end, JobEnd::Done) << o.message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/vizavivura.ini")));
