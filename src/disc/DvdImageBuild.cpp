@@ -1,0 +1,329 @@
+#include "disc/DvdImageBuild.h"
+
+#include "disc/DvdImageProcess.h"
+#include "disc/DvdImageProgress.h"
+#include "disc/DvdImageXml.h"
+#include "disc/MenuIni.h"
+#include "shell/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace {
+
+const QString kAuthoringFolder = QStringLiteral("DVD authoring");
+const QColor kHighlight(255, 214, 40);
+const QColor kSelect(255, 110, 40);
+constexpr int kFastPng = 100; // the least compression: the pictures live for one build
+
+QString FromPath(const char* path) { return path ? QString::fromUtf8(path) : QString(); }
+
+bool WriteText(const QString& path, const QString& text) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(text.toUtf8());
+    return f.commit();
+}
+
+// Removes everything inside `folder`, keeping the folder.
+void EmptyFolder(const QString& folder) {
+    QDir dir(folder);
+    if (!dir.exists())
+        return;
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (fi.isDir() && !fi.isSymLink())
+            QDir(fi.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(fi.absoluteFilePath());
+    }
+}
+
+// Frame lines of an MPEG video file from its first sequence header: 576 (PAL), 480
+// (NTSC); 0 when none is found in the first megabyte.
+int VideoLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = f.read(1 << 20);
+    const int at = head.indexOf(QByteArray("\x00\x00\x01\xb3", 4));
+    if (at < 0 || at + 7 > head.size())
+        return 0;
+    const auto b = [&](int i) { return static_cast<unsigned char>(head[at + 4 + i]); };
+    return ((b(1) & 0x0f) << 8) | b(2);
+}
+
+// One button picture: a frame around each area on a transparent page, two colours only
+// (the subpicture format keeps four). It covers `page` only (the buttons' bounding box),
+// placed on the frame with spumux's offsets.
+QImage ButtonPicture(const QRect& page, const std::vector<MenuIniButton>& buttons, const QColor& colour) {
+    QImage img(page.size(), QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.translate(-page.topLeft());
+    for (const MenuIniButton& b : buttons) {
+        const int t = std::max(2, 3 * b.lineWidth); // thick enough for interlaced pictures
+        const QRect r(QPoint(b.left, b.top), QPoint(b.right, b.bottom));
+        p.fillRect(QRect(r.left(), r.top(), r.width(), t), colour);
+        p.fillRect(QRect(r.left(), r.bottom() - t + 1, r.width(), t), colour);
+        p.fillRect(QRect(r.left(), r.top(), t, r.height()), colour);
+        p.fillRect(QRect(r.right() - t + 1, r.top(), t, r.height()), colour);
+    }
+    return img;
+}
+
+} // namespace
+
+struct DvdImageBuilder {
+    DVDImageBuildProgressFn progress = nullptr;
+    void* context = nullptr;
+    QString menuVideo;
+    std::optional<MenuIniContent> menu;
+    QString outputFolder;
+    bool menuImages = false;
+    bool pal = true;
+    std::string lastError;
+    DvdImageProcess process; // Stop is the one cross-thread entry
+
+    void Report(float percent, int step, int count) {
+        if (progress)
+            progress(context, percent, step, count);
+    }
+    int Fail(const QString& why) {
+        lastError = why.toStdString();
+        WriteLog(L"DVDImageBuild: %s", why);
+        return DVDIMAGE_FAILED;
+    }
+    QString WorkFolder() const { return QDir(outputFolder).filePath(kAuthoringFolder); }
+    QString DvdFolder() const { return QDir(outputFolder).filePath(QStringLiteral("DVD")); }
+    int Build();
+    int RunTool(const DvdToolRun& run, const QString& name, const std::function<void(const QString&)>& onLine);
+};
+
+DVDImageBuildHandle DVDImageBuild_Create() { return new DvdImageBuilder; }
+
+void DVDImageBuild_Destory(DVDImageBuildHandle builder) { delete builder; }
+
+void DVDImageBuild_SetProgressCallback(DVDImageBuildHandle builder, DVDImageBuildProgressFn fn, void* context) {
+    if (!builder)
+        return;
+    builder->progress = fn;
+    builder->context = context;
+}
+
+int DVDImageBuild_SetMenuMPEGFilename(DVDImageBuildHandle builder, const char* path) {
+    if (!builder || !path || !*path)
+        return 0;
+    builder->menuVideo = FromPath(path);
+    return 1;
+}
+
+int DVDImageBuild_LoadINI(DVDImageBuildHandle builder, const char* path) {
+    if (!builder)
+        return 0;
+    QFile f(FromPath(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        builder->Fail(QStringLiteral("cannot read the menu description %1").arg(f.fileName()));
+        return 0;
+    }
+    QString error;
+    builder->menu = ParseMenuIni(f.readAll(), &error);
+    builder->menuImages = false;
+    if (!builder->menu) {
+        builder->Fail(QStringLiteral("menu description %1: %2").arg(f.fileName(), error));
+        return 0;
+    }
+    builder->menuVideo = builder->menu->menuVideo;
+    return 1;
+}
+
+int DVDImageBuild_SetOutputFolder(DVDImageBuildHandle builder, const char* path) {
+    if (!builder || !path || !*path)
+        return 0;
+    builder->outputFolder = FromPath(path);
+    return 1;
+}
+
+int DVDImageBuild_CreateMenuImages(DVDImageBuildHandle builder) {
+    if (!builder)
+        return 0;
+    builder->menuImages = false;
+    if (!builder->menu) {
+        builder->Fail(QStringLiteral("no menu description loaded"));
+        return 0;
+    }
+    if (builder->outputFolder.isEmpty()) {
+        builder->Fail(QStringLiteral("no output folder set"));
+        return 0;
+    }
+    const int lines = VideoLines(builder->menuVideo);
+    if (lines != 576 && lines != 480) {
+        builder->Fail(QStringLiteral("the menu video %1 is not a DVD picture (%2 lines)").arg(builder->menuVideo).arg(lines));
+        return 0;
+    }
+    builder->pal = lines == 576;
+    const QString work = builder->WorkFolder();
+    if (!QDir().mkpath(work)) {
+        builder->Fail(QStringLiteral("cannot create %1").arg(work));
+        return 0;
+    }
+    std::vector<MenuIniButton> buttons = builder->menu->buttons;
+    std::vector<DvdMenuButtonArea> areas;
+    for (MenuIniButton& b : buttons) {
+        // Keep the areas on the picture; subpicture lines pair up, so tops are even and
+        // bottoms odd.
+        b.left = std::clamp(b.left, 0, 719);
+        b.right = std::clamp(b.right, b.left + 1, 719);
+        b.top = std::clamp(b.top & ~1, 0, lines - 2);
+        b.bottom = std::clamp(b.bottom | 1, b.top + 1, lines - 1);
+        areas.push_back({QRect(QPoint(b.left, b.top), QPoint(b.right, b.bottom))});
+    }
+    QRect page;
+    for (const DvdMenuButtonArea& a : areas)
+        page |= a.area;
+    // Even offsets and sizes: subpicture lines pair up.
+    page.setLeft(page.left() & ~1);
+    page.setTop(page.top() & ~1);
+    page.setWidth((page.width() + 1) & ~1);
+    page.setHeight((page.height() + 1) & ~1);
+    page &= QRect(0, 0, 720, lines);
+    const QString hl = QDir(work).filePath(QStringLiteral("highlight.png"));
+    const QString sel = QDir(work).filePath(QStringLiteral("select.png"));
+    if (!ButtonPicture(page, buttons, kHighlight).save(hl, "PNG", kFastPng) ||
+        !ButtonPicture(page, buttons, kSelect).save(sel, "PNG", kFastPng) ||
+        !WriteText(QDir(work).filePath(QStringLiteral("buttons.xml")), SpumuxXml(areas, builder->pal, hl, sel, page.topLeft()))) {
+        builder->Fail(QStringLiteral("cannot write the button pictures into %1").arg(work));
+        return 0;
+    }
+    builder->menuImages = true;
+    return 1;
+}
+
+int DvdImageBuilder::RunTool(const DvdToolRun& run, const QString& name,
+                             const std::function<void(const QString&)>& onLine) {
+    WriteLog(L"DVDImageBuild: %s", run.arguments.join(QLatin1Char(' ')));
+    QString lastErr;
+    const DvdToolResult r = process.Run(run, [&](const QString& line) {
+        if (line.startsWith(QLatin1String("ERR:")))
+            lastErr = line.mid(4).trimmed();
+        if (onLine)
+            onLine(line);
+    });
+    if (r.end == DvdToolEnd::Stopped)
+        return DVDIMAGE_STOPPED;
+    if (r.end == DvdToolEnd::StartFailed)
+        return Fail(QStringLiteral("%1 could not be started (%2)").arg(name, r.error));
+    if (r.exitCode != 0)
+        return Fail(QStringLiteral("%1 failed (exit code %2)%3")
+                        .arg(name)
+                        .arg(r.exitCode)
+                        .arg(lastErr.isEmpty() ? QString() : QStringLiteral(": ") + lastErr));
+    return DVDIMAGE_DONE;
+}
+
+int DvdImageBuilder::Build() {
+    if (outputFolder.isEmpty())
+        return Fail(QStringLiteral("no output folder set"));
+    const bool withMenu = menu && menuImages;
+    QStringList titles;
+    if (menu) {
+        for (const MenuIniButton& b : menu->buttons)
+            titles << b.file;
+    } else if (!menuVideo.isEmpty()) {
+        titles << menuVideo;
+    }
+    if (titles.isEmpty())
+        return Fail(QStringLiteral("nothing to author: no menu description and no video"));
+    std::vector<DvdImageProgress::Input> inputs;
+    for (const QString& t : titles) {
+        const QFileInfo fi(t);
+        if (!fi.isFile())
+            return Fail(QStringLiteral("video not found: %1").arg(t));
+        inputs.push_back({t, double(fi.size())});
+    }
+    if (!menu) {
+        const int lines = VideoLines(titles.first());
+        pal = lines != 480;
+    }
+    const QString work = WorkFolder();
+    const QString dvd = DvdFolder();
+    if (!QDir().mkpath(work) || !QDir().mkpath(dvd))
+        return Fail(QStringLiteral("cannot create %1").arg(dvd));
+    EmptyFolder(QDir(dvd).filePath(QStringLiteral("VIDEO_TS")));
+    const QStringList env{QStringLiteral("VIDEO_FORMAT=") + (pal ? QStringLiteral("PAL") : QStringLiteral("NTSC"))};
+    const int steps = withMenu ? 2 : 1;
+    int step = 0;
+
+    QString menuVob;
+    if (withMenu) {
+        if (!QFileInfo(menuVideo).isFile())
+            return Fail(QStringLiteral("menu video not found: %1").arg(menuVideo));
+        menuVob = QDir(work).filePath(QStringLiteral("menu.mpg"));
+        inputs.insert(inputs.begin(), {menuVob, double(QFileInfo(menuVideo).size())});
+        Report(0, step, steps);
+        DvdToolRun run;
+        run.arguments = {QStringLiteral("spumux"), QStringLiteral("-m"), QStringLiteral("dvd"),
+                         QDir(work).filePath(QStringLiteral("buttons.xml"))};
+        run.extraEnvironment = env;
+        run.standardInput = menuVideo;
+        run.standardOutput = menuVob;
+        if (int r = RunTool(run, QStringLiteral("spumux"), nullptr); r != DVDIMAGE_DONE)
+            return r;
+        Report(100, step, steps);
+        ++step;
+    }
+
+    const QString xmlPath = QDir(work).filePath(QStringLiteral("dvd.xml"));
+    if (!WriteText(xmlPath, DvdAuthorXml(menuVob, withMenu ? int(titles.size()) : 0, titles, pal)))
+        return Fail(QStringLiteral("cannot write %1").arg(xmlPath));
+    Report(0, step, steps);
+    DvdImageProgress progress(inputs);
+    DvdToolRun run;
+    run.arguments = {QStringLiteral("dvdauthor"), QStringLiteral("-o"), dvd, QStringLiteral("-x"), xmlPath};
+    run.extraEnvironment = env;
+    const int thisStep = step;
+    if (int r = RunTool(run, QStringLiteral("dvdauthor"),
+                        [&](const QString& line) {
+                            const double p = progress.Feed(line);
+                            if (p >= 0)
+                                Report(float(p), thisStep, steps);
+                        });
+        r != DVDIMAGE_DONE)
+        return r;
+    QDir().mkpath(QDir(dvd).filePath(QStringLiteral("AUDIO_TS")));
+    if (!QFileInfo(QDir(dvd).filePath(QStringLiteral("VIDEO_TS/VIDEO_TS.IFO"))).isFile())
+        return Fail(QStringLiteral("dvdauthor ended without writing VIDEO_TS.IFO"));
+    Report(100, step, steps);
+    return DVDIMAGE_DONE;
+}
+
+int DVDImageBuild_BuildDVD(DVDImageBuildHandle builder) {
+    if (!builder)
+        return DVDIMAGE_FAILED;
+    builder->lastError.clear();
+    const int r = builder->Build();
+    if (!builder->outputFolder.isEmpty()) {
+        QDir(builder->WorkFolder()).removeRecursively();
+        if (r != DVDIMAGE_DONE)
+            EmptyFolder(QDir(builder->DvdFolder()).filePath(QStringLiteral("VIDEO_TS")));
+    }
+    builder->menuImages = false; // the pictures went with the work folder
+    return r;
+}
+
+void DVDImageBuild_StopBuildDVD(DVDImageBuildHandle builder) {
+    if (builder)
+        builder->process.Stop();
+}
+
+const char* DVDImageBuild_GetLastError(DVDImageBuildHandle builder) {
+    return builder ? builder->lastError.c_str() : "";
+}

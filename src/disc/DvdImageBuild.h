@@ -1,0 +1,46 @@
+#pragma once
+// The DVD imaging library: builds a DVD-Video file set (DVD/VIDEO_TS and DVD/AUDIO_TS below an
+// output folder) with dvdauthor, and the menu's button pictures with spumux.
+//
+// With a menu description loaded (LoadINI, two or more videos): a title menu in the video
+// manager, shown first, whose buttons jump to title N; every title returns to the menu at
+// its end. Without one: the menu video set by SetMenuMPEGFilename is the only title and the
+// disc starts playing it.
+//
+// Paths are 8-bit (UTF-8). Calls taking a handle return 0 on a bad handle.
+//
+// Thread contract: one builder is used by one thread at a time, except StopBuildDVD, which
+// any thread may call while BuildDVD runs. The progress callback runs on the thread that
+// called BuildDVD.
+struct DvdImageBuilder;
+using DVDImageBuildHandle = DvdImageBuilder*; // 0 when none
+
+// percent 0..100 of the current step, step index from 0, step count.
+using DVDImageBuildProgressFn = void (*)(void* context, float percent, int step, int stepCount);
+
+// Results of DVDImageBuild_BuildDVD.
+enum DVDImageBuildResult : int {
+    DVDIMAGE_DONE = 0,
+    DVDIMAGE_STOPPED = 1, // StopBuildDVD ended it; the half-built VIDEO_TS was emptied
+    DVDIMAGE_FAILED = 2,  // see DVDImageBuild_GetLastError; the half-built VIDEO_TS was emptied
+};
+
+DVDImageBuildHandle DVDImageBuild_Create();
+void DVDImageBuild_Destory(DVDImageBuildHandle builder);
+void DVDImageBuild_SetProgressCallback(DVDImageBuildHandle builder, DVDImageBuildProgressFn fn, void* context);
+// The menu video (after LoadINI: the description's menu video is used unless this is set
+// later); without a description, the one title.
+int DVDImageBuild_SetMenuMPEGFilename(DVDImageBuildHandle builder, const char* path);
+// Reads "vizavivura.ini". Non-zero when it is a valid description.
+int DVDImageBuild_LoadINI(DVDImageBuildHandle builder, const char* path);
+// The folder below which "DVD/VIDEO_TS" and "DVD/AUDIO_TS" are written; its
+// "DVD authoring" subfolder holds the intermediate files of a build (removed after it).
+int DVDImageBuild_SetOutputFolder(DVDImageBuildHandle builder, const char* path);
+// Draws the buttons' highlight and select pictures from the description's areas. Non-zero on
+// success; without it, BuildDVD makes a disc that plays the titles one after another.
+int DVDImageBuild_CreateMenuImages(DVDImageBuildHandle builder);
+// Builds the file set; returns when finished or stopped (a DVDImageBuildResult).
+int DVDImageBuild_BuildDVD(DVDImageBuildHandle builder);
+void DVDImageBuild_StopBuildDVD(DVDImageBuildHandle builder);
+// English text of the last failure of this builder ("" when none).
+const char* DVDImageBuild_GetLastError(DVDImageBuildHandle builder);

@@ -1,0 +1,30 @@
+#pragma once
+// The control files of one build: the spumux description of the menu buttons and the
+// dvdauthor description of the disc. Pure text; every path is escaped for XML.
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct DvdMenuButtonArea {
+    QRect area; // inclusive corners as the menu description gives them
+};
+
+// Neighbours of each button for the remote's arrow keys, 0-based indices.
+struct DvdButtonLinks {
+    int up, down, left, right;
+};
+std::vector<DvdButtonLinks> LinkMenuButtons(const std::vector<DvdMenuButtonArea>& buttons);
+
+// spumux: one still subpicture with the two pictures (placed at `offset` on the frame) and a
+// button per area (b1..bn; areas in frame coordinates, written relative to the pictures).
+QString SpumuxXml(const std::vector<DvdMenuButtonArea>& buttons, bool pal, const QString& highlightPng,
+                  const QString& selectPng, QPoint offset = {});
+
+// dvdauthor: with a menu (menuVob non-empty), the video manager's title menu with button
+// bN jumping to title N, shown first, each title returning to it at its end; without one,
+// the titles play one after another from the first.
+QString DvdAuthorXml(const QString& menuVob, int buttonCount, const QStringList& titles, bool pal);
+
+QString XmlEscaped(const QString& text);

@@ -1,0 +1,193 @@
+#include "disc/DvdJobAuthoring.h"
+
+#include "disc/DvdJobProgress.h"
+#include "disc/DvdMenuPrepare.h"
+#include "disc/MenuIni.h"
+#include "shell/Log.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace {
+
+const QString kCanceledText = QStringLiteral("DVD creation process canceled by user.");
+const QString kAuthoringError = QStringLiteral("Authoring Error");
+
+// Removes everything inside `folder` and makes sure it exists.
+bool ResetFolder(const QString& folder) {
+    QDir dir(folder);
+    if (dir.exists())
+        for (const QFileInfo& fi : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (fi.isDir() && !fi.isSymLink())
+                QDir(fi.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(fi.absoluteFilePath());
+        }
+    return QDir().mkpath(folder);
+}
+
+} // namespace
+
+DvdAuthoringJob::DvdAuthoringJob(IJobHost& host, DvdAuthoringRequest request, QObject* parent)
+    : Job(host, parent), m_request(std::move(request)) {}
+
+DvdAuthoringJob::~DvdAuthoringJob() {
+    if (m_builder)
+        DVDImageBuild_StopBuildDVD(m_builder);
+    if (m_worker.joinable())
+        m_worker.join();
+    if (m_builder)
+        DVDImageBuild_Destory(m_builder);
+}
+
+QString DvdAuthoringJob::DvdFolder() const { return QDir(m_request.workFolder).filePath(QStringLiteral("DVD")); }
+
+QString DvdAuthoringJob::VideoTsFolder() const { return QDir(DvdFolder()).filePath(QStringLiteral("VIDEO_TS")); }
+
+void DvdAuthoringJob::Finish(JobOutcome outcome) {
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_running = false;
+    // Always from the event loop, never from inside Start.
+    QMetaObject::invokeMethod(this, [this, outcome] { emit finished(outcome); }, Qt::QueuedConnection);
+}
+
+void DvdAuthoringJob::Start() {
+    WriteLog(L"Start burning DVD actions: ");
+    if (m_running || m_finished)
+        return;
+    const int n = static_cast<int>(m_request.entries.size());
+    if (n < 1 || m_request.convertedFiles.size() != n || !QFileInfo(m_request.workFolder).isDir()) {
+        WriteLog(L"DVD job refused: %d entries, %d converted files, work folder \"%s\"", n,
+                 int(m_request.convertedFiles.size()), m_request.workFolder);
+        Finish({JobEnd::Refused, QStringLiteral("There is nothing to put on the DVD."), {}});
+        return;
+    }
+    m_running = true;
+    WriteLog(L"Start Authoring: ");
+    QString failure;
+    bool started = false;
+    try {
+        started = Author(failure);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (started)
+        return;
+    if (failure.isEmpty()) // the menu description could not be written (already logged)
+        return Finish({JobEnd::Failed, QStringLiteral("Can't build menu!"), {}});
+    WriteLog(L"Authoring Error");
+    WriteLog(L"Authoring Error: %s", failure);
+    ResetFolder(VideoTsFolder());
+    Finish({JobEnd::Failed, kAuthoringError + QStringLiteral("\n\n") + failure, {}});
+}
+
+// Steps up to the start of the build. True when the build runs; false with `failure` set
+// on an error, or empty when the menu description could not be created.
+bool DvdAuthoringJob::Author(QString& failure) {
+    WriteLog(L"DestroyBuilder");
+    if (m_builder) {
+        DVDImageBuild_Destory(m_builder);
+        m_builder = nullptr;
+    }
+    WriteLog(L"CreateBuilder");
+    m_builder = DVDImageBuild_Create();
+    WriteLog(L"SetProgressCallback");
+    DVDImageBuild_SetProgressCallback(m_builder, &DvdAuthoringJob::OnBuildProgress, this);
+    const QString prefix = QString::fromLatin1(kAuthoringPrefix);
+    Host().SetJobStatus(prefix);
+
+    const QDir work(m_request.workFolder);
+    if (m_request.entries.size() == 1) {
+        const QString file = m_request.convertedFiles.first();
+        if (!QFileInfo(file).isFile()) {
+            failure = QStringLiteral("converted file not found: %1").arg(file);
+            return false;
+        }
+        DVDImageBuild_SetMenuMPEGFilename(m_builder, file.toUtf8().constData());
+    } else {
+        if (PrepareMenu({m_request.workFolder, m_request.pal, m_request.entries, m_request.convertedFiles}) == 0)
+            return false;
+        WriteLog(L"Load INI file");
+        const QString ini = work.filePath(QString::fromLatin1(kMenuIniName));
+        if (!DVDImageBuild_LoadINI(m_builder, ini.toUtf8().constData())) {
+            failure = QString::fromUtf8(DVDImageBuild_GetLastError(m_builder));
+            return false;
+        }
+    }
+
+    WriteLog(L"Create Image Folder");
+    if (!ResetFolder(QDir(DvdFolder()).filePath(QStringLiteral("AUDIO_TS"))) || !ResetFolder(VideoTsFolder())) {
+        failure = QStringLiteral("cannot create the folder %1").arg(DvdFolder());
+        return false;
+    }
+    DVDImageBuild_SetOutputFolder(m_builder, m_request.workFolder.toUtf8().constData());
+    if (m_request.entries.size() > 1 && !DVDImageBuild_CreateMenuImages(m_builder)) {
+        WriteLog(L"Error: Could not create DVD menu (%s)", QString::fromUtf8(DVDImageBuild_GetLastError(m_builder)));
+        Host().Prompt().ShowMessage(QStringLiteral("Error: Could not create DVD menu"), MessageCaption::Message(),
+                                    MessageIcon::Error);
+    }
+
+    WriteLog(L"m_Builder.BuildDVD()");
+    if (m_cancelled.load())
+        DVDImageBuild_StopBuildDVD(m_builder);
+    DVDImageBuildHandle builder = m_builder;
+    m_worker = std::thread([this, builder] {
+        const int r = DVDImageBuild_BuildDVD(builder);
+        const QString error = QString::fromUtf8(DVDImageBuild_GetLastError(builder));
+        // The job outlives the worker (its destructor joins), so the post is safe.
+        QMetaObject::invokeMethod(this, [this, r, error] { BuildEnded(r, error); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void DvdAuthoringJob::OnBuildProgress(void* context, float percent, int step, int stepCount) {
+    auto* job = static_cast<DvdAuthoringJob*>(context);
+    QMetaObject::invokeMethod(job, [job, percent, step, stepCount] { job->ShowProgress(percent, step, stepCount); },
+                              Qt::QueuedConnection);
+}
+
+void DvdAuthoringJob::ShowProgress(double percent, int step, int stepCount) {
+    if (m_finished || m_cancelled.load())
+        return;
+    const double v = AuthoringOverallPercent(percent, step, stepCount);
+    if (const auto d = AuthoringDisplayFor(v, QString::fromLatin1(kAuthoringPrefix))) {
+        Host().SetJobProgress(d->bar);
+        Host().SetJobStatus(d->status);
+    }
+}
+
+void DvdAuthoringJob::BuildEnded(int result, const QString& error) {
+    if (m_worker.joinable())
+        m_worker.join();
+    if (m_cancelled.load() || result == DVDIMAGE_STOPPED) {
+        WriteLog(L"process canceled");
+        ResetFolder(VideoTsFolder());
+        Host().SetJobStatus(QStringLiteral("Action canceled!"));
+        return Finish({JobEnd::Stopped, kCanceledText, {}});
+    }
+    if (result != DVDIMAGE_DONE) {
+        WriteLog(L"Authoring Error");
+        WriteLog(L"Authoring Error: %s", error);
+        return Finish({JobEnd::Failed, kAuthoringError + QStringLiteral("\n\n") + error, {}});
+    }
+    WriteLog(L"DVD folder authored: %s", DvdFolder());
+    Finish({JobEnd::Done, QString(), {}});
+}
+
+void DvdAuthoringJob::Cancel() {
+    m_cancelled.store(true);
+    if (m_finished)
+        return;
+    if (m_builder && m_worker.joinable()) {
+        DVDImageBuild_StopBuildDVD(m_builder);
+        return;
+    }
+    if (!m_running) { // not started: end as stopped at once
+        Host().SetJobStatus(QStringLiteral("Action canceled!"));
+        Finish({JobEnd::Stopped, kCanceledText, {}});
+    }
+}

@@ -1,0 +1,86 @@
+#include "disc/DvdMenuPrepare.h"
+
+#include "disc/MenuIni.h"
+#include "disc/MenuPicture.h"
+#include "shell/Log.h"
+#include "workflow/videolib/OutputProfiles.h"
+#include "workflow/videolib/VideoFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+constexpr int kMenuVideoKbps = 5000;
+constexpr int kMenuFrames = 3;
+
+[[noreturn]] void Fail(const QString& why) { throw dvd_menu_error(why.toStdString()); }
+
+void Check(const videolib::VideoResult& r, const char* step) {
+    if (!r.Ok())
+        Fail(QStringLiteral("menu video: %1 failed (%2: %3)")
+                 .arg(QString::fromLatin1(step), videolib::StatusName(r.status), r.text));
+}
+
+// The menu picture as the menu video, under a temporary name renamed into place.
+void EncodeMenuVideo(const QImage& picture, bool pal, const QString& path) {
+    using namespace videolib;
+    OutputSettings s = DiscOutputSettings(OutputType::Dvd, pal, kMenuVideoKbps);
+    s.video.width = picture.width();
+    s.video.height = picture.height();
+    s.video.frameRate = pal ? 25.0 : 30000.0 / 1001.0;
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    VideoFile out;
+    SourceInfo source{picture.width(), picture.height(), 1.0, s.video.frameRate};
+    Check(out.CreateOutput(part, s, source, true, true), "create the output file");
+    for (int i = 0; i < kMenuFrames; ++i)
+        Check(out.WriteVideo(picture), "append a frame");
+    // A still menu with a silent track: players expect audio in a menu cell.
+    Check(out.PadAudioTo(out.GetWrittenVideoMs()), "append silence");
+    Check(out.Close(), "close the output file");
+    QFile::remove(path);
+    if (!QFile::rename(part, path)) {
+        QFile::remove(part);
+        Fail(QStringLiteral("menu video: cannot move it into place as %1").arg(path));
+    }
+}
+
+} // namespace
+
+int PrepareMenu(const DvdMenuRequest& request) {
+    WriteLog(L"CTrovikVideoConverter1Dlg::PrepareMenu");
+    const QDir dir(request.folder);
+    const QString iniPath = dir.filePath(QString::fromLatin1(kMenuIniName));
+    const QString videoPath = dir.filePath(QString::fromLatin1(kMenuVideoName));
+    QSaveFile ini(iniPath);
+    if (!dir.exists() || !ini.open(QIODevice::WriteOnly))
+        return 0;
+
+    const int n = static_cast<int>(request.entries.size());
+    if (n < 1 || request.convertedFiles.size() != n)
+        Fail(QStringLiteral("menu: %1 list entries but %2 converted files").arg(n).arg(request.convertedFiles.size()));
+    for (const QString& f : request.convertedFiles) {
+        if (!QFileInfo(f).isFile())
+            Fail(QStringLiteral("converted file not found: %1").arg(f));
+        if (!MenuIniPathIsSafe(f))
+            Fail(QStringLiteral("file name cannot be used on a DVD menu (line break or double quote): %1").arg(f));
+    }
+    if (!MenuIniPathIsSafe(videoPath))
+        Fail(QStringLiteral("work folder name cannot be used (line break or double quote): %1").arg(request.folder));
+
+    QStringList labels;
+    for (const QString& e : request.entries)
+        labels << MenuLabel(e);
+    const MenuPicture picture = DrawMenuPicture(request.pal, labels);
+    EncodeMenuVideo(picture.image, request.pal, videoPath);
+
+    ini.write(MenuIniText(picture.layout, videoPath, request.convertedFiles));
+    if (!ini.commit()) {
+        QFile::remove(videoPath);
+        return 0;
+    }
+    return 1;
+}

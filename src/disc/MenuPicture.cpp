@@ -1,0 +1,134 @@
+#include "disc/MenuPicture.h"
+
+#include <QFontMetrics>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <cmath>
+#include <mutex>
+
+int MenuFrameWidth() { return 720; }
+int MenuFrameHeight(bool pal) { return pal ? 576 : 480; }
+double MenuFrameRate(bool pal) { return pal ? 25.0 : 29.97; }
+
+QFont MenuFont(int size) {
+    QFont f(QString::fromLatin1(kMenuFontFamily));
+    f.setPixelSize(std::max(size, 1));
+    f.setWeight(QFont::Medium);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+namespace {
+
+// A film reel: rim, five windows, hub; drawn translucent so labels stay readable over it.
+void DrawReel(QPainter& p, QPointF c, double r) {
+    const QColor light(200, 220, 255, 80);
+    const QColor lighter(220, 235, 255, 110);
+    QPainterPath reel;
+    reel.setFillRule(Qt::OddEvenFill);
+    reel.addEllipse(c, r, r);
+    for (int k = 0; k < 5; ++k) {
+        const double a = (k * 72.0 - 90.0) * M_PI / 180.0;
+        const QPointF hc(c.x() + std::cos(a) * r * 0.55, c.y() + std::sin(a) * r * 0.55);
+        reel.addEllipse(hc, r * 0.24, r * 0.24);
+    }
+    reel.addEllipse(c, r * 0.09, r * 0.09);
+    p.setPen(Qt::NoPen);
+    p.setBrush(light);
+    p.drawPath(reel);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(lighter, 3));
+    p.drawEllipse(c, r, r);
+    p.drawEllipse(c, r * 0.86, r * 0.86);
+    p.setPen(QPen(lighter, 2));
+    p.drawEllipse(c, r * 0.16, r * 0.16);
+}
+
+} // namespace
+
+QImage MenuBackground(int width, int height) {
+    QImage img(width, height, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, height);
+    g.setColorAt(0.0, QColor(38, 96, 178));
+    g.setColorAt(0.55, QColor(18, 56, 124));
+    g.setColorAt(1.0, QColor(6, 22, 62));
+    p.fillRect(img.rect(), g);
+    // A soft glow behind the heading.
+    QRadialGradient glow(width / 2.0, 0, width * 0.6);
+    glow.setColorAt(0, QColor(120, 170, 240, 70));
+    glow.setColorAt(1, QColor(120, 170, 240, 0));
+    p.fillRect(img.rect(), glow);
+    // A thin rule under the heading band.
+    p.fillRect(QRect(40, kMenuHeadingHeight - 3, width - 80, 1), QColor(170, 200, 250, 90));
+    const double r = height * 0.19;
+    const QPointF centre(width - r - 34, height - r - 30);
+    DrawReel(p, centre, r);
+    return img;
+}
+
+namespace {
+// The background of each frame size, drawn once per process (QImage copies are shared and
+// detach on the first paint, so callers on any thread get their own).
+QImage CachedBackground(int width, int height) {
+    static std::mutex mutex;
+    static QImage pal, ntsc;
+    std::lock_guard lock(mutex);
+    QImage& slot = height == 576 ? pal : ntsc;
+    if (slot.size() != QSize(width, height))
+        slot = MenuBackground(width, height);
+    return slot;
+}
+} // namespace
+
+MenuPicture DrawMenuPicture(bool pal, const QStringList& labels) {
+    const int W = MenuFrameWidth();
+    const int H = MenuFrameHeight(pal);
+    MenuPicture out;
+    out.image = CachedBackground(W, H);
+    const MenuGrid grid = ChooseMenuGrid(W, H, static_cast<int>(labels.size()));
+    const QFont buttonFont = MenuFont(grid.fontSize);
+    const QFontMetrics fm(buttonFont);
+    std::vector<int> widths;
+    for (const QString& l : labels)
+        widths.push_back(fm.horizontalAdvance(l));
+    out.layout = PlaceMenuButtons(grid, widths);
+
+    QPainter p(&out.image);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setBackgroundMode(Qt::TransparentMode);
+
+    // Heading: a black shadow, then the white text two pixels up and left.
+    p.setFont(MenuFont(kMenuHeadingFontSize));
+    const QRect headingRect(0, 0, W - 1, kMenuHeadingHeight);
+    const QString heading = QString::fromLatin1(kMenuHeading);
+    const int oneLine = Qt::TextSingleLine | Qt::AlignVCenter;
+    p.setPen(Qt::black);
+    p.drawText(headingRect, oneLine | Qt::AlignHCenter, heading);
+    p.setPen(Qt::white);
+    p.drawText(headingRect.translated(-2, -2), oneLine | Qt::AlignHCenter, heading);
+
+    if (grid.twoColumns) {
+        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(W / 2, kMenuHeadingHeight, W / 2, H - 1);
+    }
+
+    p.setFont(buttonFont);
+    for (int i = 0; i < labels.size(); ++i) {
+        const MenuButtonPlace& b = out.layout.buttons[i];
+        const int flags = oneLine | (b.leftAligned ? Qt::AlignLeft : Qt::AlignHCenter);
+        const QRect shadow = b.text.translated(2, 2);
+        p.setClipRect(shadow);
+        p.setPen(Qt::black);
+        p.drawText(shadow, flags, labels[i]);
+        p.setClipRect(b.text);
+        p.setPen(Qt::white);
+        p.drawText(b.text, flags, labels[i]);
+        p.setClipping(false);
+    }
+    return out;
+}

@@ -1,0 +1,78 @@
+// Control files of a build: arrow-key links, escaping, the disc's play order.
+#include "disc/DvdImageXml.h"
+#include "disc/DvdImageProgress.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<DvdMenuButtonArea> Grid(int n, int rows) {
+    std::vector<DvdMenuButtonArea> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back({QRect(i < rows ? 10 : 370, 50 + (i % rows) * 70, 300, 50)});
+    return out;
+}
+
+TEST(DvdImageXml, ArrowKeysWalkColumnsAndCrossBetweenThem) {
+    // Two columns: 0 1 2 | 3 4
+    const auto links = LinkMenuButtons(Grid(5, 3));
+    struct Expect {
+        int up, down, left, right;
+    } expected[] = {{2, 1, 0, 3}, {0, 2, 1, 4}, {1, 0, 2, 4}, {4, 4, 0, 3}, {3, 3, 1, 4}};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(links[i].up, expected[i].up);
+        EXPECT_EQ(links[i].down, expected[i].down);
+        EXPECT_EQ(links[i].left, expected[i].left);
+        EXPECT_EQ(links[i].right, expected[i].right);
+    }
+}
+
+TEST(DvdImageXml, MenuDiscJumpsToTitlesAndComesBack) {
+    const QString x = DvdAuthorXml(QStringLiteral("/w/menu.mpg"), 2,
+                                   {QStringLiteral("/w/a&b.mpg"), QStringLiteral("/w/\"quoted\" <1>.mpg")}, true);
+    EXPECT_TRUE(x.contains(QStringLiteral("<fpc>jump vmgm menu 1;</fpc>")));
+    EXPECT_TRUE(x.contains(QStringLiteral("<button name=\"b2\">jump title 2;</button>")));
+    EXPECT_TRUE(x.contains(QStringLiteral("<vob file=\"/w/menu.mpg\" pause=\"inf\"/>")));
+    EXPECT_TRUE(x.contains(QStringLiteral("<vob file=\"/w/a&amp;b.mpg\"/>")));
+    EXPECT_TRUE(x.contains(QStringLiteral("<vob file=\"/w/&quot;quoted&quot; &lt;1&gt;.mpg\"/>")));
+    EXPECT_EQ(x.count(QStringLiteral("<post>call vmgm menu 1;</post>")), 2);
+
+    const QString single = DvdAuthorXml(QString(), 0, {QStringLiteral("/w/only.mpg")}, false);
+    EXPECT_TRUE(single.contains(QStringLiteral("<fpc>jump title 1;</fpc>")));
+    EXPECT_FALSE(single.contains(QStringLiteral("<menus>")));
+    EXPECT_TRUE(single.contains(QStringLiteral("format=\"ntsc\"")));
+}
+
+TEST(DvdImageXml, SpumuxButtonsCarryAreasAndLinks) {
+    const QString x = SpumuxXml(Grid(2, 2), false, QStringLiteral("/w/h.png"), QStringLiteral("/w/s.png"));
+    EXPECT_TRUE(x.startsWith(QStringLiteral("<subpictures format=\"NTSC\">")));
+    EXPECT_TRUE(x.contains(QStringLiteral("highlight=\"/w/h.png\" select=\"/w/s.png\"")));
+    EXPECT_TRUE(x.contains(
+        QStringLiteral("<button name=\"b2\" x0=\"10\" y0=\"120\" x1=\"309\" y1=\"169\" up=\"b1\" down=\"b1\"")));
+}
+
+TEST(DvdImageProgress, FollowsDvdauthorThroughItsFilesWithoutGoingBack) {
+    const double mb = 1024.0 * 1024.0;
+    DvdImageProgress p({{QStringLiteral("/w/a.mpg"), 4 * mb}, {QStringLiteral("/w/b.mpg"), 6 * mb}});
+    const struct {
+        const char* line;
+        double percent; // -1: unchanged
+    } feed[] = {
+        {"INFO: dvdauthor creating VTS", -1},
+        {"STAT: Processing /w/a.mpg...", -1},
+        {"STAT: VOBU 10 at 2MB, 1 PGCs", 18},
+        {"STAT: VOBU 20 at 4MB, 1 PGCs", 36},
+        {"STAT: Processing /w/b.mpg...", -1},
+        {"STAT: VOBU 30 at 7MB, 2 PGCs", 63},
+        {"WARN: unknown mpeg2 aspect ratio 1", -1},
+        {"STAT: fixing VOBU at 2MB (5/20, 25%)", 64.75},
+        {"STAT: VOBU 40 at 10MB, 2 PGCs", 90},
+        {"STAT: fixing VOBU at 9MB (20/20, 100%)", 100},
+        {"STAT: VOBU 40 at 1MB, 2 PGCs", -1},
+    };
+    for (const auto& f : feed)
+        EXPECT_NEAR(p.Feed(QString::fromLatin1(f.line)), f.percent, 0.01) << f.line;
+}
+
+} // namespace

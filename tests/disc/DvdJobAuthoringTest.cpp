@@ -1,0 +1,260 @@
+// The DVD authoring job from converted files to a DVD-Video folder, read back with
+// libdvdread as a player would.
+#include "disc/DvdJobAuthoring.h"
+#include "disc/MenuIni.h"
+#include "DvdMenuTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+#include <dvdread/nav_read.h>
+#include <dvdread/nav_types.h>
+
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+class RecordingPrompt : public IPrompt {
+public:
+    QStringList messages;
+    void ShowMessage(const QString& text, const QString&, MessageIcon) override { messages << text; }
+    PromptAnswer Ask(const QString& text, const QString&, MessageIcon, PromptButtons, PromptAnswer preferred) override {
+        messages << text;
+        return preferred;
+    }
+    void ShowSuccess(const QString&) override {}
+};
+
+class RecordingHost : public IJobHost {
+public:
+    RecordingPrompt prompt;
+    QStringList statuses;
+    std::vector<double> progress;
+    std::function<void()> onProgress;
+    IPrompt& Prompt() override { return prompt; }
+    void SetJobStatus(const QString& text) override { statuses << text; }
+    void SetJobProgress(double percent) override {
+        progress.push_back(percent);
+        if (onProgress)
+            onProgress();
+    }
+    void ProcessEvents() override { QCoreApplication::processEvents(); }
+};
+
+// Runs the job to its end (at most two minutes).
+JobOutcome RunJob(DvdAuthoringJob& job, const std::function<void()>& afterStart = nullptr) {
+    std::optional<JobOutcome> outcome;
+    QEventLoop loop;
+    QObject::connect(&job, &Job::finished, &loop, [&](const JobOutcome& o) {
+        outcome = o;
+        loop.quit();
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    job.Start();
+    if (afterStart)
+        afterStart();
+    if (!outcome)
+        loop.exec();
+    EXPECT_TRUE(outcome.has_value()) << "the job did not end";
+    return outcome.value_or(JobOutcome{JobEnd::Failed, QStringLiteral("timeout"), {}});
+}
+
+int Bcd(uint8_t v) { return (v >> 4) * 10 + (v & 0x0f); }
+
+double Seconds(const dvd_time_t& t) {
+    const double fps = (t.frame_u & 0xc0) == 0xc0 ? 29.97 : 25.0;
+    return Bcd(t.hour) * 3600 + Bcd(t.minute) * 60 + Bcd(t.second) + Bcd(t.frame_u & 0x3f) / fps;
+}
+
+struct DiscInfo {
+    std::vector<double> titleSeconds;
+    bool hasVmgMenu = false;
+    int menuButtons = 0;
+    std::vector<QRect> buttonAreas; // inclusive corners on the frame
+};
+
+// What a player sees: the titles with their lengths, and the video manager's menu buttons.
+std::optional<DiscInfo> ReadDisc(const QString& dvdFolder) {
+    dvd_reader_t* dvd = DVDOpen(QFile::encodeName(dvdFolder).constData());
+    if (!dvd)
+        return std::nullopt;
+    DiscInfo info;
+    ifo_handle_t* vmg = ifoOpen(dvd, 0);
+    if (!vmg) {
+        DVDClose(dvd);
+        return std::nullopt;
+    }
+    for (int t = 0; t < vmg->tt_srpt->nr_of_srpts; ++t) {
+        const title_info_t& ti = vmg->tt_srpt->title[t];
+        ifo_handle_t* vts = ifoOpen(dvd, ti.title_set_nr);
+        if (!vts)
+            continue;
+        const int pgcn = vts->vts_ptt_srpt->title[ti.vts_ttn - 1].ptt[0].pgcn;
+        info.titleSeconds.push_back(Seconds(vts->vts_pgcit->pgci_srp[pgcn - 1].pgc->playback_time));
+        ifoClose(vts);
+    }
+    info.hasVmgMenu = vmg->pgci_ut != nullptr;
+    ifoClose(vmg);
+    if (info.hasVmgMenu) {
+        if (dvd_file_t* menu = DVDOpenFile(dvd, 0, DVD_READ_MENU_VOBS)) {
+            unsigned char block[DVD_VIDEO_LB_LEN];
+            if (DVDReadBlocks(menu, 0, 1, block) == 1) {
+                pci_t pci;
+                navRead_PCI(&pci, block + 0x2d); // the PCI packet's data in a navigation pack
+                info.menuButtons = pci.hli.hl_gi.btn_ns;
+                for (int i = 0; i < info.menuButtons && i < 36; ++i) {
+                    const btni_t& b = pci.hli.btnit[i];
+                    info.buttonAreas.push_back(QRect(QPoint(b.x_start, b.y_start), QPoint(b.x_end, b.y_end)));
+                }
+            }
+            DVDCloseFile(menu);
+        }
+    }
+    DVDClose(dvd);
+    return info;
+}
+
+// Children of this process still alive (none may stay after a job).
+int LiveChildren() {
+    int n = 0;
+    for (const QString& e : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(e));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray s = stat.readAll();
+        const QList<QByteArray> f = s.mid(s.lastIndexOf(')') + 2).split(' ');
+        if (f.size() > 1 && f[1].toInt() == getpid() && f[0] != "Z")
+            ++n;
+    }
+    return n;
+}
+
+TEST(DvdJobAuthoring, ThreeFilesGiveAMenuAndThreeTitles) {
+    const QStringList files = {disctest::DvdClip(2, true, 300), disctest::DvdClip(3, true, 500),
+                               disctest::DvdClip(4, true, 700)};
+    const QString work = testenv::ScratchDir();
+    RecordingHost host;
+    DvdAuthoringJob job(host, {{QStringLiteral("/in/first.avi"), QStringLiteral("/in/second.mov"),
+                                QStringLiteral("/in/third.mp4")},
+                               files, true, work});
+    const JobOutcome o = RunJob(job);
+    ASSERT_EQ(o.end, JobEnd::Done) << o.message.toStdString();
+    EXPECT_TRUE(host.prompt.messages.isEmpty()) << host.prompt.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(job.VideoTsFolder(), work + QStringLiteral("/DVD/VIDEO_TS"));
+    EXPECT_TRUE(QFileInfo(work + QStringLiteral("/DVD/AUDIO_TS")).isDir());
+    EXPECT_TRUE(QFileInfo(work + QStringLiteral("/vizavivura.ini")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/DVD authoring")));
+
+    const auto disc = ReadDisc(work + QStringLiteral("/DVD"));
+    ASSERT_TRUE(disc.has_value());
+    ASSERT_EQ(disc->titleSeconds.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(disc->titleSeconds[i], 2 + i, 1.0) << "title " << i + 1;
+    EXPECT_TRUE(disc->hasVmgMenu);
+    EXPECT_EQ(disc->menuButtons, 3);
+    // The buttons sit where the description put them (tops even, bottoms odd).
+    QFile ini(work + QStringLiteral("/vizavivura.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const auto menu = ParseMenuIni(ini.readAll(), nullptr);
+    ASSERT_TRUE(menu.has_value());
+    ASSERT_EQ(disc->buttonAreas.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const QRect& a = disc->buttonAreas[i];
+        const MenuIniButton& b = menu->buttons[i];
+        EXPECT_EQ(a.left(), b.left) << i;
+        EXPECT_EQ(a.right(), b.right) << i;
+        EXPECT_NEAR(a.top(), b.top, 1) << i;
+        EXPECT_NEAR(a.bottom(), b.bottom, 1) << i;
+    }
+
+    ASSERT_FALSE(host.progress.empty());
+    for (double v : host.progress) {
+        EXPECT_GE(v, 75);
+        EXPECT_LE(v, 85);
+    }
+    EXPECT_EQ(host.statuses.first(), QStringLiteral("Authoring in progress......"));
+    EXPECT_TRUE(host.statuses.contains(QStringLiteral("Authoring in progress...... Completed: 85.00%")));
+    EXPECT_EQ(LiveChildren(), 0);
+}
+
+TEST(DvdJobAuthoring, OneFileIsTheOnlyTitleWithoutAMenu) {
+    // Characters that mean something to XML and shells, in the folder and the file name.
+    const QString work = testenv::ScratchDir() + QStringLiteral("/Ann & Bob's <DVD> $HOME");
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString file = work + QStringLiteral("/only & \"one\".mpg");
+    ASSERT_TRUE(QFile::copy(disctest::DvdClip(3, false), file));
+    RecordingHost host;
+    DvdAuthoringJob job(host, {{QStringLiteral("/in/only.avi")}, {file}, false, work});
+    const JobOutcome o = RunJob(job);
+    ASSERT_EQ(o.end, JobEnd::Done) << o.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/vizavivura.ini")));
+    EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/vizavivura.mpg")));
+    const auto disc = ReadDisc(work + QStringLiteral("/DVD"));
+    ASSERT_TRUE(disc.has_value());
+    ASSERT_EQ(disc->titleSeconds.size(), 1u);
+    EXPECT_NEAR(disc->titleSeconds[0], 3, 1.0);
+    EXPECT_FALSE(disc->hasVmgMenu);
+}
+
+TEST(DvdJobAuthoring, StopLeavesNoImageAndNoChild) {
+    const QStringList files = {disctest::DvdClip(4, true, 300), disctest::DvdClip(4, true, 500)};
+    struct Case {
+        const char* when;
+        bool atStart;
+    } cases[] = {{"right after Start", true}, {"at the first progress", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        const QString work = testenv::ScratchDir();
+        RecordingHost host;
+        DvdAuthoringJob job(host, {{QStringLiteral("a.avi"), QStringLiteral("b.avi")}, files, true, work});
+        if (!c.atStart)
+            host.onProgress = [&] { job.Cancel(); };
+        const JobOutcome o = RunJob(job, [&] {
+            if (c.atStart)
+                job.Cancel();
+        });
+        EXPECT_EQ(o.end, JobEnd::Stopped);
+        EXPECT_EQ(o.message, QStringLiteral("DVD creation process canceled by user."));
+        EXPECT_EQ(host.statuses.last(), QStringLiteral("Action canceled!"));
+        EXPECT_TRUE(QDir(job.VideoTsFolder()).isEmpty());
+        EXPECT_EQ(LiveChildren(), 0);
+    }
+}
+
+TEST(DvdJobAuthoring, FailuresEndWithAClearMessage) {
+    const QString work = testenv::ScratchDir();
+    RecordingHost host;
+    // A converted file that is gone: "Authoring Error" with the reason.
+    DvdAuthoringJob missing(host, {{QStringLiteral("a"), QStringLiteral("b")},
+                                   {disctest::DvdClip(2), work + QStringLiteral("/gone.mpg")}, true, work});
+    JobOutcome o = RunJob(missing);
+    EXPECT_EQ(o.end, JobEnd::Failed);
+    EXPECT_TRUE(o.message.startsWith(QStringLiteral("Authoring Error")));
+    EXPECT_TRUE(o.message.contains(QStringLiteral("gone.mpg")));
+
+    // A file that is no DVD video: dvdauthor refuses it.
+    const QString junk = work + QStringLiteral("/junk.mpg");
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(100000, 'x'));
+    f.close();
+    DvdAuthoringJob bad(host, {{QStringLiteral("only")}, {junk}, true, work});
+    o = RunJob(bad);
+    EXPECT_EQ(o.end, JobEnd::Failed);
+    EXPECT_TRUE(o.message.contains(QStringLiteral("dvdauthor"))) << o.message.toStdString();
+    EXPECT_TRUE(QDir(bad.VideoTsFolder()).isEmpty());
+
+    // Nothing to author.
+    DvdAuthoringJob empty(host, {{}, {}, true, work});
+    EXPECT_EQ(RunJob(empty).end, JobEnd::Refused);
+}
+
+} // namespace
