@@ -54,6 +54,15 @@ QString ToolFailureText(DiscTool tool, const ToolResult& run) {
     return text;
 }
 
+// vcd-info finds the BIN beside the cue sheet under the sheet's own name: the published BIN
+// is read through a link of that name in a private folder.
+bool ReadBackVideoCd(const QString& cueFile, const QString& binFile) {
+    QTemporaryDir check(QDir::temp().filePath(QStringLiteral("trovik-check-XXXXXX")));
+    const QString cue = check.filePath(QStringLiteral("check.cue"));
+    return check.isValid() && QFile::link(binFile, check.filePath(QStringLiteral("check.bin"))) &&
+           QFile::copy(cueFile, cue) && ReadVideoCd(cue);
+}
+
 void JoinThread(std::thread& thread) {
     if (thread.joinable())
         thread.join();
@@ -173,7 +182,7 @@ void BurnerLibrary::State::BurnDvdImage(QString root, QString label, QString fol
     const QString finalPath = UniqueImageBase(folderOut, base, {QStringLiteral(".iso")}) + QStringLiteral(".iso");
     const QString partial = PartialName(finalPath);
     WriteLog(L"Writing the disc image %s", finalPath);
-    const ToolResult run = WriteDvdIso(root, label, partial, [&](double p) { Process(float(p)); }, cancelBurn);
+    const ToolResult run = WriteDvdIso(root, label, partial, bytes, [&](double p) { Process(float(p)); }, cancelBurn);
     if (!run.ok() || cancelBurn) {
         QFile::remove(partial);
         return Fail(cancelBurn ? BurningErrorToMessage(burnstatus::kAbortedByUser)
@@ -223,7 +232,7 @@ void BurnerLibrary::State::BurnDvdDevice(QString root, QString label, QString ta
     std::atomic<bool> stopTool{false};
     ToolResult run;
     std::thread maker([&] {
-        run = WriteDvdIso(root, label, fifo, {}, stopTool);
+        run = WriteDvdIso(root, label, fifo, 0, {}, stopTool);
         ::close(keeper);
     });
     const platform::DeviceResult written =
@@ -285,7 +294,7 @@ void BurnerLibrary::State::BurnCdImage(QString cue, QString bin, QString folderO
         QFile::remove(partialCue);
         return Fail(BurningErrorToMessage(burnstatus::kCouldNotCreateFile).replace(QLatin1String("%s"), finalBin));
     }
-    if (verify && !ReadVideoCd(partialCue)) {
+    if (verify && !ReadBackVideoCd(partialCue, finalBin)) {
         QFile::remove(finalBin);
         QFile::remove(partialCue);
         return FailCode(burnstatus::kBurnedNotReadable);

@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace disc {
 namespace {
 
@@ -51,17 +55,47 @@ qint64 DvdIsoBytes(const QString& root, const QString& label, QString* error) {
     return extents * 2048;
 }
 
-ToolResult WriteDvdIso(const QString& root, const QString& label, const QString& output,
+ToolResult WriteDvdIso(const QString& root, const QString& label, const QString& output, qint64 expectedBytes,
                        const std::function<void(double)>& progress, const std::atomic<bool>& cancel) {
     QStringList arguments = CommonArguments(label);
     arguments << QStringLiteral("-o") << output << QStringLiteral("--") << root;
-    return RunTool(DiscTool::Genisoimage, arguments,
-                   [&](const QString& line) {
-                       const double percent = ParseGenisoimagePercent(line);
-                       if (percent >= 0 && progress)
-                           progress(percent);
-                   },
-                   cancel);
+    const bool bySize = expectedBytes > 0 && progress;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool running = bySize;
+    std::thread watcher;
+    if (bySize) {
+        watcher = std::thread([&] {
+            std::unique_lock<std::mutex> guard(lock);
+            double last = 0;
+            progress(0); // the write has begun
+            while (running) {
+                wake.wait_for(guard, std::chrono::milliseconds(100));
+                const double percent =
+                    std::min(99.9, 100.0 * double(QFileInfo(output).size()) / double(expectedBytes));
+                if (running && percent > last) {
+                    last = percent;
+                    progress(percent);
+                }
+            }
+        });
+    }
+    const ToolResult run = RunTool(DiscTool::Genisoimage, arguments,
+                                   [&](const QString& line) {
+                                       const double percent = ParseGenisoimagePercent(line);
+                                       if (!bySize && percent >= 0 && progress)
+                                           progress(percent);
+                                   },
+                                   cancel);
+    if (watcher.joinable()) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            running = false;
+        }
+        wake.notify_all();
+        watcher.join();
+    }
+    return run;
 }
 
 } // namespace disc

@@ -124,6 +124,8 @@ void SetOpticalDevices(IOpticalDevices* devices);
 class FakeOpticalDevices : public IOpticalDevices {
 public:
     struct Drive {
+        Drive() = default;
+        Drive(OpticalDriveId driveId, int type = kDiscNone) : id(std::move(driveId)), discType(type) {}
         OpticalDriveId id;
         int discType = kDiscNone;
         DiscState state = DiscState::Blank; // for a disc present (discType != kDiscNone)
