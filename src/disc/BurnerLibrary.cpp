@@ -4,6 +4,7 @@
 #include "disc/ImageFiles.h"
 #include "disc/ImageReadBack.h"
 #include "disc/IsoWriter.h"
+#include "disc/TrackStreamer.h"
 #include "disc/VcdBuilder.h"
 #include "shell/Log.h"
 
@@ -221,31 +222,14 @@ void BurnerLibrary::State::BurnDvdDevice(QString root, QString label, QString ta
     const platform::DiscInfo info = devices.QueryDisc(target);
     if (info.read && info.freeBlocks * 2048 < bytes)
         return FailCode(131);
-    // genisoimage streams the image through a pipe straight into the track.
-    QTemporaryDir pipeFolder(QDir::temp().filePath(QStringLiteral("trovik-burn-XXXXXX")));
-    const QString fifo = pipeFolder.filePath(QStringLiteral("image.fifo"));
-    if (!pipeFolder.isValid() || ::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0)
-        return FailCode(burnstatus::kCouldNotCreateFile);
-    // Held open while genisoimage runs, so that neither side waits for the other to open it;
-    // closed when genisoimage has ended, so the reader then sees the end of the data.
-    int keeper = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_CLOEXEC);
-    std::atomic<bool> stopTool{false};
-    ToolResult run;
-    std::thread maker([&] {
-        run = WriteDvdIso(root, label, fifo, 0, {}, stopTool);
-        ::close(keeper);
-    });
-    const platform::DeviceResult written =
-        devices.WriteTrack(target, {fifo, bytes}, [&](double p) { Process(float(p)); }, cancelBurn);
-    if (!written.ok())
-        stopTool = true;
-    maker.join();
-    if (cancelBurn || written.status == DeviceStatus::Cancelled)
+    const StreamResult streamed =
+        StreamDvdIso(root, label, target, bytes, [&](double p) { Process(float(p)); }, cancelBurn);
+    if (cancelBurn || streamed.device.status == DeviceStatus::Cancelled)
         return FailCode(burnstatus::kAbortedByUser);
-    if (!run.ok() && !run.cancelled)
-        return Fail(ToolFailureText(DiscTool::Genisoimage, run));
-    if (!written.ok())
-        return FailCode(StatusOfDevice(written.status));
+    if (!streamed.tool.ok() && !streamed.tool.cancelled)
+        return Fail(ToolFailureText(DiscTool::Genisoimage, streamed.tool));
+    if (!streamed.device.ok())
+        return FailCode(StatusOfDevice(streamed.device.status));
     Finalize();
     const platform::DeviceResult closed = devices.CloseSession(target);
     if (!closed.ok())
