@@ -242,3 +242,30 @@ TEST_F(BurnerTest, WrongRequestsAreRefusedWithTheirCodes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BurnerTest, MissingToolIsNamedWithItsPackage) {
+    const QString folder = discfixtures::MakeVideoTs(1, 4);
+    const QString mpeg = discfixtures::VcdMpeg(6);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", testenv::ScratchDir().toLocal8Bit()); // no program can be found
+    StartDvdProject(folder, "NOTOOL");
+    library.SetDevice(kImageFileDevice);
+    library.SetImageDestination(testenv::ScratchDir(), QStringLiteral("disc"));
+    {
+        EventLog events(library);
+        ASSERT_EQ(library.Burn(), 0);
+        ASSERT_TRUE(events.WaitBurnDone());
+        ASSERT_TRUE(events.burnDoneText.has_value());
+        EXPECT_EQ(*events.burnDoneText, QStringLiteral("genisoimage is not installed (Debian package genisoimage)."));
+    }
+    ASSERT_EQ(library.CreateProject(BS_BURNER_SVCD), 0);
+    BurnerFileRecord file;
+    file.source = mpeg;
+    EXPECT_EQ(library.AddFile(file), burnstatus::kCommandFailed);
+    EXPECT_EQ(library.LastErrorText(), QStringLiteral("vcdimager is not installed (Debian package vcdimager)."));
+    qputenv("PATH", path);
+}
+
+} // namespace
