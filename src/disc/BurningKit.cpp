@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -161,9 +162,19 @@ int hdtodvdBurnFolder(const QString& folder, const QString& label, const QString
             return BurnFailure(QStringLiteral("no folder was chosen for the disc image"));
         const QString finalPath = base + QStringLiteral(".iso");
         const QString partial = disc::PartialName(finalPath);
-        const disc::ToolResult run = disc::WriteDvdIso(
-            root, label, partial, bytes, [&](double p) { BurnProgressCallback(12, 1000, std::int64_t(p * 10)); },
-            g_stop);
+        // The image is written on a helper thread; its progress is shown from this thread.
+        std::atomic<int> permille{0};
+        std::atomic<bool> written{false};
+        disc::ToolResult run;
+        std::thread writer([&] {
+            run = disc::WriteDvdIso(root, label, partial, bytes, [&](double p) { permille = int(p * 10); }, g_stop);
+            written = true;
+        });
+        while (!written) {
+            BurnProgressCallback(12, 1000, permille);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        writer.join();
         if (g_stop || run.cancelled) {
             QFile::remove(partial);
             return 4;

@@ -269,3 +269,41 @@ TEST_F(BurnerTest, MissingToolIsNamedWithItsPackage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PromptEraseChooser, AsksWhetherThenHow) {
+    struct Scripted : IPrompt {
+        std::vector<PromptAnswer> answers;
+        QStringList asked;
+        void ShowMessage(const QString&, const QString&, MessageIcon) override {}
+        PromptAnswer Ask(const QString& text, const QString& caption, MessageIcon, PromptButtons,
+                         PromptAnswer) override {
+            asked << caption + QStringLiteral(": ") + text;
+            const PromptAnswer answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        }
+        void ShowSuccess(const QString&) override {}
+    };
+    const struct {
+        std::vector<PromptAnswer> answers;
+        EraseChoice choice;
+        int questions;
+    } cases[] = {
+        {{PromptAnswer::Cancel}, EraseChoice::Cancel, 1},
+        {{PromptAnswer::Ok, PromptAnswer::Yes}, EraseChoice::Fast, 2},
+        {{PromptAnswer::Ok, PromptAnswer::No}, EraseChoice::Full, 2},
+    };
+    for (const auto& c : cases) {
+        Scripted prompt;
+        prompt.answers = c.answers;
+        PromptEraseChooser chooser(prompt);
+        EXPECT_EQ(chooser.ChooseErase(QStringLiteral("Erase CD"), QStringLiteral("/dev/sr0"), QStringLiteral("CD-RW")),
+                  c.choice);
+        ASSERT_EQ(prompt.asked.size(), c.questions);
+        EXPECT_EQ(prompt.asked[0], QStringLiteral("Erase CD: Erase the CD-RW disc in /dev/sr0? Everything on it will be lost."));
+    }
+}
+
+} // namespace
