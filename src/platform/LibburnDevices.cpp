@@ -261,12 +261,15 @@ DeviceResult LibburnDevices::WriteTrack(const QString& device, const TrackSource
     const int fd = ::open(QFile::encodeName(source.path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {DeviceStatus::SourceError, QStringLiteral("Cannot open %1").arg(source.path)};
+    // The data source owns the descriptor from here on and closes it when freed.
     burn_source* data = burn_fd_source_new(fd, -1, source.bytes);
-    burn_source* fifo = data ? burn_fifo_source_new(data, 2048, 4096, 0) : nullptr; // 8 MB buffer
-    if (!fifo) {
-        if (data)
-            burn_source_free(data);
+    if (!data) {
         ::close(fd);
+        return {DeviceStatus::SourceError, QStringLiteral("Cannot read the track")};
+    }
+    burn_source* fifo = burn_fifo_source_new(data, 2048, 4096, 0); // 8 MB buffer
+    if (!fifo) {
+        burn_source_free(data);
         return {DeviceStatus::SourceError, QStringLiteral("Cannot buffer the track")};
     }
     burn_disc* disc = burn_disc_create();
@@ -302,7 +305,6 @@ DeviceResult LibburnDevices::WriteTrack(const QString& device, const TrackSource
     burn_track_free(track);
     burn_session_free(session);
     burn_disc_free(disc);
-    ::close(fd);
     return result;
 }
 
