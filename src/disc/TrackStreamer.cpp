@@ -32,10 +32,22 @@ StreamResult StreamDvdIso(const QString& root, const QString& label, const QStri
         if (keeper >= 0)
             ::close(keeper);
     });
+    // A stop reaches genisoimage at once too: a recorder may wait for the pipe's end before
+    // it reports that it has stopped.
+    std::atomic<bool> writing{true};
+    std::thread relay([&] {
+        while (writing && !stopTool) {
+            if (cancel)
+                stopTool = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
     // A failing genisoimage ends the data early; the recorder then fails with SourceError.
     result.device = platform::OpticalDevices().WriteTrack(device, {fifo, bytes}, progress, cancel);
     if (!result.device.ok())
         stopTool = true; // nobody reads the pipe any more
+    writing = false;
+    relay.join();
     maker.join();
     if (cancel)
         result.device.status = platform::DeviceStatus::Cancelled;
