@@ -4,6 +4,7 @@
 #include "engine/BackgroundTaskThread.h"
 #include "formats/QualitySlider.h"
 #include "shell/Log.h"
+#include "ui/DrivesCommand.h"
 #include "ui/MainWindowModel.h"
 
 #include <QCoreApplication>
@@ -63,8 +64,10 @@ QString CliUsage() {
         "Usage: trovik-cli convert [--format avi|mpeg|wmv|rm|dvd|vcd|svcd] [--quality 0-9]\n"
         "                          [--output-folder DIR] [--select N] [--yes] FILE...\n"
         "       trovik-cli dvd-info SOURCE\n"
+        "       trovik-cli drives\n"
         "\n"
         "Converts the video files with the settings of Trovik DVD Creator Pro.\n"
+        "drives lists the disc recorders and the disc image target with their discs.\n"
         "  --format FORMAT       output format for this run (default: the one last chosen)\n"
         "  --quality STEP        quality step 0 (smallest files) to 9 (best) for this run\n"
         "  --output-folder DIR   folder for the converted files for this run\n"
@@ -98,6 +101,8 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
         o.files << args[1];
         return o;
     }
+    if (o.command == QLatin1String("drives") && args.size() == 1)
+        return o;
     if (o.command != QLatin1String("convert")) {
         error = QStringLiteral("unknown command: %1").arg(o.command);
         return std::nullopt;
@@ -207,6 +212,8 @@ int RunCli(const CliOptions& options) {
     CTrovikVideoConverter1Dlg model(prompt);
     model.SetDefaultSettings();
     model.LoadSettings();
+    if (options.command == QLatin1String("drives"))
+        return RunDrivesCommand(model.OutputFolder());
     model.OnInitDialog();
 
     // The options apply to this run only: the stored choices are put back before saving.
