@@ -43,16 +43,34 @@ QString ReadReportText(const QString& path, QString* error) {
 }
 
 QString CrashSummary(const QString& program, const QString& reportText) {
-    static const QRegularExpression first(QStringLiteral("^.* caused (.*) \\(0x[0-9a-f]{8}\\) \\r?\\n"));
+    static const QRegularExpression first(QStringLiteral("^.* caused (.*) \\(0x[0-9a-f]{8}\\) \\r?\\n(?:(?!in module )([^\\r\\n]*)\\r?\\n)?"));
     static const QRegularExpression module(QStringLiteral("\\nin module (.*) at [0-9a-f]+:[0-9a-f]+\\."));
+    struct Plain {
+        const char* description;
+        const char* words;
+    };
+    static const Plain kPlain[] = {
+        {"an Access Violation", "it tried to use memory that it may not use"},
+        {"an In Page Error", "a file it was reading from disappeared or could not be read"},
+        {"a Stack Overflow", "it ran out of stack space"},
+        {"an Integer Divide by Zero", "it divided a number by zero"},
+        {"an Illegal Instruction", "it ran an instruction this processor does not know"},
+        {"a Microsoft C++ Exception", "an error occurred that it did not handle"},
+    };
     const QString name = program.isEmpty() ? QStringLiteral("Trovik DVD Creator Pro") : program;
     QString what = QStringLiteral("%1 stopped unexpectedly.").arg(name);
     const auto f = first.match(reportText);
     if (f.hasMatch()) {
+        QString cause = QStringLiteral("of %1").arg(f.captured(1));
+        for (const Plain& p : kPlain)
+            if (f.captured(1) == QLatin1String(p.description))
+                cause = QString::fromLatin1(p.words);
+        const QString detail = f.captured(2).isEmpty() ? QString() : QStringLiteral(" (%1)").arg(f.captured(2));
         const auto m = module.match(reportText);
-        what = m.hasMatch() && m.captured(1) != QLatin1String("Unknown")
-                   ? QStringLiteral("%1 stopped unexpectedly because of %2 in %3.").arg(name, f.captured(1), m.captured(1))
-                   : QStringLiteral("%1 stopped unexpectedly because of %2.").arg(name, f.captured(1));
+        const QString where = m.hasMatch() && m.captured(1) != QLatin1String("Unknown")
+                                  ? QStringLiteral(" The error occurred in %1.").arg(m.captured(1))
+                                  : QString();
+        what = QStringLiteral("%1 stopped unexpectedly because %2%3.%4").arg(name, cause, detail, where);
     }
     return what + QStringLiteral(
                       "\n\nAn error report was written. It describes the error, this computer and the state of the "

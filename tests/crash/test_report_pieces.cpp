@@ -226,7 +226,15 @@ TEST(CrashSender, ArgumentsSummaryAndEmail) {
     const QString report = QStringLiteral("trovik-cli caused an Access Violation (0xc0000005) \r\n"
                                           "in module libavcodec.so.59 at 0033:00007f0000001234.\r\n\r\n");
     EXPECT_TRUE(CrashSummary("trovik-cli", report)
-                    .startsWith("trovik-cli stopped unexpectedly because of an Access Violation in libavcodec.so.59."));
+                    .startsWith("trovik-cli stopped unexpectedly because it tried to use memory that it may not use. "
+                                "The error occurred in libavcodec.so.59.\n"));
+    const QString escaped = QStringLiteral("p caused a Microsoft C++ Exception (0xe06d7363) \r\n"
+                                           "std::runtime_error: disc full\r\nin module libc.so.6 at 0033:0000000000000001.\r\n");
+    EXPECT_TRUE(CrashSummary("p", escaped)
+                    .startsWith("p stopped unexpectedly because an error occurred that it did not handle "
+                                "(std::runtime_error: disc full). The error occurred in libc.so.6.\n"));
+    EXPECT_TRUE(CrashSummary("p", "p caused an Unknown exception type (0x40000015) \r\nin module Unknown at 0000:0000.\r\n")
+                    .startsWith("p stopped unexpectedly because of an Unknown exception type.\n"));
     EXPECT_TRUE(CrashSummary("trovik-cli", QString()).startsWith("trovik-cli stopped unexpectedly."));
 
     SenderArguments both{"p", "/l.txt", "/r.txt"};
