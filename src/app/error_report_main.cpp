@@ -43,14 +43,14 @@ void PrintPaths(const SenderArguments& args) {
 
 // Copies the report where the user chooses, under a temporary name until complete.
 void SaveCopy(QWidget* parent, const SenderArguments& args) {
-    const QString target = QFileDialog::getSaveFileName(parent, QStringLiteral("Save a copy of the error report"),
-                                                        QFileInfo(args.reportPath).fileName());
+    const QString target = QFileDialog::getSaveFileName(
+        parent, QStringLiteral("Save a copy of the error report"), QFileInfo(args.reportPath).fileName());
     if (target.isEmpty())
         return;
     QFile source(args.reportPath);
     QSaveFile out(target);
-    if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(source.readAll()) < 0 ||
-        !out.commit())
+    if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
+        out.write(source.readAll()) < 0 || !out.commit())
         QMessageBox::warning(parent, QStringLiteral("Error"),
                              QStringLiteral("The error report could not be saved to %1.").arg(target));
 }
@@ -80,9 +80,10 @@ int main(int argc, char** argv) {
     auto* summary = new QLabel(CrashSummary(args->program, report));
     summary->setWordWrap(true);
     layout->addWidget(summary);
-    auto* text = new QPlainTextEdit(report.isEmpty()
-                                        ? QStringLiteral("The error report %1 cannot be read: %2").arg(args->reportPath, error)
-                                        : report);
+    auto* text = new QPlainTextEdit(
+        report.isEmpty()
+            ? QStringLiteral("The error report %1 cannot be read: %2").arg(args->reportPath, error)
+            : report);
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -102,11 +103,13 @@ int main(int argc, char** argv) {
     });
     QObject::connect(mail, &QPushButton::clicked, &dialog, [&] {
         if (!QProcess::startDetached(QStringLiteral("xdg-email"), ReportEmailArguments(*args)))
-            QMessageBox::warning(&dialog, QStringLiteral("Error"),
-                                 QStringLiteral("No e-mail program could be started. The report is %1%2.")
-                                     .arg(args->reportPath,
-                                          args->logPath.isEmpty() ? QString()
-                                                                  : QStringLiteral(", the diagnostic log %1").arg(args->logPath)));
+            QMessageBox::warning(
+                &dialog, QStringLiteral("Error"),
+                QStringLiteral("No e-mail program could be started. The report is %1%2.")
+                    .arg(args->reportPath,
+                         args->logPath.isEmpty()
+                             ? QString()
+                             : QStringLiteral(", the diagnostic log %1").arg(args->logPath)));
     });
     dialog.exec();
     return 0;

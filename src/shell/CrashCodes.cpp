@@ -20,15 +20,24 @@ std::uint32_t ExceptionCode(int signal, int siCode, bool stackOverflow, bool cpp
         return kIllegalInstruction;
     case SIGFPE:
         switch (siCode) {
-        case FPE_INTDIV: return kIntegerDivideByZero;
-        case FPE_INTOVF: return 0xC0000095;
-        case FPE_FLTDIV: return 0xC000008E;
-        case FPE_FLTOVF: return 0xC0000091;
-        case FPE_FLTUND: return 0xC0000093;
-        case FPE_FLTRES: return 0xC000008F;
-        case FPE_FLTINV: return 0xC0000090;
-        case FPE_FLTSUB: return 0xC000008C;
-        default: return kIntegerDivideByZero;
+        case FPE_INTDIV:
+            return kIntegerDivideByZero;
+        case FPE_INTOVF:
+            return 0xC0000095;
+        case FPE_FLTDIV:
+            return 0xC000008E;
+        case FPE_FLTOVF:
+            return 0xC0000091;
+        case FPE_FLTUND:
+            return 0xC0000093;
+        case FPE_FLTRES:
+            return 0xC000008F;
+        case FPE_FLTINV:
+            return 0xC0000090;
+        case FPE_FLTSUB:
+            return 0xC000008C;
+        default:
+            return kIntegerDivideByZero;
         }
     case SIGABRT:
         return cppException ? kCppException : kFatalAppExit;

@@ -11,7 +11,7 @@ constexpr std::uint32_t kIllegalInstruction = 0xC000001D;
 constexpr std::uint32_t kIntegerDivideByZero = 0xC0000094;
 constexpr std::uint32_t kStackOverflow = 0xC00000FD;
 constexpr std::uint32_t kCppException = 0xE06D7363;
-constexpr std::uint32_t kFatalAppExit = 0x40000015;       // abort()
+constexpr std::uint32_t kFatalAppExit = 0x40000015;         // abort()
 constexpr std::uint32_t kInvalidSystemService = 0xC000001C; // a bad system call
 
 // The code for a fatal signal with its siginfo code. `stackOverflow`: the fault lies on the

@@ -17,7 +17,9 @@
 namespace crash {
 namespace {
 
-void Set(char* out, std::size_t capacity, const std::string& text) { CopyText(out, capacity, text.c_str()); }
+void Set(char* out, std::size_t capacity, const std::string& text) {
+    CopyText(out, capacity, text.c_str());
+}
 
 std::string ExecutablePath() {
     std::vector<char> buffer(kPathCapacity);
@@ -26,7 +28,8 @@ std::string ExecutablePath() {
         return {};
     std::string path(buffer.data(), static_cast<std::size_t>(n));
     const std::string deleted = " (deleted)";
-    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+    if (path.size() > deleted.size() &&
+        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
         path.resize(path.size() - deleted.size());
     return path;
 }
@@ -64,7 +67,8 @@ std::string OsReleaseName() {
                 if (line.rfind(key, 0) != 0)
                     continue;
                 std::string value = line.substr(std::string(key).size());
-                if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+                if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                    value.back() == value.front())
                     value = value.substr(1, value.size() - 2);
                 if (!value.empty())
                     return value;
@@ -120,7 +124,7 @@ void GatherEnvironment(Environment& env, const char* senderName) {
     Set(env.executablePath, sizeof env.executablePath, exe.empty() ? "Unknown" : exe);
     Set(env.programName, sizeof env.programName, ProgramName(exe));
 
-    passwd record {};
+    passwd record{};
     std::vector<char> storage;
     const passwd* account = OwnAccount(record, storage);
     std::string user = account && account->pw_name ? account->pw_name : "";
@@ -128,7 +132,7 @@ void GatherEnvironment(Environment& env, const char* senderName) {
         user = std::getenv("USER");
     Set(env.userName, sizeof env.userName, user.empty() ? "Unknown" : user);
 
-    utsname names {};
+    utsname names{};
     const bool haveUname = ::uname(&names) == 0;
     std::string os = OsReleaseName();
     if (os.empty())
@@ -142,7 +146,7 @@ void GatherEnvironment(Environment& env, const char* senderName) {
     env.processorType = ProcessorType();
 
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     env.utcOffsetSeconds = ::localtime_r(&now, &local) ? local.tm_gmtoff : 0;
 
     // The XDG data home, as the rest of the program finds it.
@@ -152,7 +156,8 @@ void GatherEnvironment(Environment& env, const char* senderName) {
         dataHome = xdg;
     } else {
         const char* home = std::getenv("HOME");
-        std::string homeDir = home && home[0] == '/' ? home : (account && account->pw_dir ? account->pw_dir : "/tmp");
+        std::string homeDir =
+            home && home[0] == '/' ? home : (account && account->pw_dir ? account->pw_dir : "/tmp");
         dataHome = homeDir + "/.local/share";
     }
     while (dataHome.size() > 1 && dataHome.back() == '/')

@@ -22,7 +22,9 @@ bool ReadWithFd(void* context, std::uintptr_t address, void* out, std::size_t si
     return ReadOwnMemory(*static_cast<const int*>(context), address, out, size);
 }
 
-Hex Reg(std::uint64_t value) { return Hex{value, 16}; }
+Hex Reg(std::uint64_t value) {
+    return Hex{value, 16};
+}
 
 void WriteContext(ReportWriter& out, const ucontext_t* uc) {
     out.Piece() << "\r\n";
@@ -33,14 +35,18 @@ void WriteContext(ReportWriter& out, const ucontext_t* uc) {
     const greg_t* r = uc->uc_mcontext.gregs;
     auto g = [&](int i) { return Reg(static_cast<std::uint64_t>(r[i])); };
     const auto segments = static_cast<std::uint64_t>(r[REG_CSGSFS]);
-    out.Piece() << "RDI:    0x" << g(REG_RDI) << "  RSI: 0x" << g(REG_RSI) << "  RAX:   0x" << g(REG_RAX) << "\r\n";
-    out.Piece() << "RBX:    0x" << g(REG_RBX) << "  RCX: 0x" << g(REG_RCX) << "  RDX:   0x" << g(REG_RDX) << "\r\n";
-    out.Piece() << "RIP:    0x" << g(REG_RIP) << "  RBP: 0x" << g(REG_RBP) << "  SegCs: 0x" << Reg(segments & 0xFFFF)
+    out.Piece() << "RDI:    0x" << g(REG_RDI) << "  RSI: 0x" << g(REG_RSI) << "  RAX:   0x" << g(REG_RAX)
                 << "\r\n";
+    out.Piece() << "RBX:    0x" << g(REG_RBX) << "  RCX: 0x" << g(REG_RCX) << "  RDX:   0x" << g(REG_RDX)
+                << "\r\n";
+    out.Piece() << "RIP:    0x" << g(REG_RIP) << "  RBP: 0x" << g(REG_RBP) << "  SegCs: 0x"
+                << Reg(segments & 0xFFFF) << "\r\n";
     out.Piece() << "EFlags: 0x" << g(REG_EFL) << "  RSP: 0x" << g(REG_RSP) << "  SegSs: 0x"
                 << Reg((segments >> 48) & 0xFFFF) << "\r\n";
-    out.Piece() << "R8:     0x" << g(REG_R8) << "  R9:  0x" << g(REG_R9) << "  R10:   0x" << g(REG_R10) << "\r\n";
-    out.Piece() << "R11:    0x" << g(REG_R11) << "  R12: 0x" << g(REG_R12) << "  R13:   0x" << g(REG_R13) << "\r\n";
+    out.Piece() << "R8:     0x" << g(REG_R8) << "  R9:  0x" << g(REG_R9) << "  R10:   0x" << g(REG_R10)
+                << "\r\n";
+    out.Piece() << "R11:    0x" << g(REG_R11) << "  R12: 0x" << g(REG_R12) << "  R13:   0x" << g(REG_R13)
+                << "\r\n";
     out.Piece() << "R14:    0x" << g(REG_R14) << "  R15: 0x" << g(REG_R15) << "\r\n";
 #elif defined(__aarch64__)
     const auto& m = uc->uc_mcontext;
@@ -50,14 +56,16 @@ void WriteContext(ReportWriter& out, const ucontext_t* uc) {
             out << "X" << Dec{j, 2, true} << ":   0x" << Reg(m.regs[j]) << "  ";
         out << "\r\n";
     }
-    out.Piece() << "PC:     0x" << Reg(m.pc) << "  SP:  0x" << Reg(m.sp) << "  PState: 0x" << Reg(m.pstate) << "\r\n";
+    out.Piece() << "PC:     0x" << Reg(m.pc) << "  SP:  0x" << Reg(m.sp) << "  PState: 0x" << Reg(m.pstate)
+                << "\r\n";
 #else
-    out.Piece() << "IP:     0x" << Reg(InstructionPointer(uc)) << "  SP:  0x" << Reg(StackPointer(uc)) << "\r\n";
+    out.Piece() << "IP:     0x" << Reg(InstructionPointer(uc)) << "  SP:  0x" << Reg(StackPointer(uc))
+                << "\r\n";
 #endif
 }
 
-void WriteModuleEntry(ReportWriter& out, int number, const char* path, std::uintptr_t base, std::uintptr_t size,
-                      long utcOffset) {
+void WriteModuleEntry(ReportWriter& out, int number, const char* path, std::uintptr_t base,
+                      std::uintptr_t size, long utcOffset) {
     out.Piece() << "Module " << Dec{number} << "\r\n";
     out.Piece() << path << "\r\n";
     out.Piece() << "Image Base: 0x" << Hex{base, 16} << "  Image Size: 0x" << Hex{size, 16} << "\r\n";
@@ -65,7 +73,8 @@ void WriteModuleEntry(ReportWriter& out, int number, const char* path, std::uint
     out.Piece() << "Checksum:   0x" << Hex{0, 8} << "  Time Stamp: 0x" << Hex{0, 8} << "\r\n";
     struct stat st {};
     const bool found = ::stat(path, &st) == 0;
-    out.Piece() << "File Size:  " << Dec{found ? static_cast<long long>(st.st_size) : 0, 10, true} << "  File Time:  ";
+    out.Piece() << "File Size:  " << Dec{found ? static_cast<long long>(st.st_size) : 0, 10, true}
+                << "  File Time:  ";
     if (found)
         WriteReportTime(out, st.st_mtim.tv_sec, utcOffset);
     out << "\r\n";
@@ -174,21 +183,22 @@ void WriteReport(ReportWriter& out, const Environment& env, const Fault& fault, 
     static char modulePath[kPathCapacity];
     const std::uintptr_t ip = InstructionPointer(fault.context);
     MapEntry where;
-    const char* module = FindMapping(ip, where, modulePath, sizeof modulePath) && where.path[0] ? BaseName(where.path)
-                                                                                               : "Unknown";
+    const char* module = FindMapping(ip, where, modulePath, sizeof modulePath) && where.path[0]
+                             ? BaseName(where.path)
+                             : "Unknown";
     if (!module[0])
         module = "Unknown";
 
     // 1. What happened, and where.
-    out.Piece() << env.programName << " caused " << ExceptionDescription(fault.code) << " (0x" << Hex{fault.code, 8}
-                << ") \r\n";
+    out.Piece() << env.programName << " caused " << ExceptionDescription(fault.code) << " (0x"
+                << Hex{fault.code, 8} << ") \r\n";
     if (fault.cppException) {
         out.Piece();
         out.Text(fault.cppException, ReportWriter::kPieceRoom - 8);
         out << "\r\n";
     }
-    out.Piece() << "in module " << module << " at " << Hex{CodeSegment(fault.context), 4} << ':' << Hex{ip, 16}
-                << ".\r\n\r\n";
+    out.Piece() << "in module " << module << " at " << Hex{CodeSegment(fault.context), 4} << ':'
+                << Hex{ip, 16} << ".\r\n\r\n";
     if (afterFirstLine) {
         out.Flush();
         afterFirstLine();
@@ -218,8 +228,8 @@ void WriteReport(ReportWriter& out, const Environment& env, const Fault& fault, 
 
     // 4. The access that faulted.
     if (fault.code == 0xC0000005 && fault.accessKnown)
-        out.Piece() << (fault.accessWrite ? "Write to" : "Read from") << " location " << Hex{fault.accessAddress, 16}
-                    << " caused an access violation.\r\n";
+        out.Piece() << (fault.accessWrite ? "Write to" : "Read from") << " location "
+                    << Hex{fault.accessAddress, 16} << " caused an access violation.\r\n";
 
     // 5 and 6. Registers and the code at the instruction pointer.
     WriteContext(out, fault.context);

@@ -43,7 +43,8 @@ QString ReadReportText(const QString& path, QString* error) {
 }
 
 QString CrashSummary(const QString& program, const QString& reportText) {
-    static const QRegularExpression first(QStringLiteral("^.* caused (.*) \\(0x[0-9a-f]{8}\\) \\r?\\n(?:(?!in module )([^\\r\\n]*)\\r?\\n)?"));
+    static const QRegularExpression first(
+        QStringLiteral("^.* caused (.*) \\(0x[0-9a-f]{8}\\) \\r?\\n(?:(?!in module )([^\\r\\n]*)\\r?\\n)?"));
     static const QRegularExpression module(QStringLiteral("\\nin module (.*) at [0-9a-f]+:[0-9a-f]+\\."));
     struct Plain {
         const char* description;
@@ -65,17 +66,19 @@ QString CrashSummary(const QString& program, const QString& reportText) {
         for (const Plain& p : kPlain)
             if (f.captured(1) == QLatin1String(p.description))
                 cause = QString::fromLatin1(p.words);
-        const QString detail = f.captured(2).isEmpty() ? QString() : QStringLiteral(" (%1)").arg(f.captured(2));
+        const QString detail =
+            f.captured(2).isEmpty() ? QString() : QStringLiteral(" (%1)").arg(f.captured(2));
         const auto m = module.match(reportText);
         const QString where = m.hasMatch() && m.captured(1) != QLatin1String("Unknown")
                                   ? QStringLiteral(" The error occurred in %1.").arg(m.captured(1))
                                   : QString();
         what = QStringLiteral("%1 stopped unexpectedly because %2%3.%4").arg(name, cause, detail, where);
     }
-    return what + QStringLiteral(
-                      "\n\nAn error report was written. It describes the error, this computer and the state of the "
-                      "program; it holds no video. Please send it with the diagnostic log so that the cause can be "
-                      "found. Any files the program was writing were left incomplete.");
+    return what +
+           QStringLiteral(
+               "\n\nAn error report was written. It describes the error, this computer and the state of the "
+               "program; it holds no video. Please send it with the diagnostic log so that the cause can be "
+               "found. Any files the program was writing were left incomplete.");
 }
 
 QStringList ReportEmailArguments(const SenderArguments& args) {

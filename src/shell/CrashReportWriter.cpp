@@ -122,7 +122,8 @@ ReportWriter& ReportWriter::operator<<(Dec d) {
     char digits[24];
     int n = 0;
     const bool negative = d.value < 0;
-    std::uint64_t v = negative ? 0 - static_cast<std::uint64_t>(d.value) : static_cast<std::uint64_t>(d.value);
+    std::uint64_t v =
+        negative ? 0 - static_cast<std::uint64_t>(d.value) : static_cast<std::uint64_t>(d.value);
     do {
         digits[n++] = static_cast<char>('0' + v % 10);
         v /= 10;

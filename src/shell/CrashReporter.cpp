@@ -44,7 +44,9 @@ alignas(16) char g_alternateStack[256 * 1024];
 // The log sent with the report; filled inside the handler.
 char g_logPath[crash::kPathCapacity];
 
-pid_t CurrentThread() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+pid_t CurrentThread() {
+    return static_cast<pid_t>(::syscall(SYS_gettid));
+}
 
 void WriteStderr(const char* text) {
     const std::size_t n = crash::TextLength(text);
@@ -70,7 +72,8 @@ bool WriteReportFile(const crash::Fault& fault) {
         return false;
     ::mkdir(g_env.dataHome, 0700);
     ::mkdir(g_env.reportFolder, 0700);
-    const int fd = ::open(g_env.reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_SYNC | O_NOFOLLOW, 0600);
+    const int fd =
+        ::open(g_env.reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_SYNC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         WriteStderr("Error creating exception report\r\n");
         return false;
@@ -126,7 +129,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void* context) {
     const auto* uc = static_cast<const ucontext_t*>(context);
     crash::Fault fault;
     fault.context = uc;
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     fault.time = now.tv_sec;
     const bool fromKernel = info && info->si_code > 0;
@@ -134,8 +137,8 @@ void OnFatalSignal(int signal, siginfo_t* info, void* context) {
     const std::uintptr_t sp = crash::StackPointer(uc);
     const bool nearStackPointer = address + 65536 >= sp && address <= sp + 65536;
     const bool cpp = signal == SIGABRT && g_cppPending.load();
-    fault.code = crash::ExceptionCode(signal, info ? info->si_code : 0, signal == SIGSEGV && fromKernel && nearStackPointer,
-                                      cpp);
+    fault.code = crash::ExceptionCode(signal, info ? info->si_code : 0,
+                                      signal == SIGSEGV && fromKernel && nearStackPointer, cpp);
     if (cpp)
         fault.cppException = g_cppText;
 #if defined(__x86_64__) || defined(__i386__)
@@ -190,7 +193,7 @@ bool InstallCrashReporter(CrashSender sender) {
         return true;
     crash::GatherEnvironment(g_env, kCrashSenderName);
 
-    stack_t alternate {};
+    stack_t alternate{};
     alternate.ss_sp = g_alternateStack;
     alternate.ss_size = sizeof g_alternateStack;
     bool ok = ::sigaltstack(&alternate, nullptr) == 0;
@@ -214,4 +217,6 @@ void CrashIfRequested(const char* stage) {
     *reinterpret_cast<volatile int*>(nowhere) = 1;
 }
 
-void SetCrashHandlerProbe(void (*probe)()) { g_probe = probe; }
+void SetCrashHandlerProbe(void (*probe)()) {
+    g_probe = probe;
+}

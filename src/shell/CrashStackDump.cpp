@@ -2,7 +2,8 @@
 
 namespace crash {
 
-void WriteMemoryDump(ReportWriter& out, MemoryReader read, void* context, std::uintptr_t begin, std::uintptr_t end) {
+void WriteMemoryDump(ReportWriter& out, MemoryReader read, void* context, std::uintptr_t begin,
+                     std::uintptr_t end) {
     if (end <= begin)
         return;
     std::size_t words = (end - begin) / 4;

@@ -17,6 +17,7 @@ constexpr std::size_t kStackDumpBytes = 12288;
 // "0x<address>: " (16 hex digits), each word "%08x ", nine blanks for each word missing from
 // the last line, the line's bytes as characters ('.' outside 32..126), CR LF. An unreadable
 // word ends the dump with "Exception encountered during stack dump.".
-void WriteMemoryDump(ReportWriter& out, MemoryReader read, void* context, std::uintptr_t begin, std::uintptr_t end);
+void WriteMemoryDump(ReportWriter& out, MemoryReader read, void* context, std::uintptr_t begin,
+                     std::uintptr_t end);
 
 } // namespace crash

@@ -27,7 +27,8 @@ QList<int> EncoderChildren(qint64 parent) {
             continue;
         const QString text = QString::fromLocal8Bit(stat.readAll());
         const QStringList fields = text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
-        if (fields.size() < 2 || fields[1].toLongLong() != parent || !text.contains(QStringLiteral("(ffmpeg)")))
+        if (fields.size() < 2 || fields[1].toLongLong() != parent ||
+            !text.contains(QStringLiteral("(ffmpeg)")))
             continue;
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
         if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().count('\0') > 6)
@@ -47,10 +48,10 @@ bool Running(int pid) {
 } // namespace
 
 TEST(CrashingPrograms, FatalSignalDuringConversionStopsTheEncoder) {
-    const QString clip = testenv::MakeClip(
-        QStringLiteral("crash-60s-640x480.mp4"),
-        {"-f", "lavfi", "-i", "testsrc=size=640x480:rate=25:duration=60", "-f", "lavfi", "-i",
-         "sine=frequency=440:duration=60", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-shortest"});
+    const QString clip = testenv::MakeClip(QStringLiteral("crash-60s-640x480.mp4"),
+                                           {"-f", "lavfi", "-i", "testsrc=size=640x480:rate=25:duration=60",
+                                            "-f", "lavfi", "-i", "sine=frequency=440:duration=60", "-c:v",
+                                            "libx264", "-preset", "ultrafast", "-c:a", "aac", "-shortest"});
     ASSERT_FALSE(clip.isEmpty());
     const QString home = testenv::ScratchDir(QStringLiteral("cli-crash"));
     QDir().mkpath(home + QStringLiteral("/out"));
@@ -72,7 +73,8 @@ TEST(CrashingPrograms, FatalSignalDuringConversionStopsTheEncoder) {
         QThread::msleep(50);
         encoders = EncoderChildren(cli.processId());
     }
-    ASSERT_FALSE(encoders.isEmpty()) << "no encoder was seen; stderr: " << cli.readAllStandardError().toStdString();
+    ASSERT_FALSE(encoders.isEmpty()) << "no encoder was seen; stderr: "
+                                     << cli.readAllStandardError().toStdString();
 
     ::kill(static_cast<pid_t>(cli.processId()), SIGSEGV);
     ASSERT_TRUE(cli.waitForFinished(30000));
@@ -83,7 +85,8 @@ TEST(CrashingPrograms, FatalSignalDuringConversionStopsTheEncoder) {
     QFile f(report);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     EXPECT_TRUE(text.startsWith(QStringLiteral("trovik-cli caused an Access Violation (0xc0000005) \r\n")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n===== [end of %1] =====\r\n").arg(report)));
     // A signal sent by another process carries no faulting address.

@@ -21,10 +21,10 @@
 namespace {
 
 struct ProgramRun {
-    QString home;       // the scratch folder of the run
-    QString dataHome;   // its XDG data home
-    QString record;     // where the stand-in sender writes its arguments
-    int exitCode = -1;  // -1 when the process died by a signal
+    QString home;      // the scratch folder of the run
+    QString dataHome;  // its XDG data home
+    QString record;    // where the stand-in sender writes its arguments
+    int exitCode = -1; // -1 when the process died by a signal
     QString out, err;
 };
 
@@ -38,8 +38,9 @@ ProgramRun Prepare(const QString& hint) {
     const QString sender = r.home + QStringLiteral("/path/trovik-error-report");
     QFile script(sender);
     EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$TROVIK_SENDER_RECORD.part\"\n"
-                 "mv \"$TROVIK_SENDER_RECORD.part\" \"$TROVIK_SENDER_RECORD\"\n");
+    script.write(
+        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$TROVIK_SENDER_RECORD.part\"\n"
+        "mv \"$TROVIK_SENDER_RECORD.part\" \"$TROVIK_SENDER_RECORD\"\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return r;
@@ -121,7 +122,8 @@ QList<DumpLine> StackLines(const QString& report) {
         return lines;
     static const QRegularExpression line(QStringLiteral("^0x([0-9a-f]{16}): ((?:[0-9a-f]{8} )+)( *)(.*)$"),
                                          QRegularExpression::MultilineOption);
-    const QString dump = report.mid(start + 11, report.indexOf(QStringLiteral("\r\n====="), start) - start - 11);
+    const QString dump =
+        report.mid(start + 11, report.indexOf(QStringLiteral("\r\n====="), start) - start - 11);
     for (const QString& text : dump.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         const auto m = line.match(text);
         EXPECT_TRUE(m.hasMatch()) << text.toStdString();
@@ -146,9 +148,12 @@ TEST(CrashingPrograms, EachFaultIsReported) {
         const char* stackStart; // the dump's first text
     };
     const Case cases[] = {
-        {"null-write", "crash-helper caused an Access Violation (0xc0000005) ", nullptr, "crash-helper", "0x"},
-        {"divide", "crash-helper caused an Integer Divide by Zero (0xc0000094) ", nullptr, "crash-helper", "0x"},
-        {"illegal", "crash-helper caused an Illegal Instruction (0xc000001d) ", nullptr, "crash-helper", "0x"},
+        {"null-write", "crash-helper caused an Access Violation (0xc0000005) ", nullptr, "crash-helper",
+         "0x"},
+        {"divide", "crash-helper caused an Integer Divide by Zero (0xc0000094) ", nullptr, "crash-helper",
+         "0x"},
+        {"illegal", "crash-helper caused an Illegal Instruction (0xc000001d) ", nullptr, "crash-helper",
+         "0x"},
         // The stack pointer of an overflow lies on the guard: nothing there can be read.
         {"overflow", "crash-helper caused a Stack Overflow (0xc00000fd) ", nullptr, "crash-helper",
          "Exception encountered during stack dump.\r\n"},
@@ -169,24 +174,30 @@ TEST(CrashingPrograms, EachFaultIsReported) {
             EXPECT_EQ(QString::fromLatin1(c.nextLine), lines[at]);
             ++at;
         }
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^in module %1 at [0-9a-f]{4}:[0-9a-f]{16}\\.$").arg(c.module))
-                        .match(lines[at])
-                        .hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^in module %1 at [0-9a-f]{4}:[0-9a-f]{16}\\.$").arg(c.module))
+                .match(lines[at])
+                .hasMatch())
             << lines[at].toStdString();
-        for (const char* part : {"\r\nException handler called in .\r\nError occurred at ", " processor(s), type ",
-                                 "% memory in use.\r\n", " MBytes user address space free.\r\n", "\r\nContext:\r\nRDI:    0x",
-                                 "\r\nBytes at CS:RIP:\r\n", "\r\nModule 1\r\n"})
+        for (const char* part :
+             {"\r\nException handler called in .\r\nError occurred at ", " processor(s), type ",
+              "% memory in use.\r\n", " MBytes user address space free.\r\n", "\r\nContext:\r\nRDI:    0x",
+              "\r\nBytes at CS:RIP:\r\n", "\r\nModule 1\r\n"})
             EXPECT_TRUE(report.contains(QString::fromLatin1(part))) << part;
-        EXPECT_TRUE(report.contains(QStringLiteral("\r\n\r\nStack:\r\n") + QString::fromLatin1(c.stackStart)));
+        EXPECT_TRUE(
+            report.contains(QStringLiteral("\r\n\r\nStack:\r\n") + QString::fromLatin1(c.stackStart)));
         EXPECT_TRUE(report.contains(QStringLiteral("/crash-helper\r\nImage Base: 0x")));
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("/libc\\.so\\.6\\r\\nImage Base: 0x[0-9a-f]{16}  Image Size: 0x"))
+        EXPECT_TRUE(QRegularExpression(
+                        QStringLiteral("/libc\\.so\\.6\\r\\nImage Base: 0x[0-9a-f]{16}  Image Size: 0x"))
                         .match(report)
                         .hasMatch());
         EXPECT_TRUE(report.endsWith(EndLine(r)));
         EXPECT_EQ(c.mode == QLatin1String("null-write"),
-                  report.contains(QStringLiteral("\r\nWrite to location 0000000000000000 caused an access violation.\r\n")));
-        EXPECT_EQ((QStringList{QStringLiteral("crash-helper"), ReportPath(r, QStringLiteral("crash-helper"))}),
-                  RecordedSenderArguments(r));
+                  report.contains(QStringLiteral(
+                      "\r\nWrite to location 0000000000000000 caused an access violation.\r\n")));
+        EXPECT_EQ(
+            (QStringList{QStringLiteral("crash-helper"), ReportPath(r, QStringLiteral("crash-helper"))}),
+            RecordedSenderArguments(r));
     }
 }
 
@@ -194,9 +205,10 @@ TEST(CrashingPrograms, SenderGetsTheLogAndTheReport) {
     const ProgramRun r = Helper({QStringLiteral("null-write"), QStringLiteral("log")});
     EXPECT_EQ(255, r.exitCode);
     EXPECT_TRUE(Report(r).endsWith(EndLine(r)));
-    EXPECT_EQ((QStringList{QStringLiteral("crash-helper"), r.dataHome + QStringLiteral("/crash_helper_log.txt"),
-                           ReportPath(r, QStringLiteral("crash-helper"))}),
-              RecordedSenderArguments(r));
+    EXPECT_EQ(
+        (QStringList{QStringLiteral("crash-helper"), r.dataHome + QStringLiteral("/crash_helper_log.txt"),
+                     ReportPath(r, QStringLiteral("crash-helper"))}),
+        RecordedSenderArguments(r));
 }
 
 TEST(CrashingPrograms, LongReportIsCompleteWithoutGaps) {
@@ -237,7 +249,8 @@ TEST(CrashingPrograms, FaultInsideTheHandlerEndsAtOnce) {
     EXPECT_EQ(255, r.exitCode);
     const QString report = Report(r);
     EXPECT_EQ(1, report.count(QStringLiteral(" caused ")));
-    EXPECT_TRUE(report.startsWith(QStringLiteral("crash-helper caused an Access Violation (0xc0000005) \r\n")));
+    EXPECT_TRUE(
+        report.startsWith(QStringLiteral("crash-helper caused an Access Violation (0xc0000005) \r\n")));
     EXPECT_FALSE(report.contains(QStringLiteral("Context:")));
     EXPECT_FALSE(report.contains(QStringLiteral("===== [end of")));
     EXPECT_TRUE(RecordedSenderArguments(r, 1500).isEmpty());
@@ -289,11 +302,13 @@ TEST(CrashingPrograms, WindowProgramCrashingAtStartReports) {
     EXPECT_EQ(255, r.exitCode) << r.err.toStdString();
     const QString name = QStringLiteral("trovik-dvd-creator");
     const QString report = Report(r, name);
-    EXPECT_TRUE(report.startsWith(QStringLiteral("trovik-dvd-creator caused an Access Violation (0xc0000005) \r\n")));
+    EXPECT_TRUE(
+        report.startsWith(QStringLiteral("trovik-dvd-creator caused an Access Violation (0xc0000005) \r\n")));
     EXPECT_TRUE(report.endsWith(EndLine(r, name)));
-    EXPECT_EQ((QStringList{name, r.dataHome + QStringLiteral("/TrovikDVDCreatorPro/TrovikDVDCreatorPro_log.txt"),
-                           ReportPath(r, name)}),
-              RecordedSenderArguments(r));
+    EXPECT_EQ(
+        (QStringList{name, r.dataHome + QStringLiteral("/TrovikDVDCreatorPro/TrovikDVDCreatorPro_log.txt"),
+                     ReportPath(r, name)}),
+        RecordedSenderArguments(r));
 }
 
 TEST(CrashingPrograms, SenderWithoutDisplayPrintsThePaths) {
@@ -302,7 +317,8 @@ TEST(CrashingPrograms, SenderWithoutDisplayPrintsThePaths) {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
     Execute(r, QStringLiteral(TROVIK_BIN_DIR "/trovik-error-report"),
-            {QStringLiteral("trovik-cli"), QStringLiteral("/d/log.txt"), QStringLiteral("/d/ERRORLOG.TXT")}, env);
+            {QStringLiteral("trovik-cli"), QStringLiteral("/d/log.txt"), QStringLiteral("/d/ERRORLOG.TXT")},
+            env);
     EXPECT_EQ(0, r.exitCode);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Error report: /d/ERRORLOG.TXT\n"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Diagnostic log: /d/log.txt\n")));

@@ -49,9 +49,12 @@ TEST(CrashReportWriter, Utf16WithNumbersAndText) {
     QByteArray raw;
     const QString text = WriteToFile(
         [](crash::ReportWriter& w) {
-            w.Piece() << "x" << crash::Hex{0xC0000005, 8} << " " << crash::Hex{0x2a, 2} << " " << crash::Hex{0, 16} << "\r\n";
-            w.Piece() << "[" << crash::Dec{42, 10, true} << "][" << crash::Dec{-7, 4} << "][" << crash::Dec{0} << "]\r\n";
-            w.Piece() << "/home/d\xc3\xa9j\xc3\xa0/\xf0\x9f\x8e\xac.mp4 \xff!\r\n"; // UTF-8, an emoji, a bad byte
+            w.Piece() << "x" << crash::Hex{0xC0000005, 8} << " " << crash::Hex{0x2a, 2} << " "
+                      << crash::Hex{0, 16} << "\r\n";
+            w.Piece() << "[" << crash::Dec{42, 10, true} << "][" << crash::Dec{-7, 4} << "][" << crash::Dec{0}
+                      << "]\r\n";
+            w.Piece()
+                << "/home/d\xc3\xa9j\xc3\xa0/\xf0\x9f\x8e\xac.mp4 \xff!\r\n"; // UTF-8, an emoji, a bad byte
         },
         &raw);
     EXPECT_TRUE(raw.startsWith("\xFF\xFE"));
@@ -65,7 +68,9 @@ TEST(CrashReportWriter, LongTextIsCompleteAcrossFlushes) {
     // threshold, and a piece longer than the spare room is split rather than cut.
     const QString text = WriteToFile([](crash::ReportWriter& w) {
         for (int i = 0; i < 3000; ++i) {
-            w.Piece() << "line " << crash::Dec{i, 6, false} << " " << "abcdefghijklmnopqrstuvwxyz0123" << "\r\n";
+            w.Piece() << "line " << crash::Dec{i, 6, false} << " "
+                      << "abcdefghijklmnopqrstuvwxyz0123"
+                      << "\r\n";
             EXPECT_LE(w.Buffered(), crash::ReportWriter::kCapacity);
         }
         std::string big(5000, 'z');
@@ -141,7 +146,8 @@ TEST(CrashReportTime, LocalTimeInEvenSeconds) {
         {1798761599, -3600, "12/31/2026 22:59:58"},
     };
     for (const Case& c : cases) {
-        const QString text = WriteToFile([&](crash::ReportWriter& w) { crash::WriteReportTime(w, c.utc, c.offset); });
+        const QString text =
+            WriteToFile([&](crash::ReportWriter& w) { crash::WriteReportTime(w, c.utc, c.offset); });
         EXPECT_EQ(QString::fromLatin1(c.text), text);
     }
 }
@@ -186,19 +192,25 @@ TEST(CrashStackDump, LinesPaddingAndUnreadableWords) {
         std::memcpy(out, reinterpret_cast<const void*>(address), size);
         return true;
     };
-    auto hex = [](std::uintptr_t a) { return QStringLiteral("0x%1: ").arg(qulonglong(a), 16, 16, QLatin1Char('0')); };
+    auto hex = [](std::uintptr_t a) {
+        return QStringLiteral("0x%1: ").arg(qulonglong(a), 16, 16, QLatin1Char('0'));
+    };
 
     // 20 bytes: one full line, then one word padded with three blanks of nine.
     Window all{base + 64};
-    const QString padded = WriteToFile([&](crash::ReportWriter& w) { crash::WriteMemoryDump(w, read, &all, base, base + 20); });
-    EXPECT_EQ(hex(base) + QStringLiteral("44434201 48474645 4c4b4a49 504f4e4d .BCDEFGHIJKLMNOP\r\n") + hex(base + 16) +
-                  QStringLiteral("54535251 ") + QString(27, QLatin1Char(' ')) + QStringLiteral("QRST\r\n"),
+    const QString padded =
+        WriteToFile([&](crash::ReportWriter& w) { crash::WriteMemoryDump(w, read, &all, base, base + 20); });
+    EXPECT_EQ(hex(base) + QStringLiteral("44434201 48474645 4c4b4a49 504f4e4d .BCDEFGHIJKLMNOP\r\n") +
+                  hex(base + 16) + QStringLiteral("54535251 ") + QString(27, QLatin1Char(' ')) +
+                  QStringLiteral("QRST\r\n"),
               padded);
 
     // A word that cannot be read ends the dump.
     Window part{base + 24};
-    const QString cut = WriteToFile([&](crash::ReportWriter& w) { crash::WriteMemoryDump(w, read, &part, base, base + 64); });
-    EXPECT_TRUE(cut.endsWith(QStringLiteral("58575655 \r\nException encountered during stack dump.\r\n"))) << cut.toStdString();
+    const QString cut =
+        WriteToFile([&](crash::ReportWriter& w) { crash::WriteMemoryDump(w, read, &part, base, base + 64); });
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("58575655 \r\nException encountered during stack dump.\r\n")))
+        << cut.toStdString();
 
     // Never more than 12,288 bytes.
     static unsigned char big[20000];
@@ -225,16 +237,20 @@ TEST(CrashSender, ArgumentsSummaryAndEmail) {
 
     const QString report = QStringLiteral("trovik-cli caused an Access Violation (0xc0000005) \r\n"
                                           "in module libavcodec.so.59 at 0033:00007f0000001234.\r\n\r\n");
-    EXPECT_TRUE(CrashSummary("trovik-cli", report)
-                    .startsWith("trovik-cli stopped unexpectedly because it tried to use memory that it may not use. "
-                                "The error occurred in libavcodec.so.59.\n"));
-    const QString escaped = QStringLiteral("p caused a Microsoft C++ Exception (0xe06d7363) \r\n"
-                                           "std::runtime_error: disc full\r\nin module libc.so.6 at 0033:0000000000000001.\r\n");
+    EXPECT_TRUE(
+        CrashSummary("trovik-cli", report)
+            .startsWith("trovik-cli stopped unexpectedly because it tried to use memory that it may not use. "
+                        "The error occurred in libavcodec.so.59.\n"));
+    const QString escaped =
+        QStringLiteral("p caused a Microsoft C++ Exception (0xe06d7363) \r\n"
+                       "std::runtime_error: disc full\r\nin module libc.so.6 at 0033:0000000000000001.\r\n");
     EXPECT_TRUE(CrashSummary("p", escaped)
                     .startsWith("p stopped unexpectedly because an error occurred that it did not handle "
                                 "(std::runtime_error: disc full). The error occurred in libc.so.6.\n"));
-    EXPECT_TRUE(CrashSummary("p", "p caused an Unknown exception type (0x40000015) \r\nin module Unknown at 0000:0000.\r\n")
-                    .startsWith("p stopped unexpectedly because of an Unknown exception type.\n"));
+    EXPECT_TRUE(
+        CrashSummary(
+            "p", "p caused an Unknown exception type (0x40000015) \r\nin module Unknown at 0000:0000.\r\n")
+            .startsWith("p stopped unexpectedly because of an Unknown exception type.\n"));
     EXPECT_TRUE(CrashSummary("trovik-cli", QString()).startsWith("trovik-cli stopped unexpectedly."));
 
     SenderArguments both{"p", "/l.txt", "/r.txt"};

@@ -75,7 +75,8 @@ void* FaultOnThread(void*) {
 // top, and the fault happens close to it.
 void CrashOnOwnStack() {
     const std::size_t page = 4096, size = 64 * 1024;
-    auto* area = static_cast<char*>(::mmap(nullptr, size + 2 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    auto* area =
+        static_cast<char*>(::mmap(nullptr, size + 2 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ::mprotect(area + page, size, PROT_READ | PROT_WRITE);
     char top[64];
     std::snprintf(top, sizeof top, "stack-top %016lx", reinterpret_cast<unsigned long>(area + page + size));
@@ -88,7 +89,9 @@ void CrashOnOwnStack() {
     pthread_join(thread, nullptr);
 }
 
-void FaultInsideHandler() { NullWrite(); }
+void FaultInsideHandler() {
+    NullWrite();
+}
 
 } // namespace
 
