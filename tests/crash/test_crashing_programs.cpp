@@ -256,6 +256,29 @@ TEST(CrashingPrograms, FaultInsideTheHandlerEndsAtOnce) {
     EXPECT_TRUE(RecordedSenderArguments(r, 1500).isEmpty());
 }
 
+TEST(CrashingPrograms, RegisteredChildrenDoNotOutliveTheCrash) {
+    const ProgramRun r = Helper({QStringLiteral("child")});
+    EXPECT_EQ(255, r.exitCode);
+    const auto child = QRegularExpression(QStringLiteral("child (\\d+)")).match(r.out);
+    ASSERT_TRUE(child.hasMatch()) << r.out.toStdString();
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(child.captured(1));
+    QElapsedTimer t;
+    t.start();
+    auto alive = [&] {
+        QFile f(stat);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QString text = QString::fromLocal8Bit(f.readAll());
+        return text.contains(QStringLiteral("(sleep)")) &&
+               !text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).startsWith(QLatin1Char('Z'));
+    };
+    while (alive() && t.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_FALSE(alive());
+    if (alive())
+        ::kill(child.captured(1).toInt(), SIGKILL);
+}
+
 TEST(CrashingPrograms, NoSenderUnderADebugger) {
     ProgramRun r = Prepare(QStringLiteral("traced"));
     const QProcessEnvironment env = Environment(r);

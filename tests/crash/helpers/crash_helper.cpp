@@ -1,6 +1,7 @@
 // A small program that links the crash reporter and then fails in the way its first argument
 // names. With "log" as second argument it opens a diagnostic log first. It prints the facts
 // the tests compare with the report on stdout (with write(2), as it is about to crash).
+#include "platform/ChildGroups.h"
 #include "shell/CrashReporter.h"
 #include "shell/Log.h"
 
@@ -124,7 +125,20 @@ int main(int argc, char** argv) {
         return DeepThenNullWrite(40);
     } else if (mode == "thread-stack")
         CrashOnOwnStack();
-    else if (mode == "wait") {
+    else if (mode == "child") {
+        // A long-running child in a process group of its own, registered as the program's
+        // tools are: only the crash handler can stop it.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setpgid(0, 0);
+            ::execl("/bin/sleep", "sleep", "600", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::setpgid(child, child);
+        platform::RegisterChildGroup(child);
+        Say("child " + std::to_string(child));
+        NullWrite();
+    } else if (mode == "wait") {
         Say("waiting");
         ::pause();
     }
