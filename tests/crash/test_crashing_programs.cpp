@@ -120,7 +120,7 @@ QList<DumpLine> StackLines(const QString& report) {
     const qsizetype start = report.indexOf(QStringLiteral("\r\n\r\nStack:\r\n"));
     if (start < 0)
         return lines;
-    static const QRegularExpression line(QStringLiteral("^0x([0-9a-f]{16}): ((?:[0-9a-f]{8} )+)( *)(.*)$"),
+    static const QRegularExpression line(QStringLiteral("^0x([0-9a-f]{16}): ((?:[0-9a-f]{8} )+)(.*)$"),
                                          QRegularExpression::MultilineOption);
     const QString dump =
         report.mid(start + 11, report.indexOf(QStringLiteral("\r\n====="), start) - start - 11);
@@ -130,8 +130,11 @@ QList<DumpLine> StackLines(const QString& report) {
         if (!m.hasMatch())
             continue;
         const int words = int(m.captured(2).size() / 9);
-        EXPECT_EQ(9 * (4 - words), m.captured(3).size()) << text.toStdString(); // padding of a short line
-        EXPECT_EQ(4 * words, m.captured(4).size()) << text.toStdString();
+        // A short line is padded with nine blanks per missing word, then shows its bytes.
+        const QString rest = m.captured(3);
+        EXPECT_EQ(QString(9 * (4 - words), QLatin1Char(' ')), rest.left(9 * (4 - words)))
+            << text.toStdString();
+        EXPECT_EQ(9 * (4 - words) + 4 * words, rest.size()) << text.toStdString();
         lines.append({m.captured(1).toULongLong(nullptr, 16), words});
     }
     return lines;
