@@ -11,8 +11,6 @@
 #include <cwchar>
 
 namespace {
-constexpr int kPathLimit = 259;
-
 QString Text(const wchar_t* text) {
     return text ? QString::fromWCharArray(text) : QString();
 }
@@ -48,7 +46,7 @@ QString EncoderPathArgument(const QString& path) {
 
 ExternalConverter::ExternalConverter(const QString& inputPath, const QString& outputPath,
                                      const EncodingParameters& parameters, PingReceiver* receiver)
-    : Converter(receiver), m_inputPath(inputPath.left(kPathLimit)), m_outputPath(outputPath.left(kPathLimit)),
+    : Converter(receiver), m_inputPath(inputPath), m_outputPath(outputPath),
       m_parameters(parameters) {
     WriteLog(L"ExternalConverter constructor");
     m_duration = ProbeDurationSeconds(m_inputPath);

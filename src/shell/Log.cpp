@@ -70,7 +70,7 @@ bool OpenLog(const QString& path) {
         std::fclose(s.stream);
     s.stream = nullptr;
     s.open = false;
-    s.path = path.left(259);
+    s.path = path;
     std::FILE* f = std::fopen(QFile::encodeName(s.path).constData(), "wb");
     if (!f)
         return false;
