@@ -48,7 +48,7 @@ TEST(ConvertPlanning, OutputNamesAndDiscArithmetic) {
     // two hours of DVD: 35e9 / 7.2e6 - 224 = 4637 kbit/s, 4374 MB, more than 13778 MB free needed
     EXPECT_EQ(4637, ComputeDvdBitRate(7200000, 5000));
     EXPECT_EQ(4374, EstimateDvdSizeMB(7200000, 4637));
-    EXPECT_EQ(13778, qint64(3 * 1.05 * 4374));
+    EXPECT_EQ(13778, qint64(DvdWorkSpaceNeededMB(4374)));
     EXPECT_EQ(3000, ComputeDvdBitRate(60000, 3000)); // capped by the setting
     EXPECT_EQ(9500, ComputeDvdBitRate(60000, 20000)); // and by the format's limit
     EXPECT_EQ(5000, ComputeDvdBitRate(0, 5000));     // no known duration: the setting
