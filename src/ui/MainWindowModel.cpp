@@ -13,16 +13,14 @@ CTrovikVideoConverter1Dlg::CTrovikVideoConverter1Dlg(IPrompt& prompt, const QStr
     ConversionProgress::Hooks hooks;
     hooks.setBar = [this](int position) { emit progressChanged(position); };
     hooks.setStatus = [this](const QString& text) { emit statusChanged(text); };
-    hooks.conversionTaskEnd = [this] { OnConversionTaskEnd(); };
+    // A conversion run ends when its job's worker has ended (OnConversionTaskEnd), not at
+    // the run's last ping.
     hooks.deleteRippedFile = [] {};
     hooks.extractEnd = [this] {
-        m_busy = false;
-        m_conversionInProgress = false;
-        RemoveAllFiles();
-        m_progress.SetStatusPrefix(QString());
         m_prompt.ShowSuccess(m_lastProducedFile);
-        EnableControls(true);
-        emit jobEnded();
+        JobOutcome done;
+        done.createdFiles << m_lastProducedFile;
+        EndJob(done);
     };
     m_progress.SetHooks(std::move(hooks));
     SetConversionHost(this);
@@ -60,7 +58,8 @@ bool CTrovikVideoConverter1Dlg::OnInitDialog(const QString& commandLineFile) {
     m_forceExit = false;
     m_progress.SetExtract(false);
     SetConverterTab(m_tab, true);
-    CreateObjects();
+    if (!CreateObjects())
+        return false;
     FillVideoCompressorNames();
     QString file = commandLineFile;
     if (file.endsWith(QLatin1Char('"')))

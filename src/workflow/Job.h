@@ -28,6 +28,10 @@ struct JobOutcome {
     QString message;
     // Files published into place by the job (final names).
     QStringList createdFiles;
+    // Outputs the job meant to make that did not come out.
+    QStringList failedFiles;
+    // The status line to leave; empty: "Ready" after Done, the present line otherwise.
+    QString status;
 };
 Q_DECLARE_METATYPE(JobOutcome)
 
