@@ -5,6 +5,7 @@
 #include "shell/TempFolders.h"
 #include "support/TestEnv.h"
 #include "workflow/ConvertPlanning.h"
+#include "workflow/SecondEngineSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,9 @@ TEST(ConvertPlanning, OutputNamesAndDiscArithmetic) {
     // 70 minutes of VCD at 1150 kbit/s: 1374000 * 4200000 / 8e9 = 721 MB -> 2 CDs
     EXPECT_EQ(2, ComputeCdCount(1150000, 4200000));
     EXPECT_EQ(1, ComputeCdCount(1150000, 60000));
+    // Both engines count CDs by the one rule.
+    for (const qint64 ms : {60000LL, 2600000LL, 4200000LL, 9000000LL})
+        EXPECT_EQ(ComputeCdCount(2500000, ms), NctCdCount(ms, 2500 + 224)) << ms;
     EXPECT_EQ(QStringLiteral("Converting to Real Media..."), StatusPrefixForFormat(kFormatRM));
 }
 
