@@ -1,5 +1,6 @@
 #include "ui/MainWindowModel.h"
 
+#include "engine/BackgroundTaskThread.h"
 #include "engine/ThreadCall.h"
 #include "shell/Log.h"
 #include "workflow/ConvertPlanning.h"
@@ -27,6 +28,13 @@ CTrovikVideoConverter1Dlg::CTrovikVideoConverter1Dlg(IPrompt& prompt, const QStr
 }
 
 CTrovikVideoConverter1Dlg::~CTrovikVideoConverter1Dlg() {
+    // A job's worker may still call the model: stop it and wait for it first.
+    if (m_job) {
+        m_job->Cancel();
+        if (RunningBackgroundTasks() > 0 && !WaitForBackgroundTasks(30000))
+            WriteLog(L"A job's worker did not end before the window went away");
+        m_job.reset();
+    }
     if (GetConversionHost() == this)
         SetConversionHost(nullptr);
 }

@@ -5,7 +5,9 @@
 #include "engine/StopFlag.h"
 #include "shell/Log.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QMetaObject>
 
 namespace {
@@ -22,10 +24,17 @@ ConversionJob::ConversionJob(IJobHost& host, ConversionPlan plan, PingReceiver* 
 
 void ConversionJob::Start() {
     WriteLog(L"Start NewBackgroundTaskThread");
+    // The end is posted to the application object, which outlives every job: a job deleted
+    // meanwhile (its model went away) is simply not told.
+    const QPointer<ConversionJob> self(this);
     const bool started = NewBackgroundTaskThread([this] { Work(); },
-                                                 [this] {
+                                                 [self] {
                                                      QMetaObject::invokeMethod(
-                                                         this, [this] { emit finished(m_outcome); },
+                                                         QCoreApplication::instance(),
+                                                         [self] {
+                                                             if (self)
+                                                                 emit self->finished(self->m_outcome);
+                                                         },
                                                          Qt::QueuedConnection);
                                                  });
     if (!started) {
