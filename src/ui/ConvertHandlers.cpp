@@ -6,11 +6,11 @@
 #include "engine/EncodingParameters.h"
 #include "engine/ConvertFileTask.h"
 #include "engine/StopFlag.h"
-#include "media/VideoFileExtension.h"
 #include "shell/Log.h"
 #include "shell/TempFolders.h"
 #include "shell/TemporaryFiles.h"
 #include "workflow/ConversionJob.h"
+#include "workflow/ConversionPlan.h"
 #include "workflow/ConvertPlanning.h"
 #include "workflow/videolib/ConvertFile.h"
 
@@ -215,74 +215,37 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     }
 
     const bool single = format == kFormatVCD || format == kFormatSVCD;
-    ConversionPlan plan;
-    plan.format = format;
-    // The second engine, should the encoder fail, converts the list as the window holds it.
-    SecondEngineRun& nct = plan.secondEngine;
-    nct.format = format;
-    nct.settings = m_settings;
-    nct.dvdBitRate = format == kFormatDVD ? m_dvdBitRate : 0;
-    nct.folder = m_runOutputFolder.isEmpty() ? QDir::homePath() : m_runOutputFolder;
-    for (int i = 0; i < m_files.Count(); ++i) {
-        const int index = single ? m_selectedFile : i;
-        if (index < 0 || index >= m_files.Count())
-            break;
-        nct.inputs.append({index, m_files.Paths().value(index), qint64(m_files.Records().value(index).duration) * 1000});
-        if (single)
-            break;
-    }
+    ConversionRequest request;
+    request.format = format;
+    request.paths = m_files.Paths();
+    for (const VideoData& record : m_files.Records())
+        request.durationsMs << qint64(record.duration) * 1000;
+    request.selected = m_selectedFile;
+    request.runFolder = m_runOutputFolder;
+    request.settings = m_settings;
+    request.dvdBitRate = m_dvdBitRate;
 
+    CTemporaryFiles::DeleteTempFiles();
+    WriteLog(L"Convert using FFMpeg");
+    ConversionPlan plan = PlanConversion(request, m_prompt, m_refused);
+    m_runInputs = plan.inputs;
+    m_runOutputs = plan.outputs;
+    if (m_runInputs.isEmpty()) {
+        RefuseJob();
+        return;
+    }
+    m_cdCount = 1;
+    if (single)
+        m_totalDurationMs = request.durationsMs.value(m_selectedFile);
+    // The progress shares are those of the files that really run; a refused file would
+    // otherwise leave the bar short.
+    m_progress.SetFileCount(int(m_runInputs.size()));
     try {
-        CTemporaryFiles::DeleteTempFiles();
-        WriteLog(L"Convert using FFMpeg");
-        RemoveAllFiles();
-        for (int i = 0; i < m_files.Count(); ++i) {
-            const int index = single ? m_selectedFile : i;
-            const QString input = m_files.Paths().value(index);
-            WriteLog(L"Convert file: %s", input);
-            if (!QFileInfo::exists(input)) {
-                m_prompt.ShowMessage(QStringLiteral("The file does not exist.\n\n") + input +
-                                         QStringLiteral("\n\nPlease click Browse to select a file"),
-                                     MessageCaption::Application(), MessageIcon::Warning);
-                ++m_refused;
-                if (single)
-                    break;
-                continue;
-            }
-            if (!CheckVideoFileExtension(input)) {
-                m_prompt.ShowMessage(input + QStringLiteral("\n\nThe file you have selected is not a video "
-                                                                     "file or this format is not supported"),
-                                     MessageCaption::Warning(), MessageIcon::Warning);
-                ++m_refused;
-                if (single)
-                    break;
-                continue;
-            }
-            QDir().mkpath(m_runOutputFolder);
-            const QString output =
-                MakeUniqueOutputPath(PlanOutputPath(m_runOutputFolder, input, format, index), m_runOutputs);
-            m_cdCount = 1;
-            m_runInputs << input;
-            m_runOutputs << output;
-            if (single)
-                m_totalDurationMs = qint64(m_files.Records().value(index).duration) * 1000;
-            if (single)
-                break;
-        }
-        if (m_runInputs.isEmpty()) {
-            RefuseJob();
-            return;
-        }
-        // The progress shares are those of the files that really run; a refused file would
-        // otherwise leave the bar short.
-        m_progress.SetFileCount(int(m_runInputs.size()));
-        const EncodingParameters parameters = GetCurrentOutputFormat()->GetEncodingParameters();
+        plan.parameters = GetCurrentOutputFormat()->GetEncodingParameters();
         if (single)
-            m_cdCount = ComputeCdCount(parameters.videoBitRate, m_totalDurationMs);
+            m_cdCount = ComputeCdCount(plan.parameters.videoBitRate, m_totalDurationMs);
         SetStatus();
         m_formats.SetVideoQuality(m_settings.QualityStep());
-        plan.inputs = m_runInputs;
-        plan.outputs = m_runOutputs;
         plan.parameters = GetCurrentOutputFormat()->GetEncodingParameters();
     } catch (...) {
         WriteLog(L"Setting up the encoder's run failed");

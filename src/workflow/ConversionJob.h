@@ -10,6 +10,7 @@
 // never touches the model otherwise. ConvertWithSecondEngine is called on the worker.
 #include "engine/EncodingParameters.h"
 #include "engine/Pinger.h"
+#include "workflow/ConversionPlan.h"
 #include "workflow/Job.h"
 #include "workflow/SecondEngineBatch.h"
 #include "workflow/WorkerJobHost.h"
@@ -18,17 +19,6 @@
 
 #include <atomic>
 
-struct ConversionPlan {
-    int format = 0;
-    // The external encoder's files: output i belongs to input i.
-    QStringList inputs;
-    QStringList outputs;
-    EncodingParameters parameters;
-    // The second engine's run over the window's list, should the encoder fail.
-    SecondEngineRun secondEngine;
-    // The run could not be set up for the encoder: the second engine converts at once.
-    bool secondEngineOnly = false;
-};
 
 struct ConversionResult {
     bool secondEngine = false; // the second engine did the run
