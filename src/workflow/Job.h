@@ -24,7 +24,8 @@ enum class JobEnd {
 
 struct JobOutcome {
     JobEnd end = JobEnd::Done;
-    // The end message still to show; empty when the job has shown its own.
+    // The end message still to show; empty when the job has shown its own. The model shows
+    // it with the caption "Error" and the error icon after Failed, "Message" otherwise.
     QString message;
     // Files published into place by the job (final names).
     QStringList createdFiles;
