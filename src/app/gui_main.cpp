@@ -38,7 +38,10 @@ int main(int argc, char** argv) {
         QObject::connect(&model, &CTrovikVideoConverter1Dlg::exitRequested, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         model.InitPlayer();
-        model.OnInitDialog(commandLineFile);
+        if (!model.OnInitDialog(commandLineFile)) {
+            WriteLog(L"Exit application: start-up failed");
+            return 1;
+        }
         window.show();
         status = app.exec();
     }

@@ -76,7 +76,7 @@ bool OpenLog(const QString& path) {
     s.stream = nullptr;
     s.open = false;
     g_nativePathSet = false;
-    s.path = path.left(259);
+    s.path = path;
     std::FILE* f = std::fopen(QFile::encodeName(s.path).constData(), "wb");
     if (!f)
         return false;
