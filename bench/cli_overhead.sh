@@ -2,6 +2,8 @@
 # How much the program adds to the encoder's own time: converts the same generated clip
 # through trovik-cli and through ffmpeg run directly with the identical arguments, several
 # runs alternating, and prints the median of each and their ratio (target: at most 1.02).
+# First the start-up alone: the median of `trovik-cli --help` (target: under 40 ms) and the
+# number of shared libraries it loads.
 # Usage: [CLIP_SECONDS=60] bench/cli_overhead.sh [runs] [format]   (defaults: 7 avi)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,6 +11,16 @@ RUNS=${1:-7}
 FORMAT=${2:-avi}
 BIN=${BUILD_DIR:-build}/bin
 [ -x "$BIN/trovik-cli" ] || scripts/build.sh --target trovik-cli >/dev/null
+
+now() { date +%s.%N; }
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+help_times=()
+for ((i = 0; i < 21; i++)); do
+  t0=$(now); "$BIN/trovik-cli" --help >/dev/null; t1=$(now)
+  help_times+=("$(echo "$t1 - $t0" | bc -l)")
+done
+printf 'trovik-cli --help median: %.1f ms (target < 40 ms), %d shared libraries\n' \
+  "$(echo "$(median "${help_times[@]}") * 1000" | bc -l)" "$(ldd "$BIN/trovik-cli" | wc -l)"
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -28,7 +40,6 @@ TROVIK_FFMPEG=$WORK/record "$BIN/trovik-cli" convert --format "$FORMAT" --output
 mapfile -t ARGS < "$WORK/args"
 OUT_INDEX=$((${#ARGS[@]} - 1))
 
-now() { date +%s.%N; }
 cli_times=() ff_times=()
 for ((i = 0; i < RUNS; i++)); do
   rm -rf "$WORK/out"; mkdir -p "$WORK/out"
@@ -39,7 +50,6 @@ for ((i = 0; i < RUNS; i++)); do
   t0=$(now); ffmpeg "${ARGS[@]}" </dev/null >/dev/null 2>&1; t1=$(now)
   ff_times+=("$(echo "$t1 - $t0" | bc -l)")
 done
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 MC=$(median "${cli_times[@]}")
 MF=$(median "${ff_times[@]}")
 printf 'format %s, %d runs\ntrovik-cli median: %.3f s\nffmpeg median:     %.3f s\nratio: %.4f (target <= 1.02)\n' \

@@ -24,20 +24,25 @@ function(trovik_module name)
     endif()
 endfunction()
 
-# trovik_tests(<folder under tests> DEPS <libraries> [GUI])
+# trovik_tests(<folder under tests> DEPS <libraries> [GUI | PAINT])
 # One GoogleTest executable per folder: test_<folder>, every test registered with ctest.
+# Its main makes a QCoreApplication, so a core folder's tests link no Gui library; PAINT
+# makes it a QGuiApplication (drawing on images), GUI a QApplication (widgets).
 function(trovik_tests dir)
-    cmake_parse_arguments(T "GUI" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(T "GUI;PAINT" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
     if(NOT sources)
         return()
     endif()
     string(REPLACE "/" "_" tname "test_${dir}")
-    add_executable(${tname} ${sources})
+    add_executable(${tname} ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/support/TestMain.cpp)
     target_link_libraries(${tname} PRIVATE trovik_test_support ${T_DEPS} GTest::gtest GTest::gmock)
     if(T_GUI)
         target_compile_definitions(${tname} PRIVATE TROVIK_TEST_GUI=1)
         target_link_libraries(${tname} PRIVATE Qt6::Widgets)
+    elseif(T_PAINT)
+        target_compile_definitions(${tname} PRIVATE TROVIK_TEST_PAINT=1)
+        target_link_libraries(${tname} PRIVATE Qt6::Gui)
     endif()
     gtest_discover_tests(${tname}
         DISCOVERY_MODE PRE_TEST

@@ -1,6 +1,8 @@
 // trovik-dvd-creator: the program with its window. The one optional argument is a video
 // file to preview at start.
+#include "StopSignals.h"
 #include "shell/AppStartup.h"
+#include "media/player/SurfacePreviewPlayer.h"
 #include "shell/CrashReporter.h"
 #include "shell/Log.h"
 #include "ui/MainWindowModel.h"
@@ -9,6 +11,7 @@
 #include "ui/view/QtPrompt.h"
 
 #include <QApplication>
+#include <QScreen>
 
 // Before main, so that a crash during start-up is reported too.
 static const bool g_crashReporter = InstallCrashReporter(CrashSender::StartProgram);
@@ -20,8 +23,19 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(skin::ProgramIcon());
     // The program ends only when the window model accepts a close request.
     QApplication::setQuitOnLastWindowClosed(false);
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+        DisplayInfo display;
+        display.monitors = int(QGuiApplication::screens().size());
+        display.width = primary->geometry().width();
+        display.height = primary->geometry().height();
+        display.virtualWidth = primary->virtualGeometry().width();
+        display.virtualHeight = primary->virtualGeometry().height();
+        display.depth = primary->depth();
+        SetDisplayInfo(display);
+    }
     StartDiagnostics();
     CrashIfRequested("startup");
+    SetPreviewPlayerFactory([] { return std::make_unique<SurfacePreviewPlayer>(); });
 
     const QStringList arguments = QCoreApplication::arguments();
     const QString commandLineFile = arguments.size() > 1 ? arguments.at(1) : QString();
@@ -37,6 +51,12 @@ int main(int argc, char** argv) {
         prompt.SetOwner(&window);
         QObject::connect(&model, &CTrovikVideoConverter1Dlg::exitRequested, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
+        // A stop signal (the session ends, kill) closes the window as its Close button does,
+        // without asking: the job is stopped, settings saved, temporary files removed.
+        const StopSignals stopSignals([&model](int signal) {
+            WriteLog(L"Signal %d: closing", signal);
+            model.OnSystemClose();
+        });
         model.InitPlayer();
         if (!model.OnInitDialog(commandLineFile)) {
             WriteLog(L"Exit application: start-up failed");

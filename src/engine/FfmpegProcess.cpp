@@ -6,6 +6,15 @@
 #include "shell/Log.h"
 
 #include <algorithm>
+#include <atomic>
+
+namespace {
+std::atomic<int> g_silenceLimitMs{FfmpegProcess::kDefaultSilenceLimitMs};
+} // namespace
+
+void FfmpegProcess::SetSilenceLimit(int milliseconds) {
+    g_silenceLimitMs = milliseconds;
+}
 
 FfmpegProcess::FfmpegProcess(const QString& arguments, const QStringList& argumentList,
                              PingReceiver* receiver, double duration)
@@ -14,12 +23,22 @@ FfmpegProcess::FfmpegProcess(const QString& arguments, const QStringList& argume
     const QString encoder = GetEncoderPath();
     m_commandLine = logfmt::Format(L"\"%s\" %s", encoder, arguments);
     m_argv << encoder << argumentList;
+    // 'q' lets the encoder finish the file it writes; SIGTERM follows for one that ignores it.
+    SetStopStyle(platform::StopStyle::QuitKey);
+    SetCancelToken(&StopFlag::Instance().Token());
+    CRedirector::SetSilenceLimit(g_silenceLimitMs);
 }
 
 bool FfmpegProcess::Start() {
     m_parser.Reset();
     m_succeeded = false;
-    return Open(m_commandLine, m_argv);
+    const bool started = Open(m_commandLine, m_argv);
+    if (LastEnd() == platform::ChildResult::End::Cancelled)
+        throw stop_by_user_exception();
+    if (LastEnd() == platform::ChildResult::End::Silent)
+        WriteLog(L"FfmpegProcess::Start - the encoder printed nothing for %d s: ended as failed",
+                 g_silenceLimitMs / 1000);
+    return started;
 }
 
 void FfmpegProcess::WriteStdOut(std::string_view chunk) {

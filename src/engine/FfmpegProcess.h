@@ -1,7 +1,9 @@
 #pragma once
 // The encoder run: a CRedirector whose output handler turns the encoder's "time=" status
-// into percentage pings, raises stop_by_user_exception when the user asked to stop, and
-// whose Close judges success by the exit code (0 only).
+// into percentage pings, raises stop_by_user_exception when the user asked to stop (also
+// while the encoder prints nothing: the stop flag's token ends it), and whose Close judges
+// success by the exit code (0 only). An encoder silent longer than the silence limit
+// (it prints its statistics twice a second, so that is a hang) is ended and has failed.
 #include "engine/FfmpegProgressParser.h"
 #include "engine/Pinger.h"
 #include "engine/Redirector.h"
@@ -15,6 +17,10 @@ public:
     // arguments as the vector the encoder gets. `duration` (seconds) is the 100 % mark.
     FfmpegProcess(const QString& arguments, const QStringList& argumentList, PingReceiver* receiver,
                   double duration);
+
+    static constexpr int kDefaultSilenceLimitMs = 120000;
+    // The silence limit of every encoder run started after the call (tests shorten it).
+    static void SetSilenceLimit(int milliseconds);
 
     // Runs the encoder until it ends (CRedirector::Open with the command line).
     bool Start();

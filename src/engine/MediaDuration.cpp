@@ -1,6 +1,7 @@
 #include "engine/MediaDuration.h"
 
 #include "shell/Log.h"
+#include "shell/ProbeMemo.h"
 
 #include <QFile>
 
@@ -10,6 +11,8 @@ extern "C" {
 
 double ProbeDurationSeconds(const QString& path) {
     WriteLog(L"ProbeDurationSeconds %s", path);
+    if (const auto known = ProbedDuration(path))
+        return static_cast<double>(*known / 1000000);
     AVFormatContext* context = nullptr;
     // The "file:" prefix keeps a relative name such as "concat:a.avi" from choosing a protocol.
     const QByteArray url = QByteArray("file:") + QFile::encodeName(path);
@@ -21,6 +24,7 @@ double ProbeDurationSeconds(const QString& path) {
     if (avformat_find_stream_info(context, nullptr) >= 0) {
         const int64_t duration = context->duration; // AV_NOPTS_VALUE when unknown: negative
         seconds = static_cast<double>(duration / 1000000);
+        RememberProbedDuration(path, duration);
     } else {
         WriteLog(L"ProbeDurationSeconds - no stream information in %s", path);
     }

@@ -5,6 +5,10 @@
 //
 // The child gets an argument vector (no shell). It runs in a process group of its own and
 // is killed when the thread that started it dies, so it never outlives the program.
+// A thin shell over platform::ChildProcess: a cancel token, when set, is polled together
+// with the output, so a stop ends even a child that prints nothing.
+#include "platform/ChildProcess.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -33,28 +37,26 @@ public:
     virtual void Close();
 
     // The running child's process id, or -1.
-    pid_t ChildProcessId() const { return m_childProcess; }
+    pid_t ChildProcessId() const { return m_child.Pid(); }
+
+    // Settings of the next Open. The token (null: none) must outlive the run; raising it
+    // ends the child (see platform::StopStyle) and Open returns true with LastEnd() ==
+    // Cancelled. A silence limit of 0 means none; a child silent longer is ended (Silent).
+    void SetCancelToken(const platform::CancelToken* token) { m_cancel = token; }
+    void SetStopStyle(platform::StopStyle style) { m_stopStyle = style; }
+    void SetSilenceLimit(int milliseconds) { m_silenceLimitMs = milliseconds; }
+    // How the last child ended.
+    platform::ChildResult::End LastEnd() const { return m_result.end; }
 
 protected:
-    // The exit code of the child that ran last. False while it still runs, or when it
-    // did not exit by itself (killed by a signal). When its output has ended, waits a
-    // short while for it to exit.
+    // The exit code of the child that ran last. False while it still runs, when it did not
+    // exit by itself (killed by a signal, stopped, silent too long) or could not start.
     bool GetChildExitCode(int& code);
 
 private:
-    bool LaunchChild(const QString& commandLine, const QStringList& arguments, int output, int input);
-    int RedirectStdout();
-    int DrainPipe();
-    bool ChildEnded(unsigned waitMs);
-    bool ReapChild(int timeoutMs);
-    void CloseHandles();
-
-    unsigned m_waitTime = 100; // ms between two reads while the pipe is empty
-    int m_childInput = -1;     // writing end of the child's standard input
-    int m_childOutput = -1;    // reading end of the child's standard output and error
-    pid_t m_childProcess = -1;
-    bool m_reaped = false;
-    int m_status = 0; // waitpid status of the reaped child
-    bool m_haveStatus = false;
-    bool m_outputEnded = false; // the child closed its end of the output pipe
+    platform::ChildProcess m_child;
+    platform::ChildResult m_result;
+    const platform::CancelToken* m_cancel = nullptr;
+    platform::StopStyle m_stopStyle = platform::StopStyle::Terminate;
+    int m_silenceLimitMs = 0;
 };

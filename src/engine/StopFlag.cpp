@@ -9,5 +9,9 @@ StopFlag& StopFlag::Instance() {
 
 void StopFlag::Set(bool value) {
     m_value.store(value, std::memory_order_relaxed);
+    if (value)
+        m_token.Cancel();
+    else
+        m_token.Reset();
     WriteLog(L"StopFlag set to: %d", value ? 1 : 0);
 }

@@ -2,6 +2,7 @@
 
 #include "media/CodecNames.h"
 #include "shell/Log.h"
+#include "shell/ProbeMemo.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -110,6 +111,7 @@ VideoData InputFileInfo(const QString& path, MessageSink* messages) {
     } else if (input.FindStreamInfo()) {
         const AVFormatContext* ctx = input.get();
         duration = DurationSecondsFromMicroseconds(ctx->duration);
+        RememberProbedDuration(path, ctx->duration);
         // A later stream of a kind overrides an earlier one: the last video and the last
         // audio stream give the values.
         for (unsigned int i = 0; i < ctx->nb_streams; ++i) {

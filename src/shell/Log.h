@@ -27,6 +27,16 @@ template <typename F, typename... A> bool WriteLog(const F& format, const A&... 
 // Writes the description of this machine: OS, processor, display and memory sections.
 void LogSystemInfo();
 
+// The display section's figures. The core knows no screens: the program with a window
+// supplies them before start-up; without it the section shows no monitors.
+struct DisplayInfo {
+    int monitors = 0;
+    int width = 0, height = 0;               // the primary screen
+    int virtualWidth = 0, virtualHeight = 0; // all screens together
+    int depth = 0;                           // bits per pixel
+};
+void SetDisplayInfo(const DisplayInfo& info);
+
 // The log file's path while the log is open; empty otherwise.
 bool GetLogFilePath(QString& path);
 QString GetLogFilePath();

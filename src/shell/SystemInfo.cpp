@@ -3,14 +3,14 @@
 #include "shell/Log.h"
 
 #include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QSysInfo>
 #include <QThread>
 
 #include <map>
 
 namespace {
+
+DisplayInfo g_display;
 
 QString ReadFile(const QString& path) {
     QFile f(path);
@@ -77,15 +77,11 @@ void LogProcessor() {
 
 void LogDisplay() {
     WriteLog(L"--- Display info ---");
-    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    const QList<QScreen*> screens = gui ? QGuiApplication::screens() : QList<QScreen*>();
-    WriteLog(L"\tNumber of monitors: %d", screens.size());
-    QScreen* primary = gui ? QGuiApplication::primaryScreen() : nullptr;
-    const QRect size = primary ? primary->geometry() : QRect();
-    const QRect virt = primary ? primary->virtualGeometry() : QRect();
-    WriteLog(L"\tScreen resolution: %dx%d", size.width(), size.height());
-    WriteLog(L"\tVirtual resolution: %dx%d", virt.width(), virt.height());
-    WriteLog(L"\tBits per pixel: %d", primary ? primary->depth() : 0);
+    const DisplayInfo& d = g_display;
+    WriteLog(L"\tNumber of monitors: %d", d.monitors);
+    WriteLog(L"\tScreen resolution: %dx%d", d.width, d.height);
+    WriteLog(L"\tVirtual resolution: %dx%d", d.virtualWidth, d.virtualHeight);
+    WriteLog(L"\tBits per pixel: %d", d.depth);
 }
 
 void LogMemory() {
@@ -110,6 +106,10 @@ void LogMemory() {
 }
 
 } // namespace
+
+void SetDisplayInfo(const DisplayInfo& info) {
+    g_display = info;
+}
 
 void LogSystemInfo() {
     LogOs();

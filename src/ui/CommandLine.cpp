@@ -22,9 +22,11 @@ const QStringList kFormatNames = {QStringLiteral("avi"), QStringLiteral("mpeg"),
                                   QStringLiteral("rm"),  QStringLiteral("dvd"),  QStringLiteral("vcd"),
                                   QStringLiteral("svcd")};
 
-std::atomic<bool> g_interrupted{false};
+std::atomic<int> g_interrupted{0}; // the stop signal received, 0 for none
 
-extern "C" void OnInterrupt(int) { g_interrupted = true; }
+extern "C" void OnInterrupt(int signal) {
+    g_interrupted = signal;
+}
 
 void Print(std::FILE* f, const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
@@ -78,7 +80,7 @@ QString CliUsage() {
         "drive (/dev/srN), folder (holding VIDEO_TS) or ISO image.\n"
         "\n"
         "Exit status: 0 every file converted, 1 a file failed or was refused, 2 usage error,\n"
-        "130 stopped with Ctrl-C.\n");
+        "130 stopped with Ctrl-C, 143 stopped by SIGTERM, 129 stopped by SIGHUP.\n");
 }
 
 std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& error) {
@@ -248,19 +250,27 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
         Print(out, terminal ? QStringLiteral("\r\033[K") + text : text + QLatin1Char('\n'));
     });
 
-    bool stopped = false;
-    g_interrupted = false;
+    // Ctrl-C, SIGTERM and SIGHUP all stop the run the same way (the job is stopped, its
+    // unfinished files removed, the settings saved); the exit status tells them apart.
+    int stopSignal = 0;
+    g_interrupted = 0;
+    constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction previous[std::size(kStopSignals)] {};
     struct sigaction action {};
-    struct sigaction previous {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previous);
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+        sigaction(kStopSignals[i], &action, &previous[i]);
     QTimer interruptPoll;
     QObject::connect(&interruptPoll, &QTimer::timeout, [&] {
-        if (g_interrupted.exchange(false) && model.IsBusy() && !stopped) {
-            stopped = true;
+        const int signal = g_interrupted.exchange(0);
+        if (signal == 0 || stopSignal != 0)
+            return;
+        stopSignal = signal;
+        if (model.IsBusy())
             model.OnButtonStop();
-        }
+        else
+            QCoreApplication::quit();
     });
     interruptPoll.start(100);
 
@@ -270,7 +280,8 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
     QCoreApplication::exec();
     interruptPoll.stop();
     WaitForBackgroundTasks(30000);
-    sigaction(SIGINT, &previous, nullptr);
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+        sigaction(kStopSignals[i], &previous[i], nullptr);
     if (terminal && !lastStatus.isEmpty())
         Print(out, QStringLiteral("\n"));
 
@@ -279,8 +290,8 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
     model.OnOutputFolder(storedFolder);
     model.SaveSettings();
 
-    if (stopped)
-        return kExitStopped;
+    if (stopSignal != 0)
+        return 128 + stopSignal;
     if (refused > 0 || model.RefusedCount() > 0 || model.LastJobEnd() != JobEnd::Done ||
         model.CreatedFiles().isEmpty())
         return kExitFailed;

@@ -18,6 +18,15 @@ void CTrovikVideoConverter1Dlg::SaveAndCleanUpForExit() {
     CTemporaryFiles::DeleteTempFiles();
 }
 
+void CTrovikVideoConverter1Dlg::OnSystemClose() {
+    WriteLog(L"CTrovikVideoConverter1Dlg::OnSystemClose()");
+    if (m_busy) {
+        OnButtonStop();
+        m_forceExit = true;
+    }
+    OnCancel();
+}
+
 bool CTrovikVideoConverter1Dlg::OnCancel() {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnCancel()");
     if (!m_busy || m_forceExit) {

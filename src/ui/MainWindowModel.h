@@ -15,8 +15,7 @@
 #include "formats/AppSettings.h"
 #include "formats/OutputFormats.h"
 #include "media/InputFileList.h"
-#include "media/player/PlayerSurface.h"
-#include "media/player/VideoPlayer.h"
+#include "media/PreviewPlayer.h"
 #include "workflow/DiscFollowUp.h"
 #include "workflow/Job.h"
 #include "workflow/Prompt.h"
@@ -43,7 +42,7 @@ struct ConversionPlan;
 class CTrovikVideoConverter1Dlg : public QObject,
                                   public PingReceiver,
                                   public ConversionHost,
-                                  public PlayerSurface,
+                                  public PlayerEvents,
                                   public IJobHost {
     Q_OBJECT
 public:
@@ -66,6 +65,9 @@ public:
     // Close request (window Close button, Escape, the window manager's close). Returns true
     // when the program may end now: settings saved, temporary files deleted, no worker left.
     bool OnCancel();
+    // The system asks the program to end (SIGTERM): a close without the question; a
+    // running job is stopped first.
+    void OnSystemClose();
 
     // --- tabs, formats, folder ---
     void SetConverterTab(int tab, bool force = false);
@@ -102,10 +104,11 @@ public:
     bool IsPreviewOpen() const { return m_previewOpen; }
     bool IsPreviewPlaying() const { return m_previewPlaying; }
     int PreviewPosition() const { return m_previewSlider; }
-    CVideoPlayer& Player() { return m_player; }
-    // PlayerSurface
+    // The preview player (see PreviewPlayer.h), made at first use.
+    IPreviewPlayer& Player();
+    // PlayerEvents
     void PostToSurfaceThread(std::function<void()> task) override;
-    void ShowPicture(const QImage& picture) override;
+    void ShowPreviewPicture(const QVariant& picture) override;
     void OnPlayerPosition(int elapsedSeconds, int totalSeconds) override;
     void OnPlayerQuit() override;
     void ShowPlayerMessage(const QString& text) override;
@@ -186,7 +189,8 @@ signals:
     void fileListChanged();
     void fileInfoChanged();
     void selectionChanged(int index);
-    void previewPicture(const QImage& picture);
+    // A preview picture: a QImage inside (the core links no picture library).
+    void previewPicture(const QVariant& picture);
     void previewSliderChanged(int position);
     void previewPlayingChanged(bool playing);
     // The job has ended (finished, failed, cancelled or refused before it began).
@@ -254,7 +258,7 @@ private:
     QStringList m_videoCompressorNames;
 
     // preview
-    CVideoPlayer m_player;
+    std::unique_ptr<IPreviewPlayer> m_player;
     bool m_previewOpen = false;
     bool m_previewPlaying = false;
     int m_previewSlider = 0;

@@ -11,9 +11,15 @@ constexpr int kPreviewWidth = 151;
 constexpr int kPreviewHeight = 113;
 } // namespace
 
+IPreviewPlayer& CTrovikVideoConverter1Dlg::Player() {
+    if (!m_player)
+        m_player = CreatePreviewPlayer();
+    return *m_player;
+}
+
 void CTrovikVideoConverter1Dlg::InitPlayer() {
     WriteLog(L"CTrovikVideoConverter1Dlg::InitPlayer");
-    m_player.Init(0, 0, kPreviewWidth, kPreviewHeight, this);
+    Player().Init(0, 0, kPreviewWidth, kPreviewHeight, this);
 }
 
 void CTrovikVideoConverter1Dlg::SetPreviewSlider(int position, bool alsoStored) {
@@ -25,15 +31,15 @@ void CTrovikVideoConverter1Dlg::SetPreviewSlider(int position, bool alsoStored) 
 
 void CTrovikVideoConverter1Dlg::PausePreview() {
     if (m_previewOpen && m_previewPlaying) {
-        m_player.Pause();
+        Player().Pause();
         m_previewPlaying = false;
         emit previewPlayingChanged(false);
     }
 }
 
 void CTrovikVideoConverter1Dlg::ClosePreview() {
-    if (m_player.IsOpen())
-        m_player.CloseFile();
+    if (Player().IsOpen())
+        Player().CloseFile();
     const bool wasPlaying = m_previewPlaying;
     m_previewOpen = false;
     m_previewPlaying = false;
@@ -43,12 +49,12 @@ void CTrovikVideoConverter1Dlg::ClosePreview() {
 
 bool CTrovikVideoConverter1Dlg::ViewVideo(const QString& path) {
     WriteLog(L"CTrovikVideoConverter1Dlg::ViewVideo");
-    if (!m_player.IsInitialised())
+    if (!Player().IsInitialised())
         InitPlayer();
     ClosePreview();
     SetPreviewSlider(0);
     m_previewOpen = true;
-    if (!m_player.Play(path, true)) {
+    if (!Player().Play(path, true)) {
         WriteLog(L"Problem loading video");
         m_previewOpen = false;
         return false;
@@ -60,8 +66,8 @@ void CTrovikVideoConverter1Dlg::OnButtonPlay() {
     WriteLog(L"CVideoDownloaderView::Play");
     if (m_tab != kTabConvert)
         return;
-    if (m_previewOpen && m_player.IsOpen()) {
-        m_player.Pause();
+    if (m_previewOpen && Player().IsOpen()) {
+        Player().Pause();
         m_previewPlaying = !m_previewPlaying;
         emit previewPlayingChanged(m_previewPlaying);
         return;
@@ -69,12 +75,12 @@ void CTrovikVideoConverter1Dlg::OnButtonPlay() {
     const int selected = m_files.Selection();
     if (selected < 0 || selected >= m_files.Count())
         return;
-    if (!m_player.IsInitialised())
+    if (!Player().IsInitialised())
         InitPlayer();
     ClosePreview();
     SetPreviewSlider(0);
     m_previewOpen = true;
-    if (!m_player.Play(m_files.Paths()[selected], false)) {
+    if (!Player().Play(m_files.Paths()[selected], false)) {
         WriteLog(L"Problem loading video");
         m_previewOpen = false;
         return;
@@ -87,8 +93,8 @@ void CTrovikVideoConverter1Dlg::OnButtonPreviewStop() {
     WriteLog(L"CTrovikVideoConverter1Dlg::Stop");
     if (m_tab != kTabConvert)
         return;
-    if (m_previewOpen && m_player.IsOpen()) {
-        m_player.Stop(); // rewinds and pauses
+    if (m_previewOpen && Player().IsOpen()) {
+        Player().Stop(); // rewinds and pauses
         if (m_previewPlaying) {
             m_previewPlaying = false;
             emit previewPlayingChanged(false);
@@ -99,25 +105,25 @@ void CTrovikVideoConverter1Dlg::OnButtonPreviewStop() {
 
 void CTrovikVideoConverter1Dlg::OnSeekVideo(int percent) {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnSeekVideo");
-    if (m_tab != kTabConvert || !m_previewOpen || !m_player.IsOpen()) {
+    if (m_tab != kTabConvert || !m_previewOpen || !Player().IsOpen()) {
         SetPreviewSlider(0);
         return;
     }
-    if (m_player.GetTotalDuration() <= 0) {
+    if (Player().GetTotalDuration() <= 0) {
         SetPreviewSlider(0);
         WriteLog(L"Problem in determining the video duration.");
         return;
     }
     percent = std::clamp(percent, 0, 100);
     SetPreviewSlider(percent);
-    m_player.Seek(percent);
+    Player().Seek(percent);
 }
 
 void CTrovikVideoConverter1Dlg::PostToSurfaceThread(std::function<void()> task) {
     QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
 }
 
-void CTrovikVideoConverter1Dlg::ShowPicture(const QImage& picture) { emit previewPicture(picture); }
+void CTrovikVideoConverter1Dlg::ShowPreviewPicture(const QVariant& picture) { emit previewPicture(picture); }
 
 void CTrovikVideoConverter1Dlg::OnPlayerPosition(int elapsedSeconds, int totalSeconds) {
     if (!m_previewOpen || totalSeconds <= 0)

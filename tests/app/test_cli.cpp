@@ -117,36 +117,51 @@ TEST(Cli, RefusedFileFailsTheRun) {
     EXPECT_TRUE(QFileInfo(home + QStringLiteral("/clip_new.mpg")).size() > 0);
 }
 
-TEST(Cli, InterruptStopsTheRun) {
-    const QString home = testenv::ScratchDir(QStringLiteral("home"));
-    QFile::copy(testenv::ClipMp4(), home + QStringLiteral("/clip.mp4"));
-    const QString encoder = home + QStringLiteral("/slow-encoder");
-    QFile script(encoder);
-    script.open(QIODevice::WriteOnly);
-    script.write("#!/bin/sh\nwhile true; do printf 'frame=1 time=00:00:01.00 x\\r' >&2; sleep 0.2; done\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+// Ctrl-C, SIGTERM and SIGHUP stop the run alike; the exit status names the signal.
+TEST(Cli, StopSignalsStopTheRun) {
+    const struct {
+        int signal;
+        int exitCode;
+    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const QString home = testenv::ScratchDir(QStringLiteral("home"));
+        QFile::copy(testenv::ClipMp4(), home + QStringLiteral("/clip.mp4"));
+        const QString encoder = home + QStringLiteral("/slow-encoder");
+        QFile script(encoder);
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\necho $$ > encoder.pid\n"
+                     "while true; do printf 'frame=1 time=00:00:01.00 x\\r' >&2; sleep 0.2; done\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    QProcess p;
-    QProcessEnvironment env = FreshUser(home);
-    env.insert(QStringLiteral("TROVIK_FFMPEG"), encoder);
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(home);
-    p.start(QStringLiteral(TROVIK_BIN_DIR "/trovik-cli"),
-            {QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("avi"), QStringLiteral("--output-folder"),
-             home, QStringLiteral("clip.mp4")});
-    ASSERT_TRUE(p.waitForStarted());
-    QByteArray seen;
-    for (int i = 0; i < 300 && !seen.contains("Converting to AVI"); ++i) {
-        p.waitForReadyRead(100);
-        seen += p.readAllStandardOutput();
+        QProcess p;
+        QProcessEnvironment env = FreshUser(home);
+        env.insert(QStringLiteral("TROVIK_FFMPEG"), encoder);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(home);
+        p.start(QStringLiteral(TROVIK_BIN_DIR "/trovik-cli"),
+                {QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("avi"),
+                 QStringLiteral("--output-folder"), home, QStringLiteral("clip.mp4")});
+        ASSERT_TRUE(p.waitForStarted());
+        QByteArray seen;
+        for (int i = 0; i < 300 && !seen.contains("Converting to AVI"); ++i) {
+            p.waitForReadyRead(100);
+            seen += p.readAllStandardOutput();
+        }
+        ASSERT_TRUE(seen.contains("Converting to AVI")) << seen.toStdString();
+        ::kill(pid_t(p.processId()), c.signal);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(QProcess::NormalExit, p.exitStatus());
+        EXPECT_EQ(c.exitCode, p.exitCode());
+        EXPECT_TRUE(p.readAllStandardError().contains("Conversion canceled by user!"));
+        EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/clip_new.avi")));
+        QFile pidFile(home + QStringLiteral("/encoder.pid"));
+        ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+        const pid_t encoderPid = pid_t(pidFile.readAll().trimmed().toInt());
+        ASSERT_GT(encoderPid, 0);
+        EXPECT_EQ(-1, ::kill(encoderPid, 0)); // stopped and reaped
     }
-    ASSERT_TRUE(seen.contains("Converting to AVI")) << seen.toStdString();
-    ::kill(pid_t(p.processId()), SIGINT);
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(130, p.exitCode());
-    EXPECT_TRUE(p.readAllStandardError().contains("Conversion canceled by user!"));
-    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/clip_new.avi")));
 }
 
 TEST(Cli, ConvertsWithTheSecondEngineWithoutFfmpeg) {
@@ -154,13 +169,15 @@ TEST(Cli, ConvertsWithTheSecondEngineWithoutFfmpeg) {
     QFile::copy(testenv::ClipMp4(), home + QStringLiteral("/clip.mp4"));
     QProcessEnvironment noEncoder;
     noEncoder.insert(QStringLiteral("TROVIK_FFMPEG"), QStringLiteral("/nonexistent"));
-    const CliRun r = Cli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("mpeg"),
-                          QStringLiteral("--output-folder"), QStringLiteral("OUT"), QStringLiteral("clip.mp4")},
-                         home, noEncoder);
+    const CliRun r =
+        Cli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("mpeg"),
+             QStringLiteral("--output-folder"), QStringLiteral("OUT"), QStringLiteral("clip.mp4")},
+            home, noEncoder);
     ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
     const QString out = home + QStringLiteral("/OUT/clip_new.mpg");
     EXPECT_GT(QFileInfo(out).size(), 0);
-    EXPECT_TRUE(r.out.contains(QStringLiteral("\"%1\" created successfully.").arg(out))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\"%1\" created successfully.").arg(out)))
+        << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Converting to MPEG... Completed:"))) << r.out.toStdString();
     const QString log = ReadLog(home);
     EXPECT_TRUE(log.contains(QStringLiteral("CTrovikVideoConverter1Dlg::ConvertUsingNCT")));

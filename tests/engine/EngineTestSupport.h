@@ -6,6 +6,7 @@
 #include "engine/ConvertTaskList.h"
 #include "engine/EncoderLocation.h"
 #include "engine/EncodingParameters.h"
+#include "engine/FfmpegProcess.h"
 #include "engine/Pinger.h"
 #include "engine/StopFlag.h"
 #include "support/TestEnv.h"
@@ -116,6 +117,7 @@ protected:
         SetConversionHost(nullptr);
         StopFlag::Instance().Set(false);
         SetEncoderPath(QString());
+        FfmpegProcess::SetSilenceLimit(FfmpegProcess::kDefaultSilenceLimitMs);
     }
 };
 

@@ -4,14 +4,18 @@
 
 #include "engine/EngineExceptions.h"
 #include "engine/ExternalConverter.h"
+#include "engine/FfmpegProcess.h"
 #include "engine/MediaDuration.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
 #include <cerrno>
 #include <csignal>
+#include <thread>
+#include <fstream>
 
 using namespace enginetest;
 
@@ -71,7 +75,9 @@ TEST_F(ExternalConverterTest, FailureHandsOverAndLeavesNoUnfinishedFile) {
         {"silent success", ": > \"$OUT\"; exit 0", false, false, true},
         {"missing encoder", nullptr, false, true, false},
         {"failure keeps a file that was there", "exit 1", true, true, true},
+        {"silent past the limit: a hang", ": > \"$OUT\"; sleep 10", false, true, false},
     };
+    FfmpegProcess::SetSilenceLimit(300);
     const QString clip = testenv::ClipMp4();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,6 +127,46 @@ TEST_F(ExternalConverterTest, StopEndsTheEncoderWithoutSecondEngine) {
     EXPECT_EQ(ESRCH, errno);
     EXPECT_EQ(0, host.ffmpegFailed);
     EXPECT_FALSE(converter.SecondEngineRan());
+    EXPECT_FALSE(Exists(output));
+}
+
+// The encoder prints nothing for long stretches: the stop must not wait for it to print.
+TEST_F(ExternalConverterTest, StopEndsASilentEncoderAtOnce) {
+    const QString dir = testenv::ScratchDir("silent stop");
+    const QString output = dir + "/out.avi";
+    SetEncoderPath(WriteScript(dir, "encoder",
+                               "echo $$ > '" + dir + "/pid'; : > \"$OUT\"; sleep 10 & echo $! > '" + dir +
+                                   "/helper'; wait"));
+    std::thread stopper([] {
+        QThread::msleep(300);
+        StopFlag::Instance().Set(true);
+    });
+    ExternalConverter converter(testenv::ClipMp4(), output, AviParameters(), nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_THROW(converter.Convert(), stop_by_user_exception);
+    const qint64 elapsed = timer.elapsed();
+    stopper.join();
+    EXPECT_LT(elapsed, 1500); // the fault is a wait of 10 s
+
+    for (const char* name : {"/pid", "/helper"}) {
+        QFile pidFile(dir + name);
+        ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+        const pid_t pid = static_cast<pid_t>(pidFile.readAll().trimmed().toInt());
+        ASSERT_GT(pid, 0);
+        bool gone = false; // or a zombie left to init, which reaps it
+        for (int i = 0; i < 100 && !gone; ++i) {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const auto close = line.rfind(')');
+            gone = line.empty() || (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z');
+            if (!gone)
+                QThread::msleep(10);
+        }
+        EXPECT_TRUE(gone) << name;
+    }
+    EXPECT_EQ(0, host.ffmpegFailed);
     EXPECT_FALSE(Exists(output));
 }
 

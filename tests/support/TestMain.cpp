@@ -1,14 +1,28 @@
-// Test main of every test executable: a private environment, then a Qt application
-// object (offscreen), then GoogleTest.
+// Test main of every test executable: a private environment, then the Qt application
+// object the executable's folder needs (chosen by a compile definition: widgets for the
+// window's tests, drawing for the DVD menu's, Qt Core alone for the rest), then GoogleTest.
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#if defined(TROVIK_TEST_GUI)
 #include <QApplication>
+using TestApplication = QApplication;
+#elif defined(TROVIK_TEST_PAINT)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 int main(int argc, char** argv) {
     testenv::Init();
-    QApplication app(argc, argv);
+#if defined(TROVIK_TEST_GUI) || defined(TROVIK_TEST_PAINT)
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <sys/stat.h>
+
 namespace {
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
@@ -22,7 +24,7 @@ struct PreviewModel {
     CTrovikVideoConverter1Dlg dlg{prompt, testenv::ScratchDir() + QStringLiteral("/s.conf")};
     int pictures = 0;
     PreviewModel() {
-        QObject::connect(&dlg, &CTrovikVideoConverter1Dlg::previewPicture, [this](const QImage&) { ++pictures; });
+        QObject::connect(&dlg, &CTrovikVideoConverter1Dlg::previewPicture, [this](const QVariant&) { ++pictures; });
         dlg.InitPlayer();
         dlg.OnInitDialog();
     }
@@ -80,4 +82,14 @@ TEST(Preview, CommandLineFileOpensPausedAndBadFilesFailCleanly) {
     EXPECT_FALSE(m.dlg.IsPreviewOpen());
     m.dlg.OnSeekVideo(50); // nothing open: the slider goes back to 0
     EXPECT_EQ(0, m.dlg.PreviewPosition());
+
+    // Only regular files are opened: a named pipe nobody writes would block the open for
+    // ever, a folder or a device is no video.
+    const QString fifo = testenv::ScratchDir() + QStringLiteral("/pipe.avi");
+    ASSERT_EQ(0, ::mkfifo(QFile::encodeName(fifo).constData(), 0600));
+    for (const QString& path : {fifo, testenv::ScratchDir(), QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(m.dlg.ViewVideo(path));
+        EXPECT_FALSE(m.dlg.IsPreviewOpen());
+    }
 }

@@ -11,6 +11,9 @@ extern "C" {
 
 #include <SDL2/SDL.h>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace {
@@ -100,13 +103,24 @@ bool OpenVideoStream(PlayerState& s, int index) {
 } // namespace
 
 bool OpenPlayerInput(PlayerState& s) {
-    const QByteArray path = s.filePath.toUtf8();
+    // Only regular files, as for the input list: opening a named pipe or a device would
+    // block where no abort reaches.
+    if (!QFileInfo(s.filePath).isFile()) {
+        WriteLog(L"%s: not a regular file", s.filePath);
+        return false;
+    }
+    // The "file:" prefix keeps a name such as "concat:x.avi" from choosing a protocol.
+    const QByteArray path = QByteArray("file:") + QFile::encodeName(s.filePath);
     s.format = avformat_alloc_context();
     if (!s.format)
         return false;
     s.format->interrupt_callback.callback = InterruptOnAbort;
     s.format->interrupt_callback.opaque = &s;
-    if (avformat_open_input(&s.format, path.constData(), nullptr, nullptr) < 0) {
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&s.format, path.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
         // the context is freed by the failed open
         WriteLog(L"%s: could not open the file", s.filePath);
         return false;

@@ -48,6 +48,8 @@ bool CVideoPlayer::Init(int left, int top, int width, int height, PlayerSurface*
 bool CVideoPlayer::StartServices() {
     if (m_servicesStarted)
         return true;
+    // SIGINT and SIGTERM stay the program's: they close the window, not just the sound.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_TIMER) != 0) {
         // No usable sound system: the silent driver keeps the timing of the sound.
         WriteLog(L"SDL audio: %s; using the dummy driver", SDL_GetError());

@@ -18,7 +18,8 @@ void CMainWindow::ConnectPreview() {
         if (!m_controls.preview->IsDragging())
             m_controls.preview->SetPos(position);
     });
-    connect(&m_model, &M::previewPicture, this, &CMainWindow::OnPreviewPicture);
+    connect(&m_model, &M::previewPicture, this,
+            [this](const QVariant& picture) { OnPreviewPicture(picture.value<QImage>()); });
     connect(&m_model, &M::previewPlayingChanged, this, &CMainWindow::OnPreviewPlayingChanged);
 }
 

@@ -7,7 +7,7 @@
 #include "ui/skin/MPEG4Dlg.h"
 #include "ui/skin/PngButton.h"
 #include "ui/skin/Skin.h"
-#include "ui/view/BurnerDevices.h"
+#include "platform/BurnerDevices.h"
 #include "ui/view/NctCodecDlg.h"
 #include "ui/view/SettingsSheet.h"
 #include "ui/view/SettingsStyle.h"

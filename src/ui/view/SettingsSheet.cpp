@@ -5,7 +5,7 @@
 #include "shell/Log.h"
 #include "ui/skin/PngButton.h"
 #include "ui/skin/Skin.h"
-#include "ui/view/BurnerDevices.h"
+#include "platform/BurnerDevices.h"
 #include "ui/view/OutputFormatPage.h"
 #include "ui/view/SettingsPage.h"
 #include "ui/view/SettingsStyle.h"

@@ -12,7 +12,7 @@ AVPixelFormat Argb32() {
     return Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
 }
 
-AVFrame Wrap(const QImage& image) {
+AVFrame Wrap(const Picture& image) {
     AVFrame f{};
     f.format = Argb32();
     f.width = image.width();
@@ -26,15 +26,13 @@ AVFrame Wrap(const QImage& image) {
 FrameResizer::FrameResizer() : m_scaler(std::make_unique<PictureScaler>()) {}
 FrameResizer::~FrameResizer() = default;
 
-QImage FrameResizer::Resize(const QImage& frame, int width, int height, double framePixelAspect,
+Picture FrameResizer::Resize(const Picture& frame, int width, int height, double framePixelAspect,
                             double targetPixelAspect) {
     if (frame.isNull() || width <= 0 || height <= 0)
         return {};
-    const QImage src = frame.format() == QImage::Format_ARGB32 || frame.format() == QImage::Format_RGB32
-                           ? frame
-                           : frame.convertToFormat(QImage::Format_ARGB32);
+    const Picture& src = frame;
     const QRect rect = PictureRect(src.size(), framePixelAspect, QSize(width, height), targetPixelAspect, 1);
-    QImage out(rect.size(), QImage::Format_ARGB32);
+    Picture out(rect.size());
     if (out.isNull())
         return {};
     const AVFrame in = Wrap(src);
@@ -45,22 +43,21 @@ QImage FrameResizer::Resize(const QImage& frame, int width, int height, double f
     return out;
 }
 
-QImage FrameResizer::Fit(const QImage& frame, int width, int height, double framePixelAspect,
+Picture FrameResizer::Fit(const Picture& frame, int width, int height, double framePixelAspect,
                          double targetPixelAspect) {
-    const QImage picture = Resize(frame, width, height, framePixelAspect, targetPixelAspect);
+    const Picture picture = Resize(frame, width, height, framePixelAspect, targetPixelAspect);
     if (picture.isNull())
         return {};
-    QImage buffer(width, height, QImage::Format_ARGB32);
+    Picture buffer(width, height);
     CentreFrame(picture, buffer);
     return buffer;
 }
 
-void CentreFrame(const QImage& picture, QImage& buffer) {
+void CentreFrame(const Picture& picture, Picture& buffer) {
     if (buffer.isNull())
         return;
-    const int bytesPerPixel = buffer.depth() / 8;
-    const QImage src =
-        picture.format() == buffer.format() ? picture : picture.convertToFormat(buffer.format());
+    constexpr int bytesPerPixel = 4;
+    const Picture& src = picture;
     const int dx = buffer.width() - src.width();
     const int dy = buffer.height() - src.height();
     // Negative margins cut the picture symmetrically.

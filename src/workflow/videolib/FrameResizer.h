@@ -1,7 +1,7 @@
 #pragma once
 // The frame resizer: scales a BGRA picture to fit a frame size while keeping its
 // shape, and places a picture centred in a frame buffer with black margins.
-#include <QImage>
+#include "workflow/videolib/Picture.h"
 
 #include <memory>
 
@@ -17,24 +17,24 @@ public:
     FrameResizer& operator=(const FrameResizer&) = delete;
 
     // `frame` scaled to the largest size that fits in width x height with its shape
-    // kept (QImage::Format_ARGB32). Pixel aspects are the width of one pixel relative
+    // kept (32-bit). Pixel aspects are the width of one pixel relative
     // to its height in the picture and in the target frame (8/9 or 16/15 for 4:3
     // discs, 1 for square pixels). Null image for an empty frame or target.
-    QImage Resize(const QImage& frame, int width, int height, double framePixelAspect = 1.0,
+    Picture Resize(const Picture& frame, int width, int height, double framePixelAspect = 1.0,
                   double targetPixelAspect = 1.0);
 
     // Resize, then centred into a black width x height frame.
-    QImage Fit(const QImage& frame, int width, int height, double framePixelAspect = 1.0,
+    Picture Fit(const Picture& frame, int width, int height, double framePixelAspect = 1.0,
                double targetPixelAspect = 1.0);
 
 private:
     std::unique_ptr<PictureScaler> m_scaler;
 };
 
-// Copies `picture` centred into `buffer` (both 32-bit): the width difference is split
+// Copies `picture` centred into `buffer`: the width difference is split
 // into a left margin of half of it, rounded down, and a right margin of the rest; the
 // height difference likewise into top and bottom margins. Margins become black
 // (zero bytes). A picture larger than the buffer is cut to it the same way.
-void CentreFrame(const QImage& picture, QImage& buffer);
+void CentreFrame(const Picture& picture, Picture& buffer);
 
 } // namespace videolib

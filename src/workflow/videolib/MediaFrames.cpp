@@ -28,13 +28,13 @@ int VideoFrame::Height() const {
     return m_frame ? m_frame->height : 0;
 }
 
-QImage VideoFrame::ToImage() const {
+Picture VideoFrame::ToImage() const {
     if (!m_frame)
         return {};
-    QImage image(m_frame->width, m_frame->height, QImage::Format_ARGB32);
+    Picture image(m_frame->width, m_frame->height);
     if (image.isNull())
         return {};
-    // QImage's ARGB32 is B, G, R, A in memory on little-endian machines.
+    // 0xAARRGGBB words are B, G, R, A in memory on little-endian machines.
     AVFrame target{};
     target.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
     target.width = image.width();

@@ -4,7 +4,7 @@
 // them once, straight to what its encoder needs. Copying a VideoFrame or AudioBlock
 // shares the data.
 #include <QByteArray>
-#include <QImage>
+#include "workflow/videolib/Picture.h"
 
 #include <memory>
 
@@ -27,8 +27,8 @@ public:
     double PixelAspect() const { return m_pixelAspect; }
     const AVFrame* Frame() const { return m_frame.get(); }
 
-    // The picture as 32-bit BGRA (QImage::Format_ARGB32, opaque), same size.
-    QImage ToImage() const;
+    // The picture as 32-bit BGRA (Picture, opaque), same size.
+    Picture ToImage() const;
 
 private:
     std::shared_ptr<AVFrame> m_frame;

@@ -380,14 +380,12 @@ VideoResult MediaWriter::WriteVideo(const VideoFrame& frame) {
     return EncodePicture(frame.Frame(), frame.PixelAspect(), repeats);
 }
 
-VideoResult MediaWriter::WriteVideo(const QImage& image, double pixelAspect) {
+VideoResult MediaWriter::WriteVideo(const Picture& image, double pixelAspect) {
     if (!m_oc)
         return Fail(VideoStatus::NotOpen, QStringLiteral("The output is not created"));
     if (!m_venc || image.isNull())
         return VideoResult::Success();
-    const QImage argb = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
-                            ? image
-                            : image.convertToFormat(QImage::Format_ARGB32);
+    const Picture& argb = image;
     AVFrame src{};
     src.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
     src.width = argb.width();

@@ -119,8 +119,8 @@ VideoResult VideoFile::ReadVideo(VideoFrame& frame) {
     return m_in->ReadVideo(frame);
 }
 
-VideoResult VideoFile::ReadVideo(QImage& image) {
-    image = QImage();
+VideoResult VideoFile::ReadVideo(Picture& image) {
+    image = Picture();
     VideoFrame frame;
     VideoResult r = ReadVideo(frame);
     if (!r || frame.IsEmpty())
@@ -238,7 +238,7 @@ int VideoFile::GetOutputChannels() const {
 VideoResult VideoFile::WriteVideo(const VideoFrame& frame) {
     return m_out ? m_out->WriteVideo(frame) : NotOpen();
 }
-VideoResult VideoFile::WriteVideo(const QImage& image, double pixelAspect) {
+VideoResult VideoFile::WriteVideo(const Picture& image, double pixelAspect) {
     return m_out ? m_out->WriteVideo(image, pixelAspect) : NotOpen();
 }
 VideoResult VideoFile::PadVideoTo(qint64 ms) {

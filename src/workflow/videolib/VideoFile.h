@@ -9,7 +9,7 @@
 //     VideoFrame f;  in.ReadVideo(f);          // f.IsEmpty() at the end of the video
 //     AudioBlock a;  in.ReadAudio(a);          // a.IsEmpty() at the end of the audio
 //     in.CloseFile();
-// Decoded pictures and audio blocks keep the decoder's formats; ReadVideo(QImage&)
+// Decoded pictures and audio blocks keep the decoder's formats; ReadVideo(Picture&)
 // and ReadAudio(QByteArray&, ...) give BGRA pixels and 16-bit PCM for callers that
 // need the data itself. Positions count milliseconds from the start of the file.
 //
@@ -41,7 +41,7 @@
 #include "workflow/videolib/VideoLibTypes.h"
 
 #include <QByteArray>
-#include <QImage>
+#include "workflow/videolib/Picture.h"
 #include <QSize>
 #include <QString>
 
@@ -91,8 +91,8 @@ public:
     // video). Damaged packets are skipped; an error only when reading fails outright
     // or no picture at all could be decoded.
     VideoResult ReadVideo(VideoFrame& frame);
-    // The same, as a 32-bit BGRA image (QImage::Format_ARGB32); null image at the end.
-    VideoResult ReadVideo(QImage& image);
+    // The same, as a 32-bit BGRA picture; null picture at the end.
+    VideoResult ReadVideo(Picture& image);
     // The next decoded audio block; empty at the end of the audio (or without audio).
     VideoResult ReadAudio(AudioBlock& block);
     // The same, as interleaved signed 16-bit samples at its own rate and channels
@@ -133,7 +133,7 @@ public:
     // `pixelAspect` is the width of the image's pixels relative to their height; 0 =
     // the output's own when the image has the output's size (a frame buffer made for
     // it, e.g. 720 x 576 for a 4:3 DVD), square otherwise.
-    VideoResult WriteVideo(const QImage& image, double pixelAspect = 0);
+    VideoResult WriteVideo(const Picture& image, double pixelAspect = 0);
     // Black frames up to `ms` of output time (a source without pictures).
     VideoResult PadVideoTo(qint64 ms);
     // Encodes a decoded audio block (the first block's timestamp is honoured: a late

@@ -2,7 +2,7 @@
 // choice selects other tables, OK / Cancel, the page it opens on and the device list.
 #include "formats/OutputFormats.h"
 #include "ui/skin/PngButton.h"
-#include "ui/view/BurnerDevices.h"
+#include "platform/BurnerDevices.h"
 #include "ui/view/OutputFormatPage.h"
 #include "ui/view/SettingsSheet.h"
 

@@ -1,7 +1,7 @@
 // Pictures of the settings sheet, one per page, saved in $TROVIK_SCREENSHOT_DIR when set.
 #include "formats/OutputFormats.h"
 #include "ui/skin/Screenshot.h"
-#include "ui/view/BurnerDevices.h"
+#include "platform/BurnerDevices.h"
 #include "ui/view/OutputFormatPage.h"
 #include "ui/view/SettingsSheet.h"
 

@@ -57,11 +57,11 @@ double DurationOf(const QJsonObject& probe) {
     return ok ? d : -1;
 }
 
-QImage PictureAt(const QString& path, double seconds) {
+videolib::Picture PictureAt(const QString& path, double seconds) {
     videolib::VideoFile in;
     if (!in.OpenFiles(path).Ok())
         return {};
-    QImage image;
+    videolib::Picture image;
     while (in.ReadVideo(image).Ok() && !image.isNull())
         if (in.GetVideoPosition() >= seconds * 1000)
             return image;

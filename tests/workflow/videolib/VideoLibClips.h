@@ -1,6 +1,6 @@
 #pragma once
 // Clips and probing shared by the video library tests.
-#include <QImage>
+#include "workflow/videolib/Picture.h"
 #include <QJsonObject>
 #include <QString>
 
@@ -22,6 +22,6 @@ double DurationOf(const QJsonObject& probe);
 
 // The picture at about `seconds` of a file, read back through the library's own
 // decoder as BGRA; null when there is none.
-QImage PictureAt(const QString& path, double seconds);
+videolib::Picture PictureAt(const QString& path, double seconds);
 
 } // namespace vltest

@@ -182,9 +182,8 @@ TEST(VideoFileInput, ReportsTheStreamsAndDeliversEveryPictureAndSample) {
     EXPECT_EQ(in.GetHeight(), 240);
 
     int pictures = 0;
-    QImage image;
+    Picture image;
     while (in.ReadVideo(image).Ok() && !image.isNull()) {
-        EXPECT_EQ(image.format(), QImage::Format_ARGB32);
         EXPECT_EQ(image.size(), QSize(320, 240));
         EXPECT_EQ(in.GetVideoPosition(), (pictures + 1) * 40);
         ++pictures;
@@ -217,8 +216,8 @@ TEST(VideoFileOutput, EncodesBgraFramesAndPcmBlocksOrDiscardsThem) {
         ASSERT_TRUE(out.CreateOutput(path, s, SourceInfo{}).Ok());
         EXPECT_EQ(out.GetOutputSize(), QSize(480, 576));
         EXPECT_EQ(out.GetOutputSampleRate(), 44100);
-        QImage frame(480, 576, QImage::Format_ARGB32); // a frame buffer of the disc's own size
-        frame.fill(Qt::blue);
+        Picture frame(480, 576); // a frame buffer of the disc's own size
+        frame.fill(0xff0000ffu); // blue
         const QByteArray second(44100 * 2 * 2, '\0'); // 1 s of stereo silence
         for (int i = 0; i < 50; ++i)
             ASSERT_TRUE(out.WriteVideo(frame).Ok());
@@ -230,10 +229,10 @@ TEST(VideoFileOutput, EncodesBgraFramesAndPcmBlocksOrDiscardsThem) {
             ASSERT_TRUE(out.Close().Ok());
             EXPECT_NEAR(vltest::DurationOf(vltest::Probe(path)), 2.0, 0.15);
             // Taken as it is, edge to edge: no bars from treating its pixels as square.
-            const QImage back = vltest::PictureAt(path, 1.0);
+            const Picture back = vltest::PictureAt(path, 1.0);
             ASSERT_EQ(back.size(), QSize(480, 576));
             for (const QPoint p : {QPoint(2, 288), QPoint(477, 288), QPoint(240, 2)})
-                EXPECT_GT(qBlue(back.pixel(p)), 200) << p.x() << "," << p.y();
+                EXPECT_GT(BlueOf(back.pixel(p)), 200) << p.x() << "," << p.y();
         } else {
             out.Discard();
             EXPECT_FALSE(QFileInfo::exists(path));
@@ -263,7 +262,7 @@ TEST(VideoFileOutput, RefusesSettingsItCannotUseWithoutCreatingAFile) {
         const VideoResult r = out.CreateOutput(dir + "/out.bin", c.settings, SourceInfo{640, 360, 1.0, 25});
         EXPECT_EQ(r.status, c.status) << StatusName(r.status).toStdString() << " " << r.text.toStdString();
         EXPECT_FALSE(out.IsCreated());
-        EXPECT_EQ(out.WriteVideo(QImage(16, 16, QImage::Format_ARGB32)).status, VideoStatus::NotOpen);
+        EXPECT_EQ(out.WriteVideo(Picture(16, 16)).status, VideoStatus::NotOpen);
     }
     EXPECT_TRUE(FilesIn(dir).isEmpty());
 }

@@ -14,12 +14,13 @@ using namespace videolib;
 
 namespace {
 
-bool IsBlack(QRgb p) {
-    return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40;
+bool IsBlack(Pixel p) {
+    return RedOf(p) < 40 && GreenOf(p) < 40 && BlueOf(p) < 40;
 }
-bool IsWhite(QRgb p) {
-    return qRed(p) > 215 && qGreen(p) > 215 && qBlue(p) > 215;
+bool IsWhite(Pixel p) {
+    return RedOf(p) > 215 && GreenOf(p) > 215 && BlueOf(p) > 215;
 }
+constexpr Pixel kWhite = 0xffffffffu;
 
 struct ResizeCase {
     const char* name;
@@ -60,12 +61,12 @@ TEST(FrameResizer, KeepsTheShapeAndFitCentresWithBlackBars) {
     FrameResizer resizer;
     for (const ResizeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        QImage white(c.picture, QImage::Format_ARGB32);
-        white.fill(Qt::white);
-        const QImage resized =
+        Picture white(c.picture);
+        white.fill(kWhite);
+        const Picture resized =
             resizer.Resize(white, c.target.width(), c.target.height(), 1.0, c.targetPixelAspect);
         EXPECT_EQ(resized.size(), c.resized);
-        const QImage fitted =
+        const Picture fitted =
             resizer.Fit(white, c.target.width(), c.target.height(), 1.0, c.targetPixelAspect);
         ASSERT_EQ(fitted.size(), c.target);
         for (const QPoint& p : c.black)
@@ -76,15 +77,15 @@ TEST(FrameResizer, KeepsTheShapeAndFitCentresWithBlackBars) {
 }
 
 TEST(FrameResizer, CentreFrameSplitsOddMarginsLeftAndTopRoundedDown) {
-    QImage picture(3, 1, QImage::Format_ARGB32);
-    picture.fill(Qt::white);
-    QImage buffer(6, 4, QImage::Format_ARGB32);
-    buffer.fill(Qt::red); // old content must not survive in the margins
+    Picture picture(3, 1);
+    picture.fill(kWhite);
+    Picture buffer(6, 4);
+    buffer.fill(0xffff0000u); // old content must not survive in the margins
     CentreFrame(picture, buffer);
     // width difference 3: left 1, right 2; height difference 3: top 1, bottom 2.
     for (int x = 0; x < 6; ++x)
         for (int y = 0; y < 4; ++y)
-            EXPECT_EQ(buffer.pixel(x, y), (y == 1 && x >= 1 && x <= 3) ? QColor(Qt::white).rgb() : 0u)
+            EXPECT_EQ(buffer.pixel(x, y), (y == 1 && x >= 1 && x <= 3) ? kWhite : 0u)
                 << x << "," << y;
 }
 
@@ -114,7 +115,7 @@ TEST(FrameFitting, RealVideo1OriginalSizeOf640x360IsPaddedTo640x368) {
     EXPECT_EQ(video.value("codec_name").toString(), "rv10");
     EXPECT_EQ(video.value("width").toInt(), 640);
     EXPECT_EQ(video.value("height").toInt(), 368);
-    const QImage picture = vltest::PictureAt(output, 1.0);
+    const Picture picture = vltest::PictureAt(output, 1.0);
     ASSERT_EQ(picture.size(), QSize(640, 368));
     EXPECT_TRUE(IsBlack(picture.pixel(320, 1)));
     EXPECT_TRUE(IsBlack(picture.pixel(320, 366)));
@@ -127,7 +128,7 @@ TEST(FrameFitting, DiscOutputLetterboxes16By9InThe4By3Frame) {
     ASSERT_TRUE(
         ConvertFile(vltest::ClipWhiteVideoOnly(), output, DiscOutputSettings(OutputType::Dvd, true, 5000))
             .Ok());
-    const QImage picture = vltest::PictureAt(output, 1.0);
+    const Picture picture = vltest::PictureAt(output, 1.0);
     ASSERT_EQ(picture.size(), QSize(720, 576));
     // Shown as 4:3, a 16:9 picture fills 432 of the 576 lines: bars of 72 lines.
     EXPECT_TRUE(IsBlack(picture.pixel(360, 60)));

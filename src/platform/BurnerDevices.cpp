@@ -1,6 +1,4 @@
-#include "ui/view/BurnerDevices.h"
-
-#include "shell/Log.h"
+#include "platform/BurnerDevices.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +32,6 @@ QString BurnerDisplayName(const QString& devicePath) {
 }
 
 QStringList DeviceListTexts(const QStringList& burnerDevices) {
-    WriteLog(L"DeviceListTexts - %d drives", int(burnerDevices.size()));
     QStringList texts;
     for (const QString& device : burnerDevices)
         texts << BurnerDisplayName(device);

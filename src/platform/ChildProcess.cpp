@@ -1,0 +1,412 @@
+#include "platform/ChildProcess.h"
+
+#include "platform/ChildGroups.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void CloseFd(int& fd) {
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+// Moves a descriptor to 3 or above (close-on-exec), so that dup2 onto 0..2 in the child can
+// never overwrite another pipe end.
+bool RaiseFd(int& fd) {
+    if (fd > 2)
+        return true;
+    const int raised = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (raised < 0)
+        return false;
+    ::close(fd);
+    fd = raised;
+    return true;
+}
+
+bool MakePipe(int fds[2]) {
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    if (!RaiseFd(fds[0]) || !RaiseFd(fds[1])) {
+        const int error = errno;
+        CloseFd(fds[0]);
+        CloseFd(fds[1]);
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+// In the forked child: only async-signal-safe calls until exec.
+void CloseOtherDescriptors(int keep) {
+    if (keep > 3)
+        ::syscall(SYS_close_range, 3u, static_cast<unsigned>(keep - 1), 0u);
+    ::syscall(SYS_close_range, static_cast<unsigned>(keep + 1), ~0u, 0u);
+}
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// A name without a slash is looked up on PATH (before fork: no allocation in the child).
+std::string ResolveProgram(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos)
+        return name;
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        const auto colon = rest.find(':');
+        std::string dir(rest.substr(0, colon));
+        if (dir.empty())
+            dir = ".";
+        const std::string candidate = dir + "/" + name;
+        if (IsExecutableFile(candidate))
+            return candidate;
+        if (colon == std::string_view::npos)
+            break;
+        rest.remove_prefix(colon + 1);
+    }
+    return name; // exec reports ENOENT
+}
+
+std::vector<std::string> BuildEnvironment(const std::vector<std::pair<std::string, std::string>>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string_view entry(*e);
+        bool replaced = false;
+        for (const auto& [name, value] : extra)
+            if (entry.size() > name.size() && entry.substr(0, name.size()) == name && entry[name.size()] == '=')
+                replaced = true;
+        if (!replaced)
+            env.emplace_back(entry);
+    }
+    for (const auto& [name, value] : extra)
+        env.push_back(name + "=" + value);
+    return env;
+}
+
+void WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+int MsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left < 0 ? 0 : static_cast<int>(left);
+}
+
+} // namespace
+
+// ---- CancelToken ----------------------------------------------------------------------------
+
+CancelToken::CancelToken() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (m_fd >= 0)
+        RaiseFd(m_fd);
+}
+
+CancelToken::~CancelToken() {
+    CloseFd(m_fd);
+}
+
+void CancelToken::Cancel() noexcept {
+    // The counter only grows; it stays readable (non-zero) until Reset.
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(m_fd, &one, sizeof one);
+}
+
+void CancelToken::Reset() noexcept {
+    std::uint64_t value = 0;
+    [[maybe_unused]] ssize_t n = ::read(m_fd, &value, sizeof value);
+}
+
+bool CancelToken::IsCancelled() const noexcept {
+    pollfd p{m_fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+// ---- ChildProcess ---------------------------------------------------------------------------
+
+ChildProcess::~ChildProcess() {
+    Kill();
+}
+
+bool ChildProcess::Start(const ChildSpec& spec) {
+    Kill();
+    m_spec = spec;
+    if (m_spec.chunkSize == 0)
+        m_spec.chunkSize = 1;
+    m_haveStatus = false;
+    m_status = 0;
+    if (spec.argv.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    // Everything the child needs is prepared before fork.
+    const std::string program = ResolveProgram(spec.argv[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : spec.argv)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const std::vector<std::string> envStorage = BuildEnvironment(spec.env);
+    std::vector<char*> envp;
+    for (const std::string& e : envStorage)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const char* workdir = spec.workdir.empty() ? nullptr : spec.workdir.c_str();
+
+    int output[2] = {-1, -1};
+    int input[2] = {-1, -1};
+    int report[2] = {-1, -1}; // the child writes errno here when chdir or exec fails
+    const auto fail = [&]() {
+        const int error = errno;
+        for (int* fd : {&output[0], &output[1], &input[0], &input[1], &report[0], &report[1]})
+            CloseFd(*fd);
+        errno = error;
+        return false;
+    };
+    if (!MakePipe(output) || !MakePipe(input) || !MakePipe(report))
+        return fail();
+
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int s : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+            ::signal(s, SIG_DFL);
+        ::dup2(input[0], 0);
+        ::dup2(output[1], 1);
+        ::dup2(output[1], 2);
+        CloseOtherDescriptors(report[1]);
+        int error = 0;
+        if (workdir && ::chdir(workdir) != 0)
+            error = errno;
+        if (error == 0) {
+            ::execve(program.c_str(), argv.data(), envp.data());
+            error = errno;
+        }
+        [[maybe_unused]] ssize_t written = ::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    if (pid < 0)
+        return fail();
+    ::setpgid(pid, pid); // also done by the child; whichever runs first wins
+    CloseFd(report[1]);
+    CloseFd(output[1]);
+    CloseFd(input[0]);
+    int childError = 0;
+    ssize_t got;
+    do {
+        got = ::read(report[0], &childError, sizeof childError);
+    } while (got < 0 && errno == EINTR);
+    CloseFd(report[0]);
+    if (got == static_cast<ssize_t>(sizeof childError)) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        errno = childError;
+        return fail();
+    }
+    m_pid = pid;
+    RegisterChildGroup(pid);
+    m_output = output[0];
+    m_input = input[1];
+    return true;
+}
+
+ChildResult ChildProcess::Run(const OutputCallback& onOutput, const CancelToken* cancel) {
+    ChildResult result;
+    if (m_pid <= 0) {
+        result.error = EINVAL;
+        return result;
+    }
+    std::vector<char> buffer(m_spec.chunkSize);
+    auto lastOutput = Clock::now();
+    bool ended = false;
+    try {
+        while (!ended) {
+            pollfd fds[2] = {{m_output, POLLIN, 0}, {cancel ? cancel->PollFd() : -1, POLLIN, 0}};
+            int timeout = -1;
+            if (m_spec.silenceLimitMs > 0)
+                timeout = MsLeft(lastOutput + std::chrono::milliseconds(m_spec.silenceLimitMs));
+            const int ready = ::poll(fds, 2, timeout);
+            if (ready < 0) {
+                if (errno == EINTR)
+                    continue;
+                break; // cannot wait: treated as the end of the output
+            }
+            if (cancel && (fds[1].revents & POLLIN)) {
+                Stop(cancel);
+                result.end = ChildResult::End::Cancelled;
+                return result;
+            }
+            if (ready == 0) {
+                Stop(cancel);
+                result.end = ChildResult::End::Silent;
+                return result;
+            }
+            if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+                const ssize_t got = ::read(m_output, buffer.data(), buffer.size());
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0) {
+                    ended = true;
+                    result.outputEnded = got == 0;
+                    break;
+                }
+                lastOutput = Clock::now();
+                if (onOutput)
+                    onOutput(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+            }
+        }
+    } catch (...) {
+        Kill();
+        throw;
+    }
+    // The output has ended: the child normally exits at once. One that lingers with its
+    // output closed is still subject to the cancel token and the silence limit.
+    while (!Reap(0)) {
+        pollfd p{cancel ? cancel->PollFd() : -1, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 10);
+        if (ready > 0 && (p.revents & POLLIN)) {
+            Stop(cancel);
+            result.end = ChildResult::End::Cancelled;
+            return result;
+        }
+        if (m_spec.silenceLimitMs > 0 &&
+            Clock::now() - lastOutput > std::chrono::milliseconds(m_spec.silenceLimitMs)) {
+            Stop(cancel);
+            result.end = ChildResult::End::Silent;
+            return result;
+        }
+    }
+    CloseFds();
+    if (m_haveStatus && WIFEXITED(m_status)) {
+        result.end = ChildResult::End::Exited;
+        result.exitCode = WEXITSTATUS(m_status);
+    } else if (m_haveStatus && WIFSIGNALED(m_status)) {
+        result.end = ChildResult::End::Signalled;
+        result.signal = WTERMSIG(m_status);
+    } else {
+        result.end = ChildResult::End::Signalled; // reaped elsewhere: the status is lost
+    }
+    return result;
+}
+
+void ChildProcess::Stop(const CancelToken*) {
+    if (m_pid <= 0)
+        return;
+    if (m_spec.stopStyle == StopStyle::QuitKey && m_input >= 0) {
+        const auto old = ::signal(SIGPIPE, SIG_IGN);
+        WriteAll(m_input, "q");
+        ::signal(SIGPIPE, old);
+    }
+    ::kill(-m_pid, SIGTERM);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(m_spec.graceMs);
+    // Keep the pipe drained (a child blocked on a full pipe could not end) until it exits.
+    const pid_t group = m_pid;
+    char sink[4096];
+    while (!Reap(0)) {
+        if (Clock::now() >= deadline) {
+            Kill();
+            return;
+        }
+        pollfd p{m_output, POLLIN, 0};
+        if (m_output >= 0 && ::poll(&p, 1, std::min(10, MsLeft(deadline))) > 0) {
+            const ssize_t got = ::read(m_output, sink, sizeof sink);
+            if (got == 0)
+                CloseFd(m_output);
+        } else if (m_output < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    // Helpers the child left behind belong to its group: they go with it. (The group id
+    // cannot be reused while any member lives.)
+    ::kill(-group, SIGKILL);
+    CloseFds();
+}
+
+bool ChildProcess::Reap(int timeoutMs) {
+    if (m_pid <= 0)
+        return true;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    while (true) {
+        int status = 0;
+        const pid_t done = ::waitpid(m_pid, &status, timeoutMs < 0 ? 0 : WNOHANG);
+        if (done == m_pid) {
+            m_status = status;
+            m_haveStatus = true;
+            break;
+        }
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            break; // reaped elsewhere
+        }
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    UnregisterChildGroup(m_pid);
+    m_pid = -1;
+    return true;
+}
+
+void ChildProcess::Kill() {
+    if (m_pid > 0) {
+        ::kill(-m_pid, SIGKILL);
+        ::kill(m_pid, SIGKILL);
+        Reap(-1);
+    }
+    CloseFds();
+}
+
+void ChildProcess::CloseFds() {
+    CloseFd(m_output);
+    CloseFd(m_input);
+}
+
+ChildResult RunChild(const ChildSpec& spec, const OutputCallback& onOutput, const CancelToken* cancel) {
+    ChildProcess child;
+    if (!child.Start(spec)) {
+        ChildResult result;
+        result.end = ChildResult::End::FailedToStart;
+        result.error = errno;
+        return result;
+    }
+    return child.Run(onOutput, cancel);
+}
+
+} // namespace platform

@@ -1,0 +1,194 @@
+// Child processes: output, exit status, working folder and environment, and every way a run
+// ends early (cancel, silence, a failing reader) leaving no process behind.
+#include "platform/ChildGroups.h"
+#include "platform/ChildProcess.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+using platform::ChildResult;
+using platform::ChildSpec;
+using End = platform::ChildResult::End;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+ChildSpec Bash(const std::string& script) {
+    ChildSpec spec;
+    spec.argv = {"bash", "-c", script};
+    return spec;
+}
+
+ChildSpec Program(const std::string& name) {
+    ChildSpec spec;
+    spec.argv = {name};
+    return spec;
+}
+
+struct Outcome {
+    ChildResult result;
+    std::string output;
+    double seconds = 0;
+};
+
+Outcome RunIt(const ChildSpec& spec, const platform::CancelToken* cancel = nullptr) {
+    Outcome run;
+    const auto start = Clock::now();
+    run.result = platform::RunChild(spec, [&](std::string_view chunk) { run.output += chunk; }, cancel);
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return run;
+}
+
+// Gone, or a zombie about to be collected by its new parent.
+bool ProcessGone(pid_t pid) {
+    for (int i = 0; i < 200; ++i) {
+        if (::kill(pid, 0) != 0 && errno == ESRCH)
+            return true;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z')
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+pid_t ReadPid(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return static_cast<pid_t>(f.readAll().trimmed().toInt());
+}
+
+} // namespace
+
+TEST(ChildProcess, JoinsOutputAndReportsTheExitStatus) {
+    const QString dir = testenv::ScratchDir("child");
+    ChildSpec spec = Bash("printf out; printf err >&2; pwd; echo \"$EXTRA/$HOME\"; exit 3");
+    spec.workdir = dir.toStdString();
+    spec.env = {{"EXTRA", "added"}, {"HOME", "/replaced"}};
+    spec.chunkSize = 2;
+    const Outcome run = RunIt(spec);
+    EXPECT_EQ(End::Exited, run.result.end);
+    EXPECT_EQ(3, run.result.exitCode);
+    EXPECT_TRUE(run.result.outputEnded);
+    EXPECT_EQ("outerr" + QDir(dir).canonicalPath().toStdString() + "\nadded//replaced\n", run.output);
+}
+
+TEST(ChildProcess, StartFailuresAreReportedWithTheirError) {
+    struct Case {
+        const char* name;
+        ChildSpec spec;
+        int error;
+    };
+    ChildSpec missingDir = Bash("true");
+    missingDir.workdir = "/nonexistent/folder";
+    const Case cases[] = {
+        {"missing program", Program("/nonexistent/program"), ENOENT},
+        {"unknown name", Program("no-such-program-anywhere"), ENOENT},
+        {"missing working folder", missingDir, ENOENT},
+        {"empty argument vector", ChildSpec{}, ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = RunIt(c.spec);
+        EXPECT_EQ(End::FailedToStart, run.result.end);
+        EXPECT_EQ(c.error, run.result.error);
+        EXPECT_TRUE(run.output.empty());
+    }
+}
+
+// A stop or a silence limit ends a child that prints nothing, with its helpers, quickly;
+// one that ignores SIGTERM is killed after the grace.
+TEST(ChildProcess, CancelAndSilenceEndSilentChildrenAndTheirGroup) {
+    struct Case {
+        const char* name;
+        const char* script;
+        bool cancel;       // raise the token after 0.3 s
+        int silenceMs;     // 0: none
+        int graceMs;
+        End end;
+        double atMost;     // seconds, generous: the fault is a wait of 10 s
+    };
+    const Case cases[] = {
+        {"cancel, silent child", "sleep 10", true, 0, 2000, End::Cancelled, 1.5},
+        {"cancel after output", "echo started; sleep 10", true, 0, 2000, End::Cancelled, 1.5},
+        {"cancel, SIGTERM ignored", "trap '' TERM; sleep 10", true, 0, 300, End::Cancelled, 2.0},
+        {"silence limit", "echo one; sleep 10", false, 300, 2000, End::Silent, 1.5},
+        {"output ended, child lingers", "exec >&- 2>&-; sleep 10", false, 300, 2000, End::Silent, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = testenv::ScratchDir("silent");
+        ChildSpec spec = Bash(QString("echo $$ > '%1/pid'; sleep 30 & echo $! > '%1/helper'; %2")
+                                  .arg(dir, c.script)
+                                  .toStdString());
+        spec.silenceLimitMs = c.silenceMs;
+        spec.graceMs = c.graceMs;
+        platform::CancelToken token;
+        std::thread stopper;
+        if (c.cancel)
+            stopper = std::thread([&token] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                token.Cancel();
+            });
+        const Outcome run = RunIt(spec, &token);
+        if (stopper.joinable())
+            stopper.join();
+        EXPECT_EQ(c.end, run.result.end);
+        EXPECT_LT(run.seconds, c.atMost);
+        const pid_t child = ReadPid(dir + "/pid");
+        const pid_t helper = ReadPid(dir + "/helper");
+        ASSERT_GT(child, 0);
+        ASSERT_GT(helper, 0);
+        EXPECT_EQ(-1, ::kill(child, 0)); // reaped: not even a zombie
+        EXPECT_TRUE(ProcessGone(helper));
+    }
+}
+
+TEST(ChildProcess, RaisedTokenStopsTheNextRunAtOnceUntilReset) {
+    platform::CancelToken token;
+    token.Cancel();
+    EXPECT_TRUE(token.IsCancelled());
+    EXPECT_EQ(End::Cancelled, RunIt(Bash("sleep 10"), &token).result.end);
+    token.Reset();
+    EXPECT_FALSE(token.IsCancelled());
+    const Outcome run = RunIt(Bash("echo done"), &token);
+    EXPECT_EQ(End::Exited, run.result.end);
+    EXPECT_EQ("done\n", run.output);
+}
+
+TEST(ChildProcess, QuitKeyReachesStandardInput) {
+    ChildSpec spec = Bash("trap '' TERM; read -r -n 1 key; echo \"got $key\"; exit 0");
+    spec.stopStyle = platform::StopStyle::QuitKey;
+    spec.graceMs = 5000; // without the key the run would last this long
+    platform::CancelToken token;
+    token.Cancel();
+    const Outcome run = RunIt(spec, &token);
+    EXPECT_EQ(End::Cancelled, run.result.end);
+    EXPECT_LT(run.seconds, 1.5);
+}
+
+TEST(ChildProcess, ReaderFailureKillsTheGroupAndPassesTheException) {
+    const QString dir = testenv::ScratchDir("reader");
+    ChildSpec spec = Bash(QString("echo $$ > '%1/pid'; while :; do echo tick; sleep 0.05; done").arg(dir).toStdString());
+    platform::ChildProcess child;
+    ASSERT_TRUE(child.Start(spec));
+    const pid_t pid = child.Pid();
+    EXPECT_THROW(child.Run([](std::string_view) { throw std::runtime_error("reader gave up"); }, nullptr),
+                 std::runtime_error);
+    EXPECT_EQ(-1, child.Pid());
+    EXPECT_EQ(-1, ::kill(pid, 0));
+}
