@@ -6,6 +6,7 @@
 #include "workflow/videolib/OutputProfiles.h"
 #include "workflow/videolib/VideoFile.h"
 
+#include <cstring>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,15 @@ void Check(const videolib::VideoResult& r, const char* step) {
                  .arg(QString::fromLatin1(step), videolib::StatusName(r.status), r.text));
 }
 
+// The drawn picture in the engine's pixel form (0xAARRGGBB words, rows without padding).
+videolib::Picture ToEnginePicture(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    videolib::Picture picture(argb.width(), argb.height());
+    for (int y = 0; y < argb.height(); ++y)
+        std::memcpy(picture.scanLine(y), argb.constScanLine(y), std::size_t(picture.bytesPerLine()));
+    return picture;
+}
+
 // The menu picture as the menu video, under a temporary name renamed into place.
 void EncodeMenuVideo(const QImage& picture, bool pal, const QString& path) {
     using namespace videolib;
@@ -36,8 +46,9 @@ void EncodeMenuVideo(const QImage& picture, bool pal, const QString& path) {
     VideoFile out;
     SourceInfo source{picture.width(), picture.height(), 1.0, s.video.frameRate};
     Check(out.CreateOutput(part, s, source, true, true), "create the output file");
+    const videolib::Picture frame = ToEnginePicture(picture);
     for (int i = 0; i < kMenuFrames; ++i)
-        Check(out.WriteVideo(picture), "append a frame");
+        Check(out.WriteVideo(frame), "append a frame");
     // A still menu with a silent track: players expect audio in a menu cell.
     Check(out.PadAudioTo(out.GetWrittenVideoMs()), "append silence");
     Check(out.Close(), "close the output file");
