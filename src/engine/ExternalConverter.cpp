@@ -4,6 +4,7 @@
 #include "engine/FfmpegProcess.h"
 #include "engine/MediaDuration.h"
 #include "shell/Log.h"
+#include "shell/PendingOutput.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,10 +35,6 @@ bool IsDvd(const EncodingParameters& p) {
     return p.targetKind && std::wcscmp(p.targetKind, L"dvd") == 0;
 }
 
-bool PathExists(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
 } // namespace
 
 QString EncoderPathArgument(const QString& path) {
@@ -58,6 +55,10 @@ ExternalConverter::~ExternalConverter() = default;
 
 QString ExternalConverter::GetCommandLine() const {
     WriteLog(L"ExternalConverter::GetCommandLine");
+    return CommandLineFor(m_outputPath);
+}
+
+QString ExternalConverter::CommandLineFor(const QString& output) const {
     const EncodingParameters& p = m_parameters;
     QString line = Piece("-i") + Quoted(m_inputPath);
     if (!IsDiscMode(p)) {
@@ -100,12 +101,16 @@ QString ExternalConverter::GetCommandLine() const {
         if (IsDvd(p) && p.audioBitRate != 0)
             line += Piece("-ab") + QString::number(p.audioBitRate) + QLatin1Char(' ');
     }
-    line += Piece("-y") + Quoted(m_outputPath);
+    line += Piece("-y") + Quoted(output);
     return line;
 }
 
 QStringList ExternalConverter::GetArguments() const {
     WriteLog(L"ExternalConverter::GetArguments");
+    return ArgumentsFor(m_outputPath);
+}
+
+QStringList ExternalConverter::ArgumentsFor(const QString& output) const {
     const EncodingParameters& p = m_parameters;
     QStringList args{QStringLiteral("-i"), EncoderPathArgument(m_inputPath)};
     const auto add = [&args](const char* option, const QString& value) {
@@ -150,32 +155,48 @@ QStringList ExternalConverter::GetArguments() const {
         if (IsDvd(p) && p.audioBitRate != 0)
             add("-ab", QString::number(p.audioBitRate));
     }
-    add("-y", EncoderPathArgument(m_outputPath));
+    add("-y", EncoderPathArgument(output));
     return args;
 }
 
 void ExternalConverter::Convert() {
     WriteLog(L"ExternalConverter::Convert");
-    const QString arguments = GetCommandLine();
-    // The task made the output name unique; a file that is there anyway is not ours to delete.
-    const bool outputExisted = PathExists(m_outputPath);
-    FfmpegProcess process(arguments, GetArguments(), GetReceiver(), m_duration);
+    // The encoder writes under a temporary name; the output gets its name once it is whole.
+    PendingOutput pending(m_outputPath);
+    if (!pending.IsValid()) {
+        WriteLog(L"Cannot write the output %s: %s", m_outputPath, pending.Error());
+        WriteLog(L"Conversion failed! Error #12: Conversion problem");
+        HandOver();
+        return;
+    }
+    FfmpegProcess process(CommandLineFor(pending.TempPath()), ArgumentsFor(pending.TempPath()), GetReceiver(),
+                          m_duration);
     WriteLog(L"ffmpeg_process.Start();");
     WriteLog(L"Starting process:\n%s\n", process.CommandLine());
     try {
         process.Start();
     } catch (...) {
         process.Close();
-        if (!outputExisted)
-            RemoveUnfinishedOutput();
+        pending.Abandon();
         throw;
     }
-    if (process.Succeeded())
-        return;
+    if (process.Succeeded()) {
+        const QString used = pending.Commit();
+        if (!used.isEmpty()) {
+            if (used != m_outputPath)
+                WriteLog(L"The output name was taken meanwhile; written as %s", used);
+            m_outputPath = used;
+            return;
+        }
+        WriteLog(L"Cannot give the output its name %s: %s", m_outputPath, pending.Error());
+    }
     WriteLog(L"Conversion failed! Error #12: Conversion problem");
     process.Close();
-    if (!outputExisted)
-        RemoveUnfinishedOutput();
+    pending.Abandon();
+    HandOver();
+}
+
+void ExternalConverter::HandOver() {
     ConversionHost* host = GetConversionHost();
     if (!host) {
         WriteLog(L"ExternalConverter::Convert - no window to hand the job to");
@@ -183,13 +204,4 @@ void ExternalConverter::Convert() {
     }
     host->FFMpegFailed();
     m_secondEngineRan = true;
-}
-
-void ExternalConverter::RemoveUnfinishedOutput() const {
-    const QFileInfo info(m_outputPath);
-    if (!(info.exists() || info.isSymLink()) || info.isDir())
-        return;
-    WriteLog(L"Delete File: %s", m_outputPath);
-    if (!QFile::remove(m_outputPath))
-        WriteLog(L"ExternalConverter::Convert - could not delete %s", m_outputPath);
 }

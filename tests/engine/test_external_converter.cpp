@@ -5,6 +5,8 @@
 #include "engine/EngineExceptions.h"
 #include "engine/ExternalConverter.h"
 #include "engine/MediaDuration.h"
+#include "shell/Leftovers.h"
+#include "shell/PendingOutput.h"
 
 #include <QDir>
 #include <QProcess>
@@ -12,6 +14,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <sys/wait.h>
 
 using namespace enginetest;
 
@@ -49,10 +52,16 @@ TEST_F(ExternalConverterTest, HostileFileNamesReachTheEncoderUnchanged) {
     converter.Convert();
 
     const QStringList got = ReadNulSeparated(dir + "/args");
-    EXPECT_EQ(converter.GetArguments(), got);
     ASSERT_GE(got.size(), 4);
+    EXPECT_EQ(converter.GetArguments().mid(0, got.size() - 1), got.mid(0, got.size() - 1));
     EXPECT_EQ(input, got[1]);
-    EXPECT_EQ(output, got.last());
+    // The encoder writes under a temporary name beside the output, renamed into place after.
+    QString finalName;
+    EXPECT_EQ(dir, QFileInfo(got.last()).path());
+    EXPECT_TRUE(ParsePendingOutputName(QFileInfo(got.last()).fileName(), nullptr, &finalName));
+    EXPECT_EQ(QFileInfo(output).fileName(), finalName);
+    EXPECT_TRUE(Exists(output));
+    EXPECT_FALSE(Exists(got.last()));
     EXPECT_FALSE(Exists(dir + "/pwned"));
     EXPECT_EQ(0, host.ffmpegFailed);
 }
@@ -122,6 +131,42 @@ TEST_F(ExternalConverterTest, StopEndsTheEncoderWithoutSecondEngine) {
     EXPECT_EQ(0, host.ffmpegFailed);
     EXPECT_FALSE(converter.SecondEngineRan());
     EXPECT_FALSE(Exists(output));
+}
+
+// The program is killed (SIGTERM, no handler) while the encoder writes: nothing is left under
+// the output's name, and the next start removes the temporary file.
+TEST_F(ExternalConverterTest, AKilledRunLeavesNoFileUnderTheFinalName) {
+    const QString dir = testenv::ScratchDir("killed");
+    const QString output = dir + "/out/clip_new.avi";
+    QDir().mkpath(dir + "/out");
+    SetEncoderPath(WriteScript(dir, "encoder",
+                               "exec 3>>\"$OUT\"; i=0; while :; do i=$((i+1)); echo partial >&3; "
+                               "[ $i = 3 ] && : > '" + dir + "/writing'; " + kNap + "; done"));
+    const QString clip = testenv::ClipMp4();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ExternalConverter converter(clip, output, AviParameters(), nullptr);
+        converter.Convert();
+        ::_exit(0);
+    }
+    for (int i = 0; i < 500 && !Exists(dir + "/writing"); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(Exists(dir + "/writing"));
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+
+    EXPECT_FALSE(Exists(output));
+    const QStringList left = QDir(dir + "/out").entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(1, left.size());
+    EXPECT_TRUE(ParsePendingOutputName(left.first()));
+    // The encoder died with its parent; the next start sweeps what it wrote.
+    for (int i = 0; i < 100 && SweepLeftovers({dir + "/out"}) == 0; ++i)
+        QThread::msleep(10);
+    QThread::msleep(100);
+    EXPECT_EQ(QStringList(), QDir(dir + "/out").entryList(QDir::Files | QDir::Hidden));
 }
 
 // A real conversion with ffmpeg, started with file names that look like options.
