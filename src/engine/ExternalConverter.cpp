@@ -3,6 +3,7 @@
 #include "engine/ConversionHost.h"
 #include "engine/FfmpegProcess.h"
 #include "engine/MediaDuration.h"
+#include "engine/OutputCheck.h"
 #include "shell/Log.h"
 #include "shell/PendingOutput.h"
 
@@ -180,12 +181,30 @@ void ExternalConverter::Convert() {
         pending.Abandon();
         throw;
     }
+    // Exit code 0 is not enough: the output must read back as media. A bad one fails this file
+    // only (the encoder did run; the second engine would not do better with the same input).
+    const MediaFacts made = process.Succeeded() ? ProbeMediaFacts(pending.TempPath()) : MediaFacts();
+    if (process.Succeeded() && !made.readable) {
+        WriteLog(L"The encoder reported success but its output has no readable stream: %s", m_outputPath);
+        process.Close();
+        pending.Abandon();
+        if (ConversionHost* host = GetConversionHost())
+            host->ShowEngineError(QStringLiteral("Conversion failed!\n\n\"%1\"\ncould not be created.").arg(m_outputPath));
+        return;
+    }
     if (process.Succeeded()) {
         const QString used = pending.Commit();
         if (!used.isEmpty()) {
             if (used != m_outputPath)
                 WriteLog(L"The output name was taken meanwhile; written as %s", used);
             m_outputPath = used;
+            const MediaFacts source = ProbeMediaFacts(m_inputPath);
+            if (IsClearlyShorter(made.seconds, source.seconds)) {
+                const QString text = ShortOutputText(used, made.seconds, source.seconds);
+                WriteLog(L"%s", text);
+                if (ConversionHost* host = GetConversionHost())
+                    host->ShowOutputWarning(text);
+            }
             return;
         }
         WriteLog(L"Cannot give the output its name %s: %s", m_outputPath, pending.Error());

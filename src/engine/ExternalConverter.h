@@ -27,7 +27,10 @@ public:
     // file: a name taken meanwhile gives "name(n).ext" (see OutputPath()). On failure the
     // temporary file is deleted and FFMpegFailed is called. A stop_by_user_exception passes
     // through (the temporary file is deleted first). Nothing is ever written to, or deleted
-    // at, the output path itself before the rename.
+    // at, the output path itself before the rename. An encoder that exits with success but
+    // whose output has no readable stream fails this file only: it is deleted and the host
+    // shows "could not be created" (no second engine). An output clearly shorter than the
+    // source (IsClearlyShorter) is kept and the host shows ShortOutputText.
     void Convert() override;
 
     // The output path: as given, or after a successful Convert the name the file was given.

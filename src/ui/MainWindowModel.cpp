@@ -228,3 +228,10 @@ void CTrovikVideoConverter1Dlg::ShowEngineError(const QString& text) {
         return 0;
     });
 }
+
+void CTrovikVideoConverter1Dlg::ShowOutputWarning(const QString& text) {
+    CallOnThreadOf(this, [&] {
+        m_prompt.ShowMessage(text, MessageCaption::Warning(), MessageIcon::Warning);
+        return 0;
+    });
+}

@@ -9,6 +9,7 @@
 #include "engine/ThreadCall.h"
 #include "media/VideoFileExtension.h"
 #include "shell/Log.h"
+#include "shell/PendingOutput.h"
 #include "shell/TemporaryFiles.h"
 #include "workflow/ConvertPlanning.h"
 #include "workflow/SecondEngineSettings.h"
@@ -29,11 +30,8 @@ namespace {
 
 // Creates `path` as an empty file to learn that it can be written; true when it could.
 bool CanCreate(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.close();
-    return true;
+    // Tried beside it, so that no empty file is left under the output's name.
+    return PendingOutput(path).IsValid();
 }
 
 QString FileNameOf(const QString& path) {
@@ -172,7 +170,8 @@ void NctBatch::Run() {
         m_disc = IsDiscFormat(m_format);
         m_folder = m_disc ? d.m_runOutputFolder : d.m_settings.outputFolder;
         if (m_folder.isEmpty())
-            m_folder = m_disc ? QDir::tempPath() + QStringLiteral("/TrovikDVDCreatorPro") : QDir::homePath();
+            m_folder = m_disc ? CTemporaryFiles::MakeWorkFolder(QDir::tempPath(), QStringLiteral("nct"))
+                              : QDir::homePath();
         if (m_format == kFormatVCD || m_format == kFormatSVCD) {
             int selected = d.m_selectedFile;
             if (selected < 0 || selected >= d.m_files.Count())
@@ -228,16 +227,23 @@ void NctBatch::Run() {
         if (!PrepareOutput(index, path, durationMs, output, settings))
             return;
 
+        // A converted file appears under its name only when complete; the intermediate files
+        // of a disc run live in the run's private work folder anyway.
+        PendingOutput pending;
+        if (!m_disc)
+            pending = PendingOutput(output);
+        const QString writeTo = pending.IsValid() ? pending.TempPath() : output;
         QStringList parts;
         const videolib::VideoResult result = videolib::ConvertFile(
-            input, output, settings, [this](const videolib::ConvertProgress& p) { Progress(p.percent); },
+            input, writeTo, settings, [this](const videolib::ConvertProgress& p) { Progress(p.percent); },
             [] { return StopFlag::Instance().Read(); }, &parts);
         WriteLog(L"m_pIVideoFileIn->CloseFile() 3");
         input.CloseFile();
 
         if (result.status == videolib::VideoStatus::Stopped) {
             WriteLog(L"Conversion canceled");
-            if (QFileInfo::exists(output)) {
+            pending.Abandon();
+            if (!pending.IsValid() && writeTo == output && QFileInfo::exists(output)) {
                 WriteLog(L"Delete File: %s", output);
                 QFile::remove(output);
             }
@@ -267,6 +273,18 @@ void NctBatch::Run() {
             OnWindow([&] { ++d.m_refused; });
             EndBatch(QString(), true);
             return;
+        }
+        if (pending.IsValid()) {
+            const QString used = pending.Commit();
+            if (used.isEmpty()) {
+                WriteLog(L"Cannot give the output its name %s: %s", output, pending.Error());
+                Message(QStringLiteral("Conversion failed!\n\n\"%1\"\ncould not be created.").arg(output), QString(),
+                        MessageIcon::Error);
+                OnWindow([&] { ++d.m_refused; });
+                EndBatch(QString(), true);
+                return;
+            }
+            parts = QStringList{used};
         }
         for (const QString& part : parts) {
             m_created << part;
