@@ -4,11 +4,19 @@
 
 #include <QFile>
 
+#include <mutex>
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
 MediaFacts ProbeMediaFacts(const QString& path) {
+    // The library's notes about the files it reads are not for the user's terminal.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] {
+        if (av_log_get_level() > AV_LOG_ERROR)
+            av_log_set_level(AV_LOG_ERROR);
+    });
     MediaFacts facts;
     AVFormatContext* context = nullptr;
     // The "file:" prefix keeps a relative name such as "concat:a.avi" from choosing a protocol.

@@ -73,6 +73,8 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
         return;
     }
 
+    // Half-written outputs that a killed run left in the output folder.
+    SweepLeftovers({m_settings.outputFolder});
     m_refused = 0;
     m_progress.SetCurrentFile(1);
     m_progress.SetFileCount(m_files.Count());
@@ -94,7 +96,6 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     m_discScratchFolder.clear();
     // The previous run's temporary files and work folders go before this run makes its own.
     CTemporaryFiles::DeleteTempFiles();
-    SweepLeftovers({m_settings.outputFolder});
     m_runOutputFolder = m_settings.outputFolder;
     if (IsDiscFormat(format)) {
         m_runOutputFolder = DiscIntermediateFolder(format);

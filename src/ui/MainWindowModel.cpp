@@ -1,6 +1,7 @@
 #include "ui/MainWindowModel.h"
 
 #include "engine/ThreadCall.h"
+#include "shell/Leftovers.h"
 #include "shell/Log.h"
 #include "workflow/ConvertPlanning.h"
 
@@ -62,6 +63,8 @@ bool CTrovikVideoConverter1Dlg::OnInitDialog(const QString& commandLineFile) {
     SetConverterTab(m_tab, true);
     CreateObjects();
     FillVideoCompressorNames();
+    // Half-written outputs of a killed run in the output folder (the start-up swept the rest).
+    SweepLeftovers({m_settings.outputFolder});
     QString file = commandLineFile;
     if (file.endsWith(QLatin1Char('"')))
         file.chop(1);
