@@ -51,7 +51,7 @@ int SweepFolder(const QString& folder) {
         struct stat st {};
         if (::fstatat(dirFd, raw.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::geteuid())
             continue;
-        if (!ProcessIsGone(pid))
+        if (!ProcessIsGone(pid, qint64(st.st_mtime)))
             continue;
         QString path = folder;
         if (!path.endsWith(QLatin1Char('/')))

@@ -196,20 +196,32 @@ bool RemoveTreeNoFollow(const QString& path) {
     return ::rmdir(encoded.constData()) == 0;
 }
 
-bool ProcessIsGone(pid_t pid) {
-    if (pid <= 0)
-        return false;
-    if (pid == ::getpid())
+bool ProcessIsGone(pid_t pid, qint64 leftoverTime) {
+    if (pid <= 0 || pid == ::getpid())
         return false;
     if (::kill(pid, 0) != 0 && errno == ESRCH)
         return true;
-    // Alive: it is ours only when it runs a program of ours (ids are reused, after a
-    // restart above all). Our programs' names start with "trovik"; a test or a tool that
-    // uses these pieces shares the name of the running program.
-    const QByteArray comm = ReadSmallFile("/proc/" + std::to_string(pid) + "/comm");
-    if (comm.isEmpty())
+    // Alive: it may only own what existed after it started. Its start is in clock ticks after
+    // the boot (field 22 of /proc/<pid>/stat, counted after the command's closing bracket).
+    const QByteArray stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
         return false;
-    if (comm.startsWith("trovik"))
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    bool ok = false;
+    const qint64 ticks = fields.size() > 19 ? fields[19].toLongLong(&ok) : 0;
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    if (!ok || perSecond <= 0)
         return false;
-    return comm != ReadSmallFile("/proc/self/comm");
+    qint64 boot = -1;
+    QFile system(QStringLiteral("/proc/stat"));
+    if (system.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : system.readAll().split('\n'))
+            if (line.startsWith("btime "))
+                boot = line.mid(6).trimmed().toLongLong();
+    }
+    if (boot <= 0)
+        return false;
+    const qint64 started = boot + ticks / perSecond;
+    return started > leftoverTime + 1; // a second of slack for the rounding of both times
 }

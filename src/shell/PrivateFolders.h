@@ -40,7 +40,8 @@ bool EmptyDirNoFollow(const QString& folder, const QString& below = QString());
 // not a folder, nothing is done and the answer is false. True when nothing is left.
 bool RemoveTreeNoFollow(const QString& path);
 
-// True when no process with this id could have written a leftover of ours: the process is
-// gone, or it is a program of another name (the id was reused). When that cannot be told,
-// the process counts as alive.
-bool ProcessIsGone(pid_t pid);
+// True when no process with this id could have made a leftover of ours last changed at
+// `leftoverTime` (seconds since the epoch, the entry's modification time): the process is
+// gone, or it started after that time (its id was reused). When that cannot be told, the
+// process counts as alive. This process never counts as gone.
+bool ProcessIsGone(pid_t pid, qint64 leftoverTime);

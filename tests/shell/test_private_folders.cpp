@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <ctime>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,12 +187,11 @@ TEST(Leftovers, TheNextStartRemovesWhatAKilledRunLeft) {
 }
 
 TEST(Leftovers, OnlyGoneProcessesCount) {
-    EXPECT_FALSE(ProcessIsGone(::getpid()));
-    EXPECT_FALSE(ProcessIsGone(0));
-    EXPECT_TRUE(ProcessIsGone(DeadPid()));
-    // Alive, but a program of another name: the id was reused by something that is not ours.
-    QFile init(QStringLiteral("/proc/1/comm"));
-    if (init.open(QIODevice::ReadOnly) && !init.readAll().startsWith("trovik")) {
-        EXPECT_TRUE(ProcessIsGone(1));
-    }
+    const qint64 now = ::time(nullptr);
+    EXPECT_FALSE(ProcessIsGone(::getpid(), 0));
+    EXPECT_FALSE(ProcessIsGone(0, now));
+    EXPECT_TRUE(ProcessIsGone(DeadPid(), now));
+    // Alive: the owner of anything made after it started; not of what is older (a reused id).
+    EXPECT_FALSE(ProcessIsGone(::getppid(), now));
+    EXPECT_TRUE(ProcessIsGone(::getppid(), 86400));
 }
