@@ -17,6 +17,9 @@ public:
     virtual void SetLastProducedFile(const QString& path) = 0;
     // Shows the message box of an engine failure; `text` is complete (copy hint included).
     virtual void ShowEngineError(const QString& text) = 0;
+    // Shows a warning about a file that was created (for example one clearly shorter than its
+    // source); `text` is complete. The run goes on. By default shown as an engine error.
+    virtual void ShowOutputWarning(const QString& text) { ShowEngineError(text); }
 };
 
 // The registered host, or null. Set once by the window; readable from any thread.

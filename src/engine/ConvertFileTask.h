@@ -19,7 +19,9 @@ public:
                     const EncodingParameters& parameters);
 
     // Converts the file, between the pings begin_converting and end_converting (the
-    // latter also when an exception leaves). The output path is first made unique.
+    // latter also when an exception leaves). The output path is first made unique; the
+    // encoder writes under a temporary name and the file is renamed into place when complete,
+    // to "name(n).ext" when the name was taken meanwhile (OutputPath() then tells).
     // Exceptions of the conversion propagate.
     Outcome operator()();
 

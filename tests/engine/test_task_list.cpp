@@ -23,10 +23,11 @@ void Touch(const QString& path) {
     EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << S(path);
 }
 
-// An encoder that reports 1.5 of the clip's 3 seconds, writes its output and succeeds.
+// An encoder that reports 1.5 of the clip's 3 seconds, writes its output (a copy of the
+// input, which reads back as media) and succeeds.
 QString GoodEncoder(const QString& dir) {
     return WriteScript(dir, "encoder",
-                       "printf 'size=1kB time=00:00:01.50 bitrate=1\\r' >&2; echo data > \"$OUT\"");
+                       "printf 'size=1kB time=00:00:01.50 bitrate=1\\r' >&2; cat -- \"$2\" > \"$OUT\"");
 }
 
 class CountingSource : public EncodingParametersSource {
