@@ -83,7 +83,11 @@ TEST_F(TaskListTest, LongPathsAreNeverCut) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(data);
     };
-    write(input, "the real input");
+    // The real input is media: the output is read back before it gets its name.
+    QFile clip(testenv::ClipMp4());
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    const QByteArray media = clip.readAll();
+    write(input, media);
     write(input.left(259), "a decoy"); // what a cut input would name
     // The stand-in encoder copies its input (the argument after -i) to its output.
     SetEncoderPath(WriteScript(dir, "encoder", "cat \"$2\" > \"$OUT\""));
@@ -93,7 +97,7 @@ TEST_F(TaskListTest, LongPathsAreNeverCut) {
     list();
     QFile out(output);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << "no output at the full path";
-    EXPECT_EQ(QByteArray("the real input"), out.readAll().trimmed());
+    EXPECT_EQ(media, out.readAll());
     EXPECT_FALSE(QFileInfo::exists(output.left(259)));
     EXPECT_EQ(0, host.ffmpegFailed.load());
     // The register of temporary files keeps whole paths as well.
