@@ -8,9 +8,9 @@ class ConversionHost {
 public:
     virtual ~ConversionHost() = default;
 
-    // The external encoder failed: convert the whole input list with the second engine,
-    // on the calling worker thread, and return when done. The calling task list ends
-    // after this (it does not try the encoder on its remaining files).
+    // The external encoder failed on the calling worker thread: the second engine takes
+    // the run over from the file that failed. The calling task list ends after this (it
+    // does not try the encoder on its remaining files).
     virtual void FFMpegFailed() = 0;
     virtual bool IsExtractInProgress() const = 0;
     // The output of the current Extract run (shown by the success dialog).

@@ -10,7 +10,7 @@ class ConvertFileTask : public Pinger {
 public:
     enum class Outcome {
         Done,          // the file was handled (converted, or it failed and the list goes on)
-        ListTakenOver, // the encoder failed and the second engine converted the whole list
+        ListTakenOver, // the encoder failed and the second engine takes the list over from here
     };
 
     // Paths are taken whole, whatever their length; a name the file system refuses makes

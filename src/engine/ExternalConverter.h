@@ -1,6 +1,6 @@
 #pragma once
 // Converts one file by running the external encoder. When the encoder fails, the main
-// window's second engine takes over the whole input list (ConversionHost::FFMpegFailed).
+// window's second engine takes the list over from this file (ConversionHost::FFMpegFailed).
 #include "engine/Converter.h"
 #include "engine/EncoderArguments.h"
 #include "engine/EncodingParameters.h"

@@ -46,6 +46,7 @@ ConversionPlan PlanConversion(const ConversionRequest& request, MessageSink& mes
         } else {
             QDir().mkpath(request.runFolder);
             plan.inputs << input;
+            plan.inputIndices << index;
             plan.outputs << MakeUniqueOutputPath(PlanOutputPath(request.runFolder, input, format, index), plan.outputs);
         }
         if (single)

@@ -2,6 +2,7 @@
 
 #include "engine/ConversionProgress.h"
 #include "engine/ConvertFileTask.h"
+#include "engine/OutputCheck.h"
 #include "media/VideoFileExtension.h"
 #include "shell/Log.h"
 #include "shell/PendingOutput.h"
@@ -83,6 +84,10 @@ private:
     bool PrepareOutput(const SecondEngineRun::Input& in, qint64 durationMs, QString& output,
                        videolib::OutputSettings& settings);
     void Progress(double filePercent);
+    // Reads the finished file (or the parts of a split one) back: one that has no readable
+    // stream is removed and counted as failed (false); one clearly shorter than its source
+    // (`sourceMs`) is kept with a warning.
+    bool CheckOutputs(const QString& output, const QStringList& parts, qint64 sourceMs);
 
     const SecondEngineRun& m_run;
     videolib::VideoFile& m_input;
@@ -191,11 +196,13 @@ SecondEngineResult Batch::Run() {
             }
             parts = QStringList{used};
         }
+        m_doneMs += in.durationMs;
+        if (!CheckOutputs(output, parts, durationMs))
+            continue;
         for (const QString& part : parts) {
             m_result.created << part;
             m_result.createdInputs << in.path;
         }
-        m_doneMs += in.durationMs;
     }
     m_result.end = JobEnd::Done;
     return m_result;
@@ -268,6 +275,30 @@ bool Batch::PrepareOutput(const SecondEngineRun::Input& in, qint64 durationMs, Q
     if (m_disc)
         CTemporaryFiles::AddTempFile(output);
     WriteLog(L"Output: %s", output);
+    return true;
+}
+
+bool Batch::CheckOutputs(const QString& output, const QStringList& parts, qint64 sourceMs) {
+    double seconds = 0;
+    for (const QString& part : parts) {
+        const MediaFacts facts = ProbeMediaFacts(part);
+        if (!facts.readable) {
+            WriteLog(L"The output has no readable stream: %s", part);
+            for (const QString& made : parts)
+                QFile::remove(made);
+            Message(QStringLiteral("Conversion failed!\n\n\"%1\"\ncould not be created.").arg(output), QString(),
+                    MessageIcon::Error);
+            m_result.failed << output;
+            return false;
+        }
+        seconds = seconds < 0 || facts.seconds < 0 ? -1 : seconds + facts.seconds;
+    }
+    const double sourceSeconds = sourceMs > 0 ? double(sourceMs) / 1000.0 : -1;
+    if (!parts.isEmpty() && IsClearlyShorter(seconds, sourceSeconds)) {
+        const QString text = ShortOutputText(parts.size() == 1 ? parts.first() : output, seconds, sourceSeconds);
+        WriteLog(L"%s", text);
+        Message(text, MessageCaption::Warning(), MessageIcon::Warning);
+    }
     return true;
 }
 
