@@ -3,6 +3,7 @@
 #include "engine/ConversionHost.h"
 #include "engine/ExternalConverter.h"
 #include "shell/Log.h"
+#include "shell/PendingOutput.h"
 #include "shell/TemporaryFiles.h"
 
 #include <QFileInfo>
@@ -15,14 +16,9 @@ bool PathExists(const QString& path) {
 } // namespace
 
 QString MakeUniqueOutputPath(const QString& path, const QStringList& taken) {
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    const bool hasExtension = dot > slash;
-    const QString extension = hasExtension ? path.mid(dot) : QString();
-    const QString base = hasExtension ? path.left(dot) : path;
     QString unique = path;
     for (int n = 1; PathExists(unique) || taken.contains(unique); ++n)
-        unique = base + QStringLiteral("(%1)").arg(n) + extension;
+        unique = NumberedOutputPath(path, n);
     return unique;
 }
 
@@ -47,5 +43,12 @@ ConvertFileTask::Outcome ConvertFileTask::operator()() {
 
     ExternalConverter converter(m_inputPath, m_outputPath, m_parameters, GetReceiver());
     converter.Convert();
+    if (converter.OutputPath() != m_outputPath) { // the name was taken while the encoder ran
+        m_outputPath = converter.OutputPath();
+        if (m_parameters.targetKind && !extracting)
+            CTemporaryFiles::AddTempFile(m_outputPath);
+        if (extracting)
+            host->SetLastProducedFile(m_outputPath);
+    }
     return converter.SecondEngineRan() ? Outcome::ListTakenOver : Outcome::Done;
 }

@@ -10,7 +10,7 @@ class ConvertFileTask : public Pinger {
 public:
     enum class Outcome {
         Done,          // the file was handled (converted, or it failed and the list goes on)
-        ListTakenOver, // the encoder failed and the second engine converted the whole list
+        ListTakenOver, // the encoder failed and the second engine takes the list over from here
     };
 
     // Paths are taken whole, whatever their length; a name the file system refuses makes
@@ -19,7 +19,9 @@ public:
                     const EncodingParameters& parameters);
 
     // Converts the file, between the pings begin_converting and end_converting (the
-    // latter also when an exception leaves). The output path is first made unique.
+    // latter also when an exception leaves). The output path is first made unique; the
+    // encoder writes under a temporary name and the file is renamed into place when complete,
+    // to "name(n).ext" when the name was taken meanwhile (OutputPath() then tells).
     // Exceptions of the conversion propagate.
     Outcome operator()();
 

@@ -42,11 +42,14 @@ void ConvertTaskList::Build(const QStringList& inputs, const QStringList& output
 
 void ConvertTaskList::operator()() {
     WriteLog(L"ConvertTaskList::operator()");
-    for (ConvertFileTask& task : m_tasks) {
+    m_takenOverAt = -1;
+    for (std::size_t i = 0; i < m_tasks.size(); ++i) {
+        ConvertFileTask& task = m_tasks[i];
         if (StopFlag::Instance().Read())
             break;
         try {
             if (task() == ConvertFileTask::Outcome::ListTakenOver) {
+                m_takenOverAt = int(i);
                 WriteLog(L"ConvertTaskList::operator() - the second engine converted the list");
                 break;
             }

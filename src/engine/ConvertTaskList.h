@@ -23,9 +23,12 @@ public:
     void operator()();
 
     const std::vector<ConvertFileTask>& Tasks() const { return m_tasks; }
+    // The task whose file the second engine took over, or -1. Valid after operator().
+    int TakenOverAt() const { return m_takenOverAt; }
 
 private:
     void Build(const QStringList& inputs, const QStringList& outputs, const EncodingParameters& parameters);
 
     std::vector<ConvertFileTask> m_tasks;
+    int m_takenOverAt = -1;
 };

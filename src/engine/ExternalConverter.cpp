@@ -4,17 +4,12 @@
 #include "engine/EncoderArguments.h"
 #include "engine/FfmpegProcess.h"
 #include "engine/MediaDuration.h"
+#include "engine/OutputCheck.h"
 #include "shell/Log.h"
+#include "shell/PendingOutput.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-namespace {
-bool PathExists(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-} // namespace
 
 ExternalConverter::ExternalConverter(const QString& inputPath, const QString& outputPath,
                                      const EncodingParameters& parameters, PingReceiver* receiver)
@@ -28,36 +23,78 @@ ExternalConverter::~ExternalConverter() = default;
 
 QString ExternalConverter::GetCommandLine() const {
     WriteLog(L"ExternalConverter::GetCommandLine");
-    return EncoderCommandText(EncoderOptions(m_parameters, m_inputPath, m_outputPath));
+    return CommandLineFor(m_outputPath);
+}
+
+QString ExternalConverter::CommandLineFor(const QString& output) const {
+    return EncoderCommandText(EncoderOptions(m_parameters, m_inputPath, output));
 }
 
 QStringList ExternalConverter::GetArguments() const {
     WriteLog(L"ExternalConverter::GetArguments");
-    return EncoderArgumentVector(EncoderOptions(m_parameters, m_inputPath, m_outputPath));
+    return ArgumentsFor(m_outputPath);
+}
+
+QStringList ExternalConverter::ArgumentsFor(const QString& output) const {
+    return EncoderArgumentVector(EncoderOptions(m_parameters, m_inputPath, output));
 }
 
 void ExternalConverter::Convert() {
     WriteLog(L"ExternalConverter::Convert");
-    const QString arguments = GetCommandLine();
-    // The task made the output name unique; a file that is there anyway is not ours to delete.
-    const bool outputExisted = PathExists(m_outputPath);
-    FfmpegProcess process(arguments, GetArguments(), GetReceiver(), m_duration);
+    // The encoder writes under a temporary name; the output gets its name once it is whole.
+    PendingOutput pending(m_outputPath);
+    if (!pending.IsValid()) {
+        WriteLog(L"Cannot write the output %s: %s", m_outputPath, pending.Error());
+        WriteLog(L"Conversion failed! Error #12: Conversion problem");
+        HandOver();
+        return;
+    }
+    FfmpegProcess process(CommandLineFor(pending.TempPath()), ArgumentsFor(pending.TempPath()), GetReceiver(),
+                          m_duration);
     WriteLog(L"ffmpeg_process.Start();");
     WriteLog(L"Starting process:\n%s\n", process.CommandLine());
     try {
         process.Start();
     } catch (...) {
         process.Close();
-        if (!outputExisted)
-            RemoveUnfinishedOutput();
+        pending.Abandon();
         throw;
     }
-    if (process.Succeeded())
+    // Exit code 0 is not enough: the output must read back as media. A bad one fails this file
+    // only (the encoder did run; the second engine would not do better with the same input).
+    const MediaFacts made = process.Succeeded() ? ProbeMediaFacts(pending.TempPath()) : MediaFacts();
+    if (process.Succeeded() && !made.readable) {
+        WriteLog(L"The encoder reported success but its output has no readable stream: %s", m_outputPath);
+        process.Close();
+        pending.Abandon();
+        if (ConversionHost* host = GetConversionHost())
+            host->ShowEngineError(QStringLiteral("Conversion failed!\n\n\"%1\"\ncould not be created.").arg(m_outputPath));
         return;
+    }
+    if (process.Succeeded()) {
+        const QString used = pending.Commit();
+        if (!used.isEmpty()) {
+            if (used != m_outputPath)
+                WriteLog(L"The output name was taken meanwhile; written as %s", used);
+            m_outputPath = used;
+            const MediaFacts source = ProbeMediaFacts(m_inputPath);
+            if (IsClearlyShorter(made.seconds, source.seconds)) {
+                const QString text = ShortOutputText(used, made.seconds, source.seconds);
+                WriteLog(L"%s", text);
+                if (ConversionHost* host = GetConversionHost())
+                    host->ShowOutputWarning(text);
+            }
+            return;
+        }
+        WriteLog(L"Cannot give the output its name %s: %s", m_outputPath, pending.Error());
+    }
     WriteLog(L"Conversion failed! Error #12: Conversion problem");
     process.Close();
-    if (!outputExisted)
-        RemoveUnfinishedOutput();
+    pending.Abandon();
+    HandOver();
+}
+
+void ExternalConverter::HandOver() {
     ConversionHost* host = GetConversionHost();
     if (!host) {
         WriteLog(L"ExternalConverter::Convert - no window to hand the job to");
@@ -65,13 +102,4 @@ void ExternalConverter::Convert() {
     }
     host->FFMpegFailed();
     m_secondEngineRan = true;
-}
-
-void ExternalConverter::RemoveUnfinishedOutput() const {
-    const QFileInfo info(m_outputPath);
-    if (!(info.exists() || info.isSymLink()) || info.isDir())
-        return;
-    WriteLog(L"Delete File: %s", m_outputPath);
-    if (!QFile::remove(m_outputPath))
-        WriteLog(L"ExternalConverter::Convert - could not delete %s", m_outputPath);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Converts one file by running the external encoder. When the encoder fails, the main
-// window's second engine takes over the whole input list (ConversionHost::FFMpegFailed).
+// window's second engine takes the list over from this file (ConversionHost::FFMpegFailed).
 #include "engine/Converter.h"
 #include "engine/EncoderArguments.h"
 #include "engine/EncodingParameters.h"
@@ -20,16 +20,28 @@ public:
     QString GetCommandLine() const;
     QStringList GetArguments() const;
 
-    // Runs the encoder. On failure deletes the unfinished output and calls FFMpegFailed.
-    // A stop_by_user_exception passes through (the unfinished output is deleted first).
+    // Runs the encoder. It writes under a temporary name beside the output (PendingOutput)
+    // and the file is renamed into place only when the encoder succeeded, never replacing a
+    // file: a name taken meanwhile gives "name(n).ext" (see OutputPath()). On failure the
+    // temporary file is deleted and FFMpegFailed is called. A stop_by_user_exception passes
+    // through (the temporary file is deleted first). Nothing is ever written to, or deleted
+    // at, the output path itself before the rename. An encoder that exits with success but
+    // whose output has no readable stream fails this file only: it is deleted and the host
+    // shows "could not be created" (no second engine). An output clearly shorter than the
+    // source (IsClearlyShorter) is kept and the host shows ShortOutputText.
     void Convert() override;
+
+    // The output path: as given, or after a successful Convert the name the file was given.
+    const QString& OutputPath() const { return m_outputPath; }
 
     // True when the encoder failed and the second engine converted the input list.
     bool SecondEngineRan() const { return m_secondEngineRan; }
     double Duration() const { return m_duration; }
 
 private:
-    void RemoveUnfinishedOutput() const;
+    QString CommandLineFor(const QString& output) const;
+    QStringList ArgumentsFor(const QString& output) const;
+    void HandOver();
 
     QString m_inputPath;
     QString m_outputPath;

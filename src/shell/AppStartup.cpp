@@ -1,5 +1,6 @@
 #include "shell/AppStartup.h"
 
+#include "shell/Leftovers.h"
 #include "shell/Log.h"
 
 void StartDiagnostics() {
@@ -7,4 +8,6 @@ void StartDiagnostics() {
     SetLogTimestamps(true);
     WriteLog(L"Product Version: %d", kProductVersion);
     LogSystemInfo();
+    // What a killed run of this user left: its work folders and half-written outputs.
+    SweepLeftovers(DefaultLeftoverFolders());
 }

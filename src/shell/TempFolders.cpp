@@ -1,6 +1,7 @@
 #include "shell/TempFolders.h"
 
 #include "shell/Log.h"
+#include "shell/PrivateFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,44 +38,6 @@ bool ListEntries(const fs::path& dir, std::vector<fs::directory_entry>& entries)
     return !ec;
 }
 
-// A real folder, not a link to one.
-bool IsRealFolder(const fs::directory_entry& entry) {
-    std::error_code ec;
-    return fs::is_directory(entry.symlink_status(ec));
-}
-
-bool EmptyDirAt(const fs::path& dir) {
-    std::vector<fs::directory_entry> entries;
-    if (!ListEntries(dir, entries))
-        return false;
-    bool all = true;
-    for (const auto& entry : entries) {
-        if (IsRealFolder(entry)) {
-            EmptyDirAt(entry.path());
-            continue;
-        }
-        std::error_code ec;
-        if (!fs::remove(entry.path(), ec) || ec)
-            all = false;
-    }
-    return all;
-}
-
-void RemoveTree(const fs::path& dir) {
-    std::error_code ec;
-    // A read-only folder would keep its entries: open it up first.
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, ec);
-    std::vector<fs::directory_entry> entries;
-    ListEntries(dir, entries);
-    for (const auto& entry : entries) {
-        if (IsRealFolder(entry))
-            RemoveTree(entry.path());
-        else
-            fs::remove(entry.path(), ec);
-    }
-    fs::remove(dir, ec);
-}
-
 bool IsLeftoverOfJob(const QString& name) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : name.mid(dot);
@@ -91,25 +54,25 @@ bool IsLeftoverOfJob(const QString& name) {
 void CleanTempFiles(const QStringList& filesToDelete, const QString& workFolder) {
     WriteLog(L"CTrovikVideoConverter1Dlg::CleanTempFiles");
     for (const QString& file : filesToDelete) {
-        if (!file.isEmpty() && !QFileInfo(file).isDir())
-            QFile::remove(file);
+        std::error_code ec;
+        if (!file.isEmpty() && !fs::is_directory(fs::symlink_status(ToPath(file), ec)))
+            fs::remove(ToPath(file), ec); // a link goes as a link
     }
-    if (workFolder.isEmpty() || !QFileInfo(workFolder).isDir())
+    std::error_code ec;
+    if (workFolder.isEmpty() || !fs::is_directory(fs::symlink_status(ToPath(workFolder), ec)))
         return;
 
-    const QDir work(workFolder);
-    const QString dvd = work.filePath(QStringLiteral("DVD"));
-    QDir().mkdir(dvd);
-    const QString audio = dvd + QStringLiteral("/AUDIO_TS");
-    EmptyDir(audio);
-    QDir().mkdir(audio);
-    EmptyDir(dvd + QStringLiteral("/VIDEO_TS"));
+    // mkdir never goes through a link of that name; the emptying below refuses one.
+    const fs::path work = ToPath(workFolder);
+    fs::create_directory(work / "DVD", ec);
+    fs::create_directory(work / "DVD" / "AUDIO_TS", ec);
+    EmptyDirNoFollow(workFolder, QStringLiteral("DVD/AUDIO_TS"));
+    EmptyDirNoFollow(workFolder, QStringLiteral("DVD/VIDEO_TS"));
 
     std::vector<fs::directory_entry> entries;
-    ListEntries(ToPath(workFolder), entries);
+    ListEntries(work, entries);
     for (const auto& entry : entries) {
-        std::error_code ec;
-        if (entry.is_directory(ec))
+        if (fs::is_directory(entry.symlink_status(ec)))
             continue;
         // Only the entry's own name counts: the folder's path may hold any text.
         if (!IsLeftoverOfJob(FromPath(entry.path().filename())))
@@ -121,9 +84,7 @@ void CleanTempFiles(const QStringList& filesToDelete, const QString& workFolder)
 
 bool EmptyDir(const QString& folder) {
     WriteLog(L"CTrovikVideoConverter1Dlg::EmptyDir");
-    if (folder.isEmpty())
-        return false;
-    return EmptyDirAt(ToPath(folder));
+    return EmptyDirNoFollow(folder);
 }
 
 void RemoveFolder(const QString& folder) {
@@ -139,7 +100,7 @@ void RemoveFolder(const QString& folder) {
         WriteLog(L"RemoveFolder: refusing to remove %s", folder);
         return;
     }
-    RemoveTree(dir);
+    RemoveTreeNoFollow(folder);
 }
 
 QString MakeTempFileName() {

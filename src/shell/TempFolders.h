@@ -7,16 +7,20 @@
 // Clears up after a conversion or disc job: deletes `filesToDelete` (failures ignored), then in
 // `workFolder` empties DVD/AUDIO_TS (created again) and DVD/VIDEO_TS, and deletes the job's
 // leftovers lying directly in it: authoring output "mpexout_*.vob", the menu files "vizavivura*"
-// and every "*.mpg". An empty or missing work folder is left alone.
+// and every "*.mpg". An empty or missing work folder is left alone. Nothing is followed: a
+// symbolic link in the list, in the folder or in place of DVD, AUDIO_TS or VIDEO_TS is at
+// most deleted as a link (see EmptyDirNoFollow). The work folder is meant to be a private one
+// of this run (MakePrivateWorkFolder), so that no other run's files are in it.
 void CleanTempFiles(const QStringList& filesToDelete, const QString& workFolder);
 
 // Deletes every file below `folder`, at any depth; the folders stay. A symbolic link is deleted
-// as a link, never followed. False when the folder cannot be read or a file of the folder
-// itself could not be deleted (sub-folders do not count).
+// as a link, never followed, and a `folder` that is itself a link is left alone. False when
+// the folder cannot be read or a file of the folder itself could not be deleted (sub-folders
+// do not count).
 bool EmptyDir(const QString& folder);
 
-// Deletes `folder` with everything in it, read-only entries included. Does nothing when the
-// folder does not exist; failures are ignored.
+// Deletes `folder` with everything in it, read-only entries included, never following a
+// symbolic link. Does nothing when the folder does not exist or is a link; failures are ignored.
 void RemoveFolder(const QString& folder);
 
 // A path in the system's temporary folder (QDir::tempPath(), which honours TMPDIR) named

@@ -1,5 +1,6 @@
 #pragma once
-// Process-wide register of intermediate files that are deleted after a job or at exit.
+// Process-wide register of intermediate files and work folders that are deleted after a job
+// or at exit.
 #include <QString>
 #include <QStringList>
 
@@ -7,8 +8,18 @@ class CTemporaryFiles {
 public:
     // Appends `path` to the register. Thread-safe.
     static void AddTempFile(const QString& path);
-    // Deletes every registered file that still exists, then empties the register.
+    // Deletes every registered file that still exists, then every registered work folder with
+    // everything in it (never following a link), then empties the register. Thread-safe.
     static void DeleteTempFiles();
     // The registered paths, in the order they were added.
     static QStringList Files();
+
+    // Makes a new private work folder of this run inside `parent` (MakePrivateWorkFolder:
+    // mkdtemp, mode 0700, "TrovikDVDCreatorPro-<purpose>-<pid>-XXXXXX") and registers it, so
+    // that DeleteTempFiles removes it, and at the latest the normal end of the program does.
+    // Returns its path without a trailing slash; empty (and logged) when it cannot be made.
+    // What a killed run left is removed by the next start (SweepLeftovers). Thread-safe.
+    static QString MakeWorkFolder(const QString& parent, const QString& purpose);
+    // The registered work folders, in the order they were made.
+    static QStringList WorkFolders();
 };

@@ -6,7 +6,9 @@
 #include "engine/EncodingParameters.h"
 #include "engine/ConvertFileTask.h"
 #include "engine/StopFlag.h"
+#include "shell/Leftovers.h"
 #include "shell/Log.h"
+#include "shell/PendingOutput.h"
 #include "shell/TempFolders.h"
 #include "shell/TemporaryFiles.h"
 #include "workflow/ConversionJob.h"
@@ -28,9 +30,13 @@ const QString kFreeSpaceMessage = QStringLiteral(
     "Please free %1 GB on your hard drive or reduce the output quality (not recommended) and then restart the "
     "conversion!");
 
-// Intermediate files of disc jobs go to a folder of ours inside the temporary folder, so
-// that cleaning up after a job never touches other programs' files there.
-QString DiscIntermediateFolder() { return QDir::tempPath() + QStringLiteral("/TrovikDVDCreatorPro"); }
+// Intermediate files of disc jobs go to a private work folder of this run inside the
+// temporary folder: no other user can prepare it, and no other run shares it.
+QString DiscIntermediateFolder(int format) {
+    return CTemporaryFiles::MakeWorkFolder(QDir::tempPath(), format == kFormatDVD   ? QStringLiteral("dvd")
+                                                             : format == kFormatVCD ? QStringLiteral("vcd")
+                                                                                    : QStringLiteral("svcd"));
+}
 
 bool OutputExists(const QString& path) {
     const QFileInfo info(path);
@@ -40,10 +46,8 @@ bool OutputExists(const QString& path) {
 } // namespace
 
 QString DiscScratchFolderOn(const QString& driveFolder, const QString& name) {
-    QString folder = driveFolder;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder + QStringLiteral("TrovikDVDCreatorPro/") + name + QLatin1Char('/');
+    const QString folder = CTemporaryFiles::MakeWorkFolder(driveFolder, name);
+    return folder.isEmpty() ? folder : folder + QLatin1Char('/');
 }
 
 void CTrovikVideoConverter1Dlg::RemoveAllFiles() {
@@ -142,7 +146,8 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
         return;
     }
 
-    m_runOutputFolder = IsDiscFormat(format) ? DiscIntermediateFolder() : m_settings.outputFolder;
+    // Half-written outputs that a killed run left in the output folder.
+    SweepLeftovers({m_settings.outputFolder});
     m_refused = 0;
     m_progress.SetCurrentFile(1);
     m_progress.SetFileCount(m_files.Count());
@@ -162,19 +167,34 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     m_createdFiles.clear();
     m_progress.SetOutputFormat(format);
     m_progress.BeginRun(m_files.Count());
+    // The previous run's temporary files and work folders go before this run makes its own.
+    CTemporaryFiles::DeleteTempFiles();
+    m_runOutputFolder = m_settings.outputFolder;
+    if (IsDiscFormat(format)) {
+        m_runOutputFolder = DiscIntermediateFolder(format);
+        if (m_runOutputFolder.isEmpty()) {
+            m_prompt.ShowMessage(QStringLiteral("Cannot create a work folder in %1").arg(QDir::tempPath()),
+                                 MessageCaption::Error(), MessageIcon::Error);
+            RefuseJob();
+            return;
+        }
+    }
 
     if (format == kFormatDVD) {
         m_dvdBitRate = ComputeDvdBitRate(m_totalDurationMs, m_settings.dvdBitrate);
         const qint64 estimatedMB = EstimateDvdSizeMB(m_totalDurationMs, m_dvdBitRate);
-        QDir().mkpath(m_runOutputFolder);
         const qint64 freeMB = FreeMegabytes(m_runOutputFolder);
         if (double(freeMB) > DvdWorkSpaceNeededMB(estimatedMB)) {
             m_discScratchFolder = m_discWorkFolder = m_runOutputFolder + QLatin1Char('/');
         } else if (GetAvailableDrives(estimatedMB + 200, m_discScratchFolder, m_discWorkFolder)) {
+            const bool oneVolume = m_discScratchFolder == m_discWorkFolder;
             m_discScratchFolder = DiscScratchFolderOn(m_discScratchFolder, QStringLiteral("temp"));
-            m_discWorkFolder = DiscScratchFolderOn(m_discWorkFolder, QStringLiteral("temp"));
-            QDir().mkpath(m_discScratchFolder);
-            QDir().mkpath(m_discWorkFolder);
+            m_discWorkFolder =
+                oneVolume ? m_discScratchFolder : DiscScratchFolderOn(m_discWorkFolder, QStringLiteral("temp"));
+            if (m_discScratchFolder.isEmpty())
+                m_discScratchFolder = m_runOutputFolder + QLatin1Char('/');
+            if (m_discWorkFolder.isEmpty())
+                m_discWorkFolder = m_runOutputFolder + QLatin1Char('/');
         } else {
             m_prompt.ShowMessage(kFreeSpaceMessage.arg((3.0 * double(estimatedMB) + 600.0) / 1000.0, 0, 'f', 3),
                                  QString(), MessageIcon::Warning);
@@ -209,8 +229,8 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
             return;
         }
         m_discScratchFolder = DiscScratchFolderOn(second, QStringLiteral("tempVCD"));
-        QDir().mkpath(m_discScratchFolder);
-        EmptyDir(m_discScratchFolder);
+        if (m_discScratchFolder.isEmpty())
+            m_discScratchFolder = m_runOutputFolder + QLatin1Char('/');
         m_discWorkFolder = m_discScratchFolder;
     }
 
@@ -225,7 +245,6 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     request.settings = m_settings;
     request.dvdBitRate = m_dvdBitRate;
 
-    CTemporaryFiles::DeleteTempFiles();
     WriteLog(L"Convert using FFMpeg");
     ConversionPlan plan = PlanConversion(request, m_prompt, m_refused);
     m_runInputs = plan.inputs;
@@ -378,12 +397,17 @@ JobOutcome CTrovikVideoConverter1Dlg::KeepDiscFilesWithoutDisc(const QStringList
         static const QRegularExpression part(QStringLiteral("^\\d+_(\\d+)\\.mpg$"));
         if (const auto m = part.match(QFileInfo(from).fileName()); m.hasMatch() && !input.isEmpty())
             planned = videolib::PartFileName(planned, m.captured(1).toInt());
-        QString to = MakeUniqueOutputPath(planned);
         QDir().mkpath(m_settings.outputFolder);
-        if (QFile::rename(from, to) || (QFile::copy(from, to) && QFile::remove(from)))
+        // Never a cut file under the final name: a copy to another volume goes to a temporary
+        // name first, and nothing is replaced (a name taken meanwhile gets a number).
+        QString error;
+        const QString to = MoveIntoPlace(from, MakeUniqueOutputPath(planned), &error);
+        if (!to.isEmpty()) {
             kept << to;
-        else
-            notMoved << to; // the intermediate file goes with the run's temporary files
+        } else {
+            WriteLog(L"Cannot move %s to %s: %s", from, planned, error);
+            notMoved << MakeUniqueOutputPath(planned); // the intermediate file goes with the run's temporary files
+        }
     }
     QString text = QStringLiteral("Disc creation is not available in this version yet.\n\n");
     if (kept.isEmpty() && notMoved.isEmpty()) {

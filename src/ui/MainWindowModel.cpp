@@ -2,6 +2,7 @@
 
 #include "engine/BackgroundTaskThread.h"
 #include "engine/ThreadCall.h"
+#include "shell/Leftovers.h"
 #include "shell/Log.h"
 #include "workflow/ConvertPlanning.h"
 
@@ -69,6 +70,8 @@ bool CTrovikVideoConverter1Dlg::OnInitDialog(const QString& commandLineFile) {
     if (!CreateObjects())
         return false;
     FillVideoCompressorNames();
+    // Half-written outputs of a killed run in the output folder (the start-up swept the rest).
+    SweepLeftovers({m_settings.outputFolder});
     QString file = commandLineFile;
     if (file.endsWith(QLatin1Char('"')))
         file.chop(1);
@@ -232,6 +235,13 @@ void CTrovikVideoConverter1Dlg::SetLastProducedFile(const QString& path) {
 void CTrovikVideoConverter1Dlg::ShowEngineError(const QString& text) {
     CallOnThreadOf(this, [&] {
         m_prompt.ShowMessage(text, QString(), MessageIcon::Error);
+        return 0;
+    });
+}
+
+void CTrovikVideoConverter1Dlg::ShowOutputWarning(const QString& text) {
+    CallOnThreadOf(this, [&] {
+        m_prompt.ShowMessage(text, MessageCaption::Warning(), MessageIcon::Warning);
         return 0;
     });
 }

@@ -30,10 +30,10 @@
 
 enum MainTab { kTabConvert = 0, kTabClone = 1, kTabExtract = 2 };
 
-// The folder `name` for a disc job's intermediate files on the volume of `driveFolder` (a
-// folder GetAvailableDrives chose: a mount point, the home or the temporary folder). It
-// lies inside a folder of this program's own, since the job empties it and cleaning up
-// deletes the MPEG files in it: a user's own "temp" folder there is never touched.
+// A new private work folder of this run for a disc job's intermediate files on the volume of
+// `driveFolder` (a folder GetAvailableDrives chose: a mount point, the home or the temporary
+// folder), made by CTemporaryFiles::MakeWorkFolder with `name` as its purpose, ending in '/'.
+// Empty when it cannot be made. Cleaning up only ever works inside it.
 QString DiscScratchFolderOn(const QString& driveFolder, const QString& name);
 
 class ConversionJob;
@@ -153,6 +153,7 @@ public:
     bool IsExtractInProgress() const override { return m_progress.IsExtract(); }
     void SetLastProducedFile(const QString& path) override;
     void ShowEngineError(const QString& text) override;
+    void ShowOutputWarning(const QString& text) override;
 
     // --- state read by views ---
     int CurrentTab() const { return m_tab; }

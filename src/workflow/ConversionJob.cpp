@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace {
 bool OutputExists(const QString& path) {
     const QFileInfo info(path);
@@ -55,20 +57,29 @@ void ConversionJob::Cancel() {
 bool ConversionJob::StopRequested() const { return m_cancelled || StopFlag::Instance().Read(); }
 
 void ConversionJob::Work() {
-    QStringList outputs = m_plan.outputs;
     if (m_plan.secondEngineOnly) {
         WriteLog(L"FFMpeg crashed so try with NCT Video Library");
         WriteLog(L"CTrovikVideoConverter1Dlg::FFMpegFailed");
-        ConvertWithSecondEngine();
-    } else {
-        ConvertTaskList list(m_plan.inputs, m_plan.outputs, m_plan.parameters, m_receiver);
-        list();
-        outputs.clear();
-        for (const ConvertFileTask& task : list.Tasks())
-            outputs << task.OutputPath(); // the names the tasks really used
+        RunSecondEngineFrom(-1, JobOutcome());
+        return;
     }
-    if (!m_secondEngineRan)
+    ConvertTaskList list(m_plan.inputs, m_plan.outputs, m_plan.parameters, m_receiver);
+    list();
+    QStringList outputs;
+    for (const ConvertFileTask& task : list.Tasks())
+        outputs << task.OutputPath(); // the names the tasks really used
+    if (!m_handedOver) {
         m_outcome = CollectExternalRun(outputs);
+        return;
+    }
+    // The files before the one that failed are done; the second engine goes on from it.
+    const int from = list.TakenOverAt();
+    JobOutcome made;
+    if (from > 0) {
+        made = CollectExternalRun(outputs.mid(0, from));
+        m_result.listEnded = false;
+    }
+    RunSecondEngineFrom(from, made);
 }
 
 JobOutcome ConversionJob::CollectExternalRun(const QStringList& outputs) {
@@ -91,16 +102,25 @@ JobOutcome ConversionJob::CollectExternalRun(const QStringList& outputs) {
     return outcome;
 }
 
-void ConversionJob::ConvertWithSecondEngine() {
+void ConversionJob::ConvertWithSecondEngine() { m_handedOver = true; }
+
+void ConversionJob::RunSecondEngineFrom(int from, const JobOutcome& made) {
     m_secondEngineRan = true;
     m_result.secondEngine = true;
-    const SecondEngineResult r =
-        RunSecondEngine(m_plan.secondEngine, m_videoInput, m_workerHost, [this] { return StopRequested(); });
+    SecondEngineRun run = m_plan.secondEngine;
+    if (from >= 0 && from < m_plan.inputIndices.size()) {
+        // The inputs before the failed one were converted or refused already.
+        const int first = m_plan.inputIndices[from];
+        run.inputs.erase(std::remove_if(run.inputs.begin(), run.inputs.end(),
+                                        [first](const SecondEngineRun::Input& in) { return in.index < first; }),
+                         run.inputs.end());
+    }
+    const SecondEngineResult r = RunSecondEngine(run, m_videoInput, m_workerHost, [this] { return StopRequested(); });
     m_result.listEnded = r.end == JobEnd::Done;
-    m_result.createdInputs = r.createdInputs;
+    m_result.createdInputs += r.createdInputs;
     m_result.refusedInputs = r.refusedInputs;
-    m_outcome.end = r.end == JobEnd::Done && r.created.isEmpty() ? JobEnd::Failed : r.end;
-    m_outcome.createdFiles = r.created;
-    m_outcome.failedFiles = r.failed;
+    m_outcome.createdFiles = made.createdFiles + r.created;
+    m_outcome.failedFiles = made.failedFiles + r.failed;
+    m_outcome.end = r.end == JobEnd::Done && m_outcome.createdFiles.isEmpty() ? JobEnd::Failed : r.end;
     m_outcome.status = r.status;
 }

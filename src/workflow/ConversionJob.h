@@ -1,7 +1,7 @@
 #pragma once
 // The conversion run as a job: the external encoder converts the planned files one after
-// another on a worker thread; when the encoder fails, the second engine converts the whole
-// input list on that same worker instead. The worker ends first; then the one result of the
+// another on a worker thread; when the encoder fails on a file, the second engine takes the
+// run over from that file on the same worker (the files already made are kept). The worker ends first; then the one result of the
 // run (files made, files that failed, stopped or not) arrives on the model's thread as
 // finished(JobOutcome), with the details in Result().
 //
@@ -40,8 +40,9 @@ public:
     void Start() override;
     void Cancel() override;
 
-    // The encoder failed on the worker: converts the list with the second engine, on the
-    // calling worker thread, and returns when done (ConversionHost::FFMpegFailed).
+    // The encoder failed on the worker (ConversionHost::FFMpegFailed): the second engine
+    // takes the run over from the file that failed, on the worker, once the encoder's list
+    // has stopped. Called on the worker.
     void ConvertWithSecondEngine();
 
     // Valid once finished has been emitted.
@@ -50,6 +51,9 @@ public:
 private:
     void Work(); // on the worker
     JobOutcome CollectExternalRun(const QStringList& outputs);
+    // Runs the second engine over the list from the input of the encoder's file `from` on
+    // (all of it when `from` is negative), after the encoder's `made` outcome.
+    void RunSecondEngineFrom(int from, const JobOutcome& made);
     bool StopRequested() const;
 
     ConversionPlan m_plan;
@@ -61,4 +65,5 @@ private:
     ConversionResult m_result;
     JobOutcome m_outcome;
     bool m_secondEngineRan = false;
+    bool m_handedOver = false; // the encoder failed: the second engine goes on
 };

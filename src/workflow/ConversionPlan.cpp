@@ -19,7 +19,7 @@ ConversionPlan PlanConversion(const ConversionRequest& request, MessageSink& mes
     nct.format = format;
     nct.settings = request.settings;
     nct.dvdBitRate = format == kFormatDVD ? request.dvdBitRate : 0;
-    nct.folder = request.runFolder.isEmpty() ? QDir::homePath() : request.runFolder;
+    nct.folder = request.runFolder; // empty: the batch picks one
     for (int i = 0; i < request.paths.size(); ++i) {
         const int index = single ? request.selected : i;
         if (index < 0 || index >= request.paths.size())
@@ -46,6 +46,7 @@ ConversionPlan PlanConversion(const ConversionRequest& request, MessageSink& mes
         } else {
             QDir().mkpath(request.runFolder);
             plan.inputs << input;
+            plan.inputIndices << index;
             plan.outputs << MakeUniqueOutputPath(PlanOutputPath(request.runFolder, input, format, index), plan.outputs);
         }
         if (single)

@@ -16,6 +16,7 @@ struct ConversionPlan {
     // The external encoder's files: output i belongs to input i.
     QStringList inputs;
     QStringList outputs;
+    QList<int> inputIndices; // of input i in the window's list
     EncodingParameters parameters;
     // The second engine's run over the window's list, should the encoder fail.
     SecondEngineRun secondEngine;

@@ -2,8 +2,10 @@
 
 #include "engine/ConversionProgress.h"
 #include "engine/ConvertFileTask.h"
+#include "engine/OutputCheck.h"
 #include "media/VideoFileExtension.h"
 #include "shell/Log.h"
+#include "shell/PendingOutput.h"
 #include "shell/TemporaryFiles.h"
 #include "workflow/ConvertPlanning.h"
 #include "workflow/SecondEngineSettings.h"
@@ -19,14 +21,9 @@
 
 namespace {
 
-// Creates `path` as an empty file to learn that it can be written; true when it could.
-bool CanCreate(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.close();
-    return true;
-}
+// True when a file can be created as `path`. Tried beside it, under a temporary name, so
+// that no empty file is left under the output's name.
+bool CanCreate(const QString& path) { return PendingOutput(path).IsValid(); }
 
 // What the video library's failures are called in the messages of this engine.
 QString FailureText(videolib::VideoStatus status) {
@@ -87,12 +84,17 @@ private:
     bool PrepareOutput(const SecondEngineRun::Input& in, qint64 durationMs, QString& output,
                        videolib::OutputSettings& settings);
     void Progress(double filePercent);
+    // Reads the finished file (or the parts of a split one) back: one that has no readable
+    // stream is removed and counted as failed (false); one clearly shorter than its source
+    // (`sourceMs`) is kept with a warning.
+    bool CheckOutputs(const QString& output, const QStringList& parts, qint64 sourceMs);
 
     const SecondEngineRun& m_run;
     videolib::VideoFile& m_input;
     IJobHost& m_host;
     const std::function<bool()>& m_stop;
     const bool m_disc;
+    QString m_folder; // where the outputs go
     SecondEngineResult m_result;
     qint64 m_totalMs = 0;
     qint64 m_doneMs = 0; // of the files already converted
@@ -109,6 +111,9 @@ SecondEngineResult Batch::Run() {
     for (const auto& in : m_run.inputs)
         m_totalMs += in.durationMs;
     WriteLog(L"Start conversion of: %d files", m_run.inputs.size());
+    m_folder = m_run.folder;
+    if (m_folder.isEmpty())
+        m_folder = m_disc ? CTemporaryFiles::MakeWorkFolder(QDir::tempPath(), QStringLiteral("nct")) : QDir::homePath();
 
     for (m_position = 0; m_position < m_run.inputs.size(); ++m_position) {
         const SecondEngineRun::Input& in = m_run.inputs[m_position];
@@ -137,16 +142,23 @@ SecondEngineResult Batch::Run() {
         if (!PrepareOutput(in, durationMs, output, settings))
             return m_result;
 
+        // A converted file appears under its name only when complete; the intermediate files
+        // of a disc run live in the run's private work folder anyway.
+        PendingOutput pending;
+        if (!m_disc)
+            pending = PendingOutput(output);
+        const QString writeTo = pending.IsValid() ? pending.TempPath() : output;
         QStringList parts;
         const videolib::VideoResult result = videolib::ConvertFile(
-            m_input, output, settings, [this](const videolib::ConvertProgress& p) { Progress(p.percent); },
+            m_input, writeTo, settings, [this](const videolib::ConvertProgress& p) { Progress(p.percent); },
             [this] { return m_stop(); }, &parts);
         WriteLog(L"m_pIVideoFileIn->CloseFile() 3");
         m_input.CloseFile();
 
         if (result.status == videolib::VideoStatus::Stopped) {
             WriteLog(L"Conversion canceled");
-            if (QFileInfo::exists(output)) {
+            pending.Abandon();
+            if (!pending.IsValid() && m_disc && QFileInfo::exists(output)) {
                 WriteLog(L"Delete File: %s", output);
                 QFile::remove(output);
             }
@@ -155,7 +167,9 @@ SecondEngineResult Batch::Run() {
             return m_result;
         }
         if (!result) {
-            QFile::remove(output); // the empty file made to test the name, if it is still there
+            pending.Abandon();
+            if (m_disc)
+                QFile::remove(output); // the run's own intermediate file
             QString text = FailureText(result.status);
             if (text.isEmpty()) {
                 WriteLog(L"NCT Video Library has FAILED! (there has been a crash in the big try block for "
@@ -170,11 +184,25 @@ SecondEngineResult Batch::Run() {
             Fail(QString());
             return m_result;
         }
+        if (pending.IsValid()) {
+            const QString used = pending.Commit();
+            if (used.isEmpty()) {
+                WriteLog(L"Cannot give the output its name %s: %s", output, pending.Error());
+                Message(QStringLiteral("Conversion failed!\n\n\"%1\"\ncould not be created.").arg(output), QString(),
+                        MessageIcon::Error);
+                m_result.failed << output;
+                Fail(QString());
+                return m_result;
+            }
+            parts = QStringList{used};
+        }
+        m_doneMs += in.durationMs;
+        if (!CheckOutputs(output, parts, durationMs))
+            continue;
         for (const QString& part : parts) {
             m_result.created << part;
             m_result.createdInputs << in.path;
         }
-        m_doneMs += in.durationMs;
     }
     m_result.end = JobEnd::Done;
     return m_result;
@@ -220,8 +248,8 @@ bool Batch::PrepareOutput(const SecondEngineRun::Input& in, qint64 durationMs, Q
     m_prefix = QString::fromLatin1(branch.status);
 
     settings = NctOutputSettings(format, m_run.settings, m_run.dvdBitRate);
-    QDir().mkpath(m_run.folder);
-    output = MakeUniqueOutputPath(PlanOutputPath(m_run.folder, in.path, format, in.index), m_planned);
+    QDir().mkpath(m_folder);
+    output = MakeUniqueOutputPath(PlanOutputPath(m_folder, in.path, format, in.index), m_planned);
 
     if (format == kFormatVCD || format == kFormatSVCD) {
         const int discs = NctCdCount(durationMs, NctDiscVideoBitRate(format, m_run.settings) + 224);
@@ -247,6 +275,30 @@ bool Batch::PrepareOutput(const SecondEngineRun::Input& in, qint64 durationMs, Q
     if (m_disc)
         CTemporaryFiles::AddTempFile(output);
     WriteLog(L"Output: %s", output);
+    return true;
+}
+
+bool Batch::CheckOutputs(const QString& output, const QStringList& parts, qint64 sourceMs) {
+    double seconds = 0;
+    for (const QString& part : parts) {
+        const MediaFacts facts = ProbeMediaFacts(part);
+        if (!facts.readable) {
+            WriteLog(L"The output has no readable stream: %s", part);
+            for (const QString& made : parts)
+                QFile::remove(made);
+            Message(QStringLiteral("Conversion failed!\n\n\"%1\"\ncould not be created.").arg(output), QString(),
+                    MessageIcon::Error);
+            m_result.failed << output;
+            return false;
+        }
+        seconds = seconds < 0 || facts.seconds < 0 ? -1 : seconds + facts.seconds;
+    }
+    const double sourceSeconds = sourceMs > 0 ? double(sourceMs) / 1000.0 : -1;
+    if (!parts.isEmpty() && IsClearlyShorter(seconds, sourceSeconds)) {
+        const QString text = ShortOutputText(parts.size() == 1 ? parts.first() : output, seconds, sourceSeconds);
+        WriteLog(L"%s", text);
+        Message(text, MessageCaption::Warning(), MessageIcon::Warning);
+    }
     return true;
 }
 

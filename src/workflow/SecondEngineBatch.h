@@ -25,7 +25,7 @@ struct SecondEngineRun {
     int format = 0;
     AppSettings settings;
     int dvdBitRate = 0; // this run's DVD video bit rate, kbit/s
-    QString folder;     // where the outputs go
+    QString folder;     // where the outputs go; empty: a new work folder (discs), else home
     QList<Input> inputs;
 };
 

@@ -6,6 +6,9 @@
 #include "engine/ExternalConverter.h"
 #include "engine/FfmpegProcess.h"
 #include "engine/MediaDuration.h"
+#include "engine/OutputCheck.h"
+#include "shell/Leftovers.h"
+#include "shell/PendingOutput.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +19,7 @@
 #include <csignal>
 #include <thread>
 #include <fstream>
+#include <sys/wait.h>
 
 using namespace enginetest;
 
@@ -53,10 +57,15 @@ TEST_F(ExternalConverterTest, HostileFileNamesReachTheEncoderUnchanged) {
     converter.Convert();
 
     const QStringList got = ReadNulSeparated(dir + "/args");
-    EXPECT_EQ(converter.GetArguments(), got);
     ASSERT_GE(got.size(), 4);
+    EXPECT_EQ(converter.GetArguments().mid(0, got.size() - 1), got.mid(0, got.size() - 1));
     EXPECT_EQ(input, got[1]);
-    EXPECT_EQ(output, got.last());
+    // The encoder writes under a temporary name beside the output, renamed into place after.
+    QString finalName;
+    EXPECT_EQ(dir, QFileInfo(got.last()).path());
+    EXPECT_TRUE(ParsePendingOutputName(QFileInfo(got.last()).fileName(), nullptr, &finalName));
+    EXPECT_EQ(QFileInfo(output).fileName(), finalName);
+    EXPECT_FALSE(Exists(got.last()));
     EXPECT_FALSE(Exists(dir + "/pwned"));
     EXPECT_EQ(0, host.ffmpegFailed);
 }
@@ -72,7 +81,8 @@ TEST_F(ExternalConverterTest, FailureHandsOverAndLeavesNoUnfinishedFile) {
         {"exit 1 after progress", "printf 'size=1kB time=00:00:01.00 bitrate=1\\r' >&2; : > \"$OUT\"; exit 1",
          false, true, false},
         {"killed by a signal", ": > \"$OUT\"; kill -9 $$", false, true, false},
-        {"silent success", ": > \"$OUT\"; exit 0", false, false, true},
+        {"success with an empty output", ": > \"$OUT\"; exit 0", false, false, false},
+        {"success with junk", "printf 'not a video' > \"$OUT\"; exit 0", false, false, false},
         {"missing encoder", nullptr, false, true, false},
         {"failure keeps a file that was there", "exit 1", true, true, true},
         {"silent past the limit: a hang", ": > \"$OUT\"; sleep 10", false, true, false},
@@ -96,6 +106,12 @@ TEST_F(ExternalConverterTest, FailureHandsOverAndLeavesNoUnfinishedFile) {
         EXPECT_EQ(c.failed ? 1 : 0, host.ffmpegFailed);
         EXPECT_EQ(c.failed, converter.SecondEngineRan());
         EXPECT_EQ(c.outputAfter, Exists(output));
+        if (!c.failed && !c.outputAfter) { // exit code 0, but nothing that reads back as media
+            std::lock_guard guard(host.lock);
+            EXPECT_TRUE(!host.errors.isEmpty() && host.errors.last().contains("could not be created"));
+        }
+        for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_FALSE(ParsePendingOutputName(name)) << S(name); // no temporary file is left
         if (c.script && std::string(c.script).find("time=") != std::string::npos) {
             EXPECT_EQ((std::vector<Ping>{{'p', 33}}), receiver.Pings());
         }
@@ -170,6 +186,42 @@ TEST_F(ExternalConverterTest, StopEndsASilentEncoderAtOnce) {
     EXPECT_FALSE(Exists(output));
 }
 
+// The program is killed (SIGTERM, no handler) while the encoder writes: nothing is left under
+// the output's name, and the next start removes the temporary file.
+TEST_F(ExternalConverterTest, AKilledRunLeavesNoFileUnderTheFinalName) {
+    const QString dir = testenv::ScratchDir("killed");
+    const QString output = dir + "/out/clip_new.avi";
+    QDir().mkpath(dir + "/out");
+    SetEncoderPath(WriteScript(dir, "encoder",
+                               "exec 3>>\"$OUT\"; i=0; while :; do i=$((i+1)); echo partial >&3; "
+                               "[ $i = 3 ] && : > '" + dir + "/writing'; " + kNap + "; done"));
+    const QString clip = testenv::ClipMp4();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ExternalConverter converter(clip, output, AviParameters(), nullptr);
+        converter.Convert();
+        ::_exit(0);
+    }
+    for (int i = 0; i < 500 && !Exists(dir + "/writing"); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(Exists(dir + "/writing"));
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+
+    EXPECT_FALSE(Exists(output));
+    const QStringList left = QDir(dir + "/out").entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(1, left.size());
+    EXPECT_TRUE(ParsePendingOutputName(left.first()));
+    // The encoder died with its parent; the next start sweeps what it wrote.
+    for (int i = 0; i < 100 && SweepLeftovers({dir + "/out"}) == 0; ++i)
+        QThread::msleep(10);
+    QThread::msleep(100);
+    EXPECT_EQ(QStringList(), QDir(dir + "/out").entryList(QDir::Files | QDir::Hidden));
+}
+
 // A real conversion with ffmpeg, started with file names that look like options.
 TEST_F(ExternalConverterTest, RealEncoderWritesAnAviAndReportsProgress) {
     const QString dir = testenv::ScratchDir("real \"run\" $x");
@@ -197,6 +249,45 @@ TEST_F(ExternalConverterTest, RealEncoderWritesAnAviAndReportsProgress) {
     EXPECT_TRUE(info.contains("codec_name=mpeg4")) << S(info);
     EXPECT_TRUE(info.contains("codec_tag_string=DIVX")) << S(info);
     EXPECT_TRUE(info.contains("codec_name=mp3")) << S(info);
+}
+
+// An MP4 with its index in front, cut to 40 %: the encoder ends with success and 3.6 s of the
+// 10 s. The file is kept and the short result is reported with it.
+TEST_F(ExternalConverterTest, AnOutputShortOfItsSourceIsReported) {
+    const QString full = testenv::MakeClip(
+        "faststart_10s.mp4", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=10", "-f", "lavfi", "-i",
+                              "sine=duration=10", "-c:v", "libx264", "-c:a", "aac", "-movflags", "+faststart", "-shortest"});
+    ASSERT_FALSE(full.isEmpty());
+    const QString dir = testenv::ScratchDir("short");
+    QFile in(full);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QFile cut(dir + "/cut.mp4");
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(in.read(in.size() * 4 / 10));
+    cut.close();
+
+    ExternalConverter converter(dir + "/cut.mp4", dir + "/cut_new.avi", AviParameters(), nullptr);
+    converter.Convert();
+    EXPECT_EQ(0, host.ffmpegFailed);
+    EXPECT_TRUE(Exists(dir + "/cut_new.avi"));
+    std::lock_guard guard(host.lock);
+    ASSERT_EQ(1, host.errors.size());
+    EXPECT_TRUE(host.errors[0].startsWith("\"" + dir + "/cut_new.avi\" is shorter than its source: 3."))
+        << S(host.errors[0]);
+    EXPECT_TRUE(host.errors[0].endsWith(" of 10.0 s; the source may be damaged")) << S(host.errors[0]);
+}
+
+TEST(OutputCheck, ClearlyShorterMeansTwoSecondsAndFivePercent) {
+    const struct {
+        double output, source;
+        bool shorter;
+    } cases[] = {
+        {3.6, 10.0, true}, {7.9, 10.0, true},  {8.1, 10.0, false}, // 2 s is the least
+        {7197, 7200, false}, {6800, 7200, true},                    // 5 % of a long film
+        {-1, 10.0, false}, {1.0, -1, false},                       // unknown durations
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.shorter, IsClearlyShorter(c.output, c.source)) << c.output << " of " << c.source;
 }
 
 TEST(MediaDuration, ARelativeNameThatLooksLikeAProtocolIsAFile) {

@@ -23,10 +23,11 @@ void Touch(const QString& path) {
     EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << S(path);
 }
 
-// An encoder that reports 1.5 of the clip's 3 seconds, writes its output and succeeds.
+// An encoder that reports 1.5 of the clip's 3 seconds, writes its output (a copy of the
+// input, which reads back as media) and succeeds.
 QString GoodEncoder(const QString& dir) {
     return WriteScript(dir, "encoder",
-                       "printf 'size=1kB time=00:00:01.50 bitrate=1\\r' >&2; echo data > \"$OUT\"");
+                       "printf 'size=1kB time=00:00:01.50 bitrate=1\\r' >&2; cat -- \"$2\" > \"$OUT\"");
 }
 
 class CountingSource : public EncodingParametersSource {
@@ -82,7 +83,11 @@ TEST_F(TaskListTest, LongPathsAreNeverCut) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(data);
     };
-    write(input, "the real input");
+    // The real input is media: the output is read back before it gets its name.
+    QFile clip(testenv::ClipMp4());
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    const QByteArray media = clip.readAll();
+    write(input, media);
     write(input.left(259), "a decoy"); // what a cut input would name
     // The stand-in encoder copies its input (the argument after -i) to its output.
     SetEncoderPath(WriteScript(dir, "encoder", "cat \"$2\" > \"$OUT\""));
@@ -92,7 +97,7 @@ TEST_F(TaskListTest, LongPathsAreNeverCut) {
     list();
     QFile out(output);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << "no output at the full path";
-    EXPECT_EQ(QByteArray("the real input"), out.readAll().trimmed());
+    EXPECT_EQ(media, out.readAll());
     EXPECT_FALSE(QFileInfo::exists(output.left(259)));
     EXPECT_EQ(0, host.ffmpegFailed.load());
     // The register of temporary files keeps whole paths as well.

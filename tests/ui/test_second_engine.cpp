@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace {
 
@@ -182,6 +183,37 @@ TEST(SecondEngine, FailingEncoderHandsTheWholeListOverButAStopDoesNot) {
         EXPECT_TRUE(m.prompt.successes.isEmpty());
         EXPECT_EQ(1, m.jobEnds);
     }
+}
+
+TEST(SecondEngine, EncoderFailingOnTheSecondFileHandsOverFromThatFile) {
+    // The encoder converts good.mp4 and fails on bad.mp4: the second engine goes on from
+    // bad.mp4 only, so each input has one output and the message names both.
+    const QString dir = testenv::ScratchDir();
+    const QString in = testenv::ScratchDir(QStringLiteral("in"));
+    for (const char* name : {"/good.mp4", "/bad.mp4"})
+        ASSERT_TRUE(QFile::copy(testenv::ClipMp4(), in + QLatin1String(name)));
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    ASSERT_FALSE(ffmpeg.isEmpty());
+    SetEncoderPath(WriteScript(dir + QStringLiteral("/half"),
+                               QStringLiteral("case \"$*\" in *bad.mp4*) exit 1;; esac\nexec '%1' \"$@\"").arg(ffmpeg)));
+    const QString out = testenv::ScratchDir(QStringLiteral("out"));
+    Model m(out);
+    m.dlg.SetOutputFormat(kFormatWMV);
+    ASSERT_TRUE(m.dlg.AddFile(in + QStringLiteral("/good.mp4")));
+    ASSERT_TRUE(m.dlg.AddFile(in + QStringLiteral("/bad.mp4")));
+    ASSERT_TRUE(m.Convert());
+    SetEncoderPath(QString());
+
+    bool anyEmpty = false;
+    EXPECT_EQ((QStringList{QStringLiteral("bad_new.wmv"), QStringLiteral("good_new.wmv")}), Files(out, &anyEmpty));
+    EXPECT_FALSE(anyEmpty);
+    EXPECT_NEAR(3.0, Seconds(out + QStringLiteral("/bad_new.wmv")), 0.3);
+    ASSERT_FALSE(m.prompt.messages.empty());
+    EXPECT_EQ(QStringLiteral("\"%1/good_new.wmv\"\n\"%1/bad_new.wmv\"\nwere created successfully!").arg(out),
+              m.prompt.messages.back().text);
+    EXPECT_EQ(1, m.jobEnds);
+    EXPECT_EQ(0, m.dlg.RefusedCount());
+    EXPECT_FALSE(m.dlg.IsFfmpegEngine());
 }
 
 TEST(SecondEngine, DiscCountArithmetic) {

@@ -1,0 +1,54 @@
+#include "engine/OutputCheck.h"
+
+#include "shell/Log.h"
+
+#include <QFile>
+
+#include <mutex>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+MediaFacts ProbeMediaFacts(const QString& path) {
+    // The library's notes about the files it reads are not for the user's terminal.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] {
+        if (av_log_get_level() > AV_LOG_ERROR)
+            av_log_set_level(AV_LOG_ERROR);
+    });
+    MediaFacts facts;
+    AVFormatContext* context = nullptr;
+    // The "file:" prefix keeps a relative name such as "concat:a.avi" from choosing a protocol.
+    const QByteArray url = QByteArray("file:") + QFile::encodeName(path);
+    if (avformat_open_input(&context, url.constData(), nullptr, nullptr) != 0) {
+        WriteLog(L"ProbeMediaFacts - cannot open %s", path);
+        return facts;
+    }
+    if (avformat_find_stream_info(context, nullptr) >= 0) {
+        for (unsigned i = 0; i < context->nb_streams; ++i) {
+            const AVCodecParameters* p = context->streams[i]->codecpar;
+            if ((p->codec_type == AVMEDIA_TYPE_VIDEO || p->codec_type == AVMEDIA_TYPE_AUDIO) &&
+                p->codec_id != AV_CODEC_ID_NONE)
+                facts.readable = true;
+        }
+        if (context->duration != AV_NOPTS_VALUE && context->duration >= 0)
+            facts.seconds = double(context->duration) / AV_TIME_BASE;
+    }
+    avformat_close_input(&context);
+    return facts;
+}
+
+bool IsClearlyShorter(double output, double source) {
+    if (output < 0 || source <= 0)
+        return false;
+    const double missing = source - output;
+    return missing > 2.0 && missing > 0.05 * source;
+}
+
+QString ShortOutputText(const QString& path, double outputSeconds, double sourceSeconds) {
+    return QStringLiteral("\"%1\" is shorter than its source: %2 of %3 s; the source may be damaged")
+        .arg(path)
+        .arg(outputSeconds, 0, 'f', 1)
+        .arg(sourceSeconds, 0, 'f', 1);
+}

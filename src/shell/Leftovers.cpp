@@ -1,0 +1,99 @@
+#include "shell/Leftovers.h"
+
+#include "platform/Volumes.h"
+#include "shell/Log.h"
+#include "shell/PendingOutput.h"
+#include "shell/PrivateFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::vector<std::string> Names(int dirFd) {
+    std::vector<std::string> names;
+    const int copy = ::dup(dirFd);
+    if (copy < 0)
+        return names;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir))
+        names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    return names;
+}
+
+int SweepFolder(const QString& folder) {
+    const QByteArray encoded = QFile::encodeName(folder);
+    const int dirFd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    int removed = 0;
+    for (const std::string& raw : Names(dirFd)) {
+        const QString name = QFile::decodeName(raw.c_str());
+        pid_t pid = 0;
+        const bool work = ParseWorkFolderName(name, nullptr, &pid);
+        if (!work && !ParsePendingOutputName(name, &pid))
+            continue;
+        struct stat st {};
+        if (::fstatat(dirFd, raw.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::geteuid())
+            continue;
+        if (!ProcessIsGone(pid, qint64(st.st_mtime)))
+            continue;
+        QString path = folder;
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        path += name;
+        bool ok;
+        if (S_ISDIR(st.st_mode))
+            ok = work && RemoveTreeNoFollow(path);
+        else
+            ok = ::unlinkat(dirFd, raw.c_str(), 0) == 0;
+        if (ok) {
+            WriteLog(L"Removed the leftover of an ended run: %s", path);
+            ++removed;
+        } else {
+            WriteLog(L"Could not remove the leftover of an ended run: %s", path);
+        }
+    }
+    ::close(dirFd);
+    return removed;
+}
+
+} // namespace
+
+int SweepLeftovers(const QStringList& folders) {
+    int removed = 0;
+    QStringList seen;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QString canonical = QDir(folder).canonicalPath();
+        if (canonical.isEmpty() || seen.contains(canonical))
+            continue;
+        seen << canonical;
+        removed += SweepFolder(canonical);
+    }
+    return removed;
+}
+
+QStringList DefaultLeftoverFolders() {
+    QStringList folders{QDir::tempPath(), QDir::homePath(),
+                        QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)};
+    for (const VolumeInfo& v : ListLocalVolumes())
+        folders << v.root;
+    return folders;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Outputs that appear under their final name only when they are complete.
+//
+// Every file the program produces for the user is first written under a temporary name in
+// its destination folder and renamed into place when it is whole. A run that fails, is
+// stopped or is killed therefore never leaves a cut file under a name the user would take
+// for a result; what a killed run left under a temporary name is removed by the next start
+// (Leftovers.h). The temporary name is
+//     "<folder>/.trovik-part-<pid>-XXXXXX.<final file name>"
+// hidden, naming the owning process, and ending in the final name so that tools which pick a
+// format by the extension still see the right one.
+#include <QString>
+
+#include <sys/types.h>
+
+// `path` with the counter n: "base(n).ext" (the extension is the file name's part from its
+// last dot).
+QString NumberedOutputPath(const QString& path, int n);
+
+// What a temporary output name says: the process that writes it and the final file name.
+// False when `name` (a file name, not a path) is not one of ours.
+bool ParsePendingOutputName(const QString& name, pid_t* pid = nullptr, QString* finalName = nullptr);
+
+// One output on its way. Not copyable; movable. Not thread-safe: one owner at a time.
+class PendingOutput {
+public:
+    PendingOutput() = default;
+    // Reserves a fresh temporary name beside `finalPath` and creates it empty (exclusively,
+    // never through a link; mode 0666 less the umask). IsValid() is false when the folder
+    // does not exist or cannot be written; Error() then says why.
+    explicit PendingOutput(const QString& finalPath);
+    // Abandons the file unless it was committed.
+    ~PendingOutput();
+    PendingOutput(PendingOutput&& other) noexcept;
+    PendingOutput& operator=(PendingOutput&& other) noexcept;
+    PendingOutput(const PendingOutput&) = delete;
+    PendingOutput& operator=(const PendingOutput&) = delete;
+
+    bool IsValid() const { return !m_tempPath.isEmpty(); }
+    // Where the writer writes. Empty when not valid, committed or abandoned.
+    const QString& TempPath() const { return m_tempPath; }
+    // The name asked for.
+    const QString& FinalPath() const { return m_finalPath; }
+    const QString& Error() const { return m_error; }
+
+    // Renames the temporary file into place without ever replacing an existing entry: to
+    // FinalPath() when that is free, else to NumberedOutputPath(FinalPath(), n) with the
+    // smallest free n from 1. Returns the path used; empty on failure (the temporary file
+    // is then still there, for Abandon or the destructor).
+    QString Commit();
+    // Deletes the temporary file (when there is one). Safe to call more than once.
+    void Abandon();
+
+private:
+    QString m_finalPath;
+    QString m_tempPath;
+    QString m_error;
+};
+
+// Renames `from` to `to` unless an entry of that name exists (atomically where the file
+// system supports it). False with errno set otherwise (EEXIST when `to` is taken, EXDEV
+// when they lie on different file systems).
+bool RenameNoReplace(const QString& from, const QString& to);
+
+// Moves the file `from` to `finalPath`, never replacing anything: the name used is chosen as
+// PendingOutput::Commit does. Within a file system this is a rename. Across file systems
+// the data is copied to a temporary name beside `finalPath`, flushed to the disk, renamed
+// into place, and only then is `from` deleted; when the copy fails (a full disk) nothing is
+// left in the destination folder and `from` stays. Returns the path used, or empty with a
+// reason in `error`.
+QString MoveIntoPlace(const QString& from, const QString& finalPath, QString* error = nullptr);
