@@ -39,7 +39,7 @@ inline const QColor kBandText(236, 241, 250);
 inline const QColor kBandMutedText(178, 192, 218);
 } // namespace color
 
-// The skin's fonts: a sans family (Arial where installed), size in pixels.
+// The skin's fonts: DejaVu Sans (installed with the program's dependencies), size in pixels.
 QFont SkinFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 
 enum class SkinButtonKind {

@@ -315,8 +315,9 @@ QPixmap PaintState(SkinButtonKind kind, QSize size, State st, const QString& tex
 
 QFont SkinFont(int pixelSize, QFont::Weight weight) {
     QFont f;
-    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
-                   QStringLiteral("Sans Serif")});
+    // One family that the install script provides, so the look (and the layout tests) do
+    // not change with whichever other font packages are present.
+    f.setFamily(QStringLiteral("DejaVu Sans"));
     f.setPixelSize(pixelSize);
     f.setWeight(weight);
     f.setHintingPreference(QFont::PreferNoHinting);
