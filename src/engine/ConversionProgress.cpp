@@ -56,7 +56,9 @@ void ConversionProgress::OnPercentage(int percent) {
         if (!(share * (i - 1) - 1 <= overall && overall <= share * i + 1 && overall - m_position < share))
             return;
     }
-    double shown = overall;
+    // The acceptance window above lets a value pass a little beyond the file's share (an
+    // encoder reporting past the probed duration); the display never goes beyond full.
+    double shown = overall < FullScale ? overall : FullScale;
     if (m_outputFormat == kDvdFormat && !m_extract)
         shown = shown * 75 / 100; // converting fills three quarters; authoring the rest
     m_bar = static_cast<int>(shown);
