@@ -24,13 +24,16 @@ QStringList CMainWindow::AddFileFilters() {
     return {
         QStringLiteral(
             "All Video Files (*.avi *.mpg *.mpeg *.mp2 *.mpe *.mp4 *.mvv *.wmv *.asf *.mov *.qt *.dat "
-            "*.flv *.swf *.3gp)"),
+            "*.flv *.swf *.3gp *.rm *.rmvb *.mkv *.webm *.ts *.m2ts *.mts *.m4v *.ogv *.dv)"),
         QStringLiteral("AVI Files (*.avi)"),
         QStringLiteral("Mpeg files (*.mpg *.mpeg *.mp2 *.mpe *.mp4 *.mvv)"),
         QStringLiteral("Windows Media files (*.wmv *.wma *.asf)"),
         QStringLiteral("Quick Time Files (*.mov *.qt)"),
         QStringLiteral("Video CD files (*.dat)"),
         QStringLiteral("On-line videos (*.flv *.swf)"),
+        QStringLiteral("Matroska and WebM files (*.mkv *.webm)"),
+        QStringLiteral("Transport streams (*.ts *.m2ts *.mts)"),
+        QStringLiteral("Other video files (*.m4v *.ogv *.dv)"),
         QStringLiteral("All files (*)"),
     };
 }
