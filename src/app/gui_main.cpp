@@ -1,5 +1,5 @@
-// trovik-dvd-creator: the program with its window. The one optional argument is a video
-// file to preview at start.
+// trovik-dvd-creator: the program with its window. The optional arguments are video files
+// to add to the list at start; the first one is previewed.
 #include "shell/AppStartup.h"
 #include "shell/Log.h"
 #include "ui/MainWindowModel.h"
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     StartDiagnostics();
 
     const QStringList arguments = QCoreApplication::arguments();
-    const QString commandLineFile = arguments.size() > 1 ? arguments.at(1) : QString();
+    const QStringList startFiles = arguments.mid(1);
 
     int status = 0;
     {
@@ -33,8 +33,9 @@ int main(int argc, char** argv) {
         QObject::connect(&model, &CTrovikVideoConverter1Dlg::exitRequested, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         model.InitPlayer();
-        model.OnInitDialog(commandLineFile);
+        model.OnInitDialog();
         window.show();
+        model.OpenStartFiles(startFiles);
         status = app.exec();
     }
     WriteLog(L"Exit application");

@@ -77,6 +77,9 @@ public:
     void OnDropFiles(const QStringList& paths);
     void OnButtonRemoveFile();
     void OnSelchangeFileslist(int index);
+    // Files named at start (command line, the desktop's "Open With"; quotes removed): each
+    // is added as AddFile does, the first one added is selected and previewed paused.
+    void OpenStartFiles(const QStringList& paths);
     const InputFileList& Files() const { return m_files; }
 
     // --- preview player (the picture area is 151 x 113) ---
@@ -169,6 +172,7 @@ private:
     void SwitchTab(int tab);
     void PausePreview();
     void ClosePreview();
+    void ShowSelectedFile(); // the selected entry's first picture, paused
 
     IPrompt& m_prompt;
     AppSettings m_settings;
