@@ -37,7 +37,7 @@ function(trovik_tests dir)
     target_link_libraries(${tname} PRIVATE trovik_test_support ${T_DEPS} GTest::gtest GTest::gmock)
     if(T_GUI)
         target_compile_definitions(${tname} PRIVATE TROVIK_TEST_GUI=1)
-        target_link_libraries(${tname} PRIVATE Qt6::Widgets)
+        target_link_libraries(${tname} PRIVATE Qt6::Widgets Qt6::Test)
     endif()
     gtest_discover_tests(${tname}
         DISCOVERY_MODE PRE_TEST

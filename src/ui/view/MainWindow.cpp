@@ -13,6 +13,7 @@
 #include "ui/skin/TrovikProgressBar.h"
 
 #include <QDir>
+#include <QShortcut>
 
 CMainWindow::CMainWindow(CTrovikVideoConverter1Dlg& model, std::unique_ptr<Win7TaskbarProgress> taskbar,
                          QWidget* parent)
@@ -60,6 +61,21 @@ void CMainWindow::ConnectCommands() {
     });
     connect(m_controls.quality, &CNiceSlider::PositionChanged, this,
             [this](int position) { m_model.SetQualitySliderPos(position); });
+
+    // Keys: each presses its button, and only while that button is shown and enabled.
+    const auto onKey = [this](const QKeySequence& keys, int controlId, QWidget* scope) {
+        auto* shortcut = new QShortcut(keys, scope);
+        shortcut->setContext(scope == this ? Qt::WindowShortcut : Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, controlId] {
+            CPngButton* button = SkinButton(controlId);
+            if (button && button->isVisible() && button->isEnabled())
+                button->click();
+        });
+    };
+    onKey(QKeySequence::Open, AddFile, this);
+    onKey(QKeySequence(Qt::Key_F1), Help, this);
+    onKey(QKeySequence::Delete, RemoveFile, m_controls.files);
+    onKey(QKeySequence(Qt::Key_Backspace), RemoveFile, m_controls.files);
 
     connect(this, &CDialogWithBackground::CloseRequested, this, &CMainWindow::OnButtonClose);
     connect(this, &CDialogWithBackground::AboutRequested, this, &CMainWindow::OnAbout);
