@@ -127,3 +127,42 @@ TEST(ConversionProgress, FileTasksCountFilesAndListEndsTheRun) {
                                         "status Ready", "extract end"}),
               calls);
 }
+
+// Beside the bar: which file of how many, and the time left once the pace is known.
+TEST(ConversionProgress, DetailNamesTheFileAndTheTimeLeft) {
+    ProgressPinger encoder;
+    ConvertFileTask task(nullptr, "/in", "/out", EncodingParameters{});
+    double now = 1000;
+    ConversionProgress progress;
+    QStringList details;
+    progress.SetHooks({.setDetail = [&](const QString& t) { details << t; }});
+    progress.SetClock([&] { return now; });
+    progress.BeginRun(3);
+    EXPECT_EQ(progress.Detail(), "File 1 of 3");
+    progress.OnPingMessage(begin_converting, &task);
+    now += 1;
+    progress.OnPingMessage(30, &encoder); // 10 % after 1 s: too early to tell
+    EXPECT_EQ(progress.Detail(), "File 1 of 3");
+    now += 29;
+    progress.OnPingMessage(90, &encoder); // 30 % after 30 s: 70 s to go
+    EXPECT_EQ(progress.Detail(), "File 1 of 3, about 1 min left");
+    progress.OnPingMessage(100, &encoder);
+    progress.OnPingMessage(end_converting, &task);
+    EXPECT_TRUE(progress.Detail().startsWith("File 2 of 3")) << progress.Detail().toStdString();
+    progress.OnPingMessage(begin_converting, &task);
+    now += 500;
+    progress.OnPingMessage(50, &encoder); // 50 % after 534 s
+    EXPECT_EQ(progress.Detail(), "File 2 of 3, about 9 min left");
+    ConvertTaskList list({}, {}, EncodingParameters{}, nullptr);
+    progress.OnPingMessage(0, &list); // the run ended
+    EXPECT_EQ(progress.Detail(), "");
+    EXPECT_EQ(details.last(), "");
+
+    const struct {
+        int seconds;
+        const char* text;
+    } times[] = {{0, "about 1 s left"}, {59, "about 59 s left"}, {89, "about 1 min left"},
+                 {90, "about 2 min left"}, {3500, "about 58 min left"}, {3599, "about 1 h 00 min left"}, {3930, "about 1 h 06 min left"}};
+    for (const auto& t : times)
+        EXPECT_EQ(ConversionProgress::TimeLeftText(t.seconds), t.text) << t.seconds;
+}
