@@ -13,6 +13,7 @@ CTrovikVideoConverter1Dlg::CTrovikVideoConverter1Dlg(IPrompt& prompt, const QStr
     ConversionProgress::Hooks hooks;
     hooks.setBar = [this](int position) { emit progressChanged(position); };
     hooks.setStatus = [this](const QString& text) { emit statusChanged(text); };
+    hooks.setDetail = [this](const QString& text) { emit progressDetailChanged(text); };
     hooks.conversionTaskEnd = [this] { OnConversionTaskEnd(); };
     hooks.deleteRippedFile = [] {};
     hooks.extractEnd = [this] {

@@ -144,6 +144,7 @@ public:
 signals:
     void statusChanged(const QString& text);
     void progressChanged(int position);
+    void progressDetailChanged(const QString& text); // "File 2 of 3, about 4 min left"; empty: none
     void controlsEnabledChanged(bool enabled);
     void tabChanged(int tab);
     void outputFormatChanged(int format);

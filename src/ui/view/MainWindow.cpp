@@ -25,6 +25,7 @@ CMainWindow::CMainWindow(CTrovikVideoConverter1Dlg& model, std::unique_ptr<Win7T
     ConnectModel();
     ConnectPreview();
     SyncFromModel();
+    m_controls.files->setFocus(); // the keyboard starts at the Source Files list
 }
 
 CMainWindow::~CMainWindow() = default;
@@ -94,6 +95,7 @@ void CMainWindow::ConnectModel() {
     connect(&m_model, &M::fileInfoChanged, this, &CMainWindow::OnFileInfoChanged);
     connect(&m_model, &M::statusChanged, m_controls.Label(skin::id::Status), &CTransparentStatic::SetText);
     connect(&m_model, &M::progressChanged, this, &CMainWindow::OnProgressChanged);
+    connect(&m_model, &M::progressDetailChanged, m_controls.progress, &CTrovikProgressBar::SetDetail);
     connect(&m_model, &M::exitRequested, this, &CMainWindow::OnExitRequested);
 }
 
@@ -124,6 +126,8 @@ void CMainWindow::OnControlsEnabled(bool enabled) {
     WriteLog(L"CMainWindow::OnControlsEnabled - %d", enabled ? 1 : 0);
     LayoutTab(m_model.CurrentTab(), !enabled);
     EnableSkinControls(enabled);
+    if (enabled)
+        m_controls.progress->SetDetail(QString()); // also after Stop
 }
 
 void CMainWindow::OnFileListChanged() {
