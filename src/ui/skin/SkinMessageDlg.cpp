@@ -107,3 +107,11 @@ void CSkinMessageDlg::paintEvent(QPaintEvent* event) {
                                                       : QStringLiteral("i");
     p.drawText(badge, Qt::AlignCenter, mark);
 }
+
+void CSkinMessageDlg::showEvent(QShowEvent* event) {
+    if (QWidget* owner = parentWidget()) {
+        const QRect area = owner->window()->geometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    CSkinDialog::showEvent(event);
+}

@@ -28,6 +28,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void reject() override;
+    void showEvent(QShowEvent* event) override; // centred on the window it belongs to
 
 private:
     Badge m_badge;
