@@ -9,6 +9,8 @@
 # Usage: scripts/screenshots.sh OUTPUT_FOLDER
 #   BUILD_DIR picks the build folder (default: build); build the target trovik-dvd-creator.
 # Needs Xvfb, xdotool, ImageMagick (import, convert) and ffmpeg (scripts/install-deps.sh).
+# Runs under the openbox window manager when it is installed (WM=none: without one), so
+# dialogs and drop-down lists are placed as a desktop places them.
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -29,9 +31,11 @@ done
 
 work=$(mktemp -d)
 xvfb_pid=
+wm_pid=
 app_pid=
 cleanup() {
   if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill "$app_pid"; fi
+  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
@@ -61,6 +65,12 @@ Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY=:$display
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+wm=${WM:-openbox}
+if [ "$wm" != none ] && command -v "$wm" >/dev/null; then
+  "$wm" >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  sleep 1
+fi
 
 # Helpers. Coordinates are window pixels of the skin's layout (the centres of the controls).
 window_id() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true; }
@@ -110,7 +120,7 @@ app_pid=$!
 main=$(wait_window "$title")
 sleep 2
 
-# 1. The start: the command-line clip paused in the preview.
+# 1. The start: the command-line clip in the list and paused in the preview.
 shot "$title" 01-convert-start
 # 2. Add File: both clips through the file dialog.
 click 88 315 1
@@ -137,8 +147,32 @@ click 86 79 1
 # 5. The settings sheet on the page of the current format.
 click 368 427 1.5
 shot '^Output file format settings$' 08-settings
+# The drop-down lists open at their boxes, readable (the sheet opens on the DVD page, the
+# current format): TV standard, video bit rate and the disc device, one after the other.
+settings=$(wait_window '^Output file format settings$')
+list_shot() { # $1: the picture's name; the settings sheet with room around it for the list
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$settings")"
+  import -window root "$work/screen.png"
+  convert "$work/screen.png" -crop "$((WIDTH + 200))x$((HEIGHT + 240))+$((X > 100 ? X - 100 : 0))+$((Y > 100 ? Y - 100 : 0))" +repage "$out/$1.png"
+  echo "$out/$1.png"
+}
+open_list() { # $1 $2: the box's centre in the sheet, $3: the picture's name
+  xdotool mousemove --window "$settings" "$1" "$2" click 1
+  sleep 0.7
+  xdotool mousemove --window "$settings" "$1" "$(($2 + 46))" # hover the second item below
+  sleep 0.4
+  list_shot "$3"
+  xdotool key --clearmodifiers Escape
+  sleep 0.4
+}
+open_list 255 145 08a-settings-tv-standard-open
+open_list 255 181 08b-settings-video-bitrate-open
+open_list 422 376 08c-settings-dvd-device-open
 key_in '^Output file format settings$' Escape
-# 6. Remove the second file, choose AVI and convert the first.
+# 6. Remove the two added files (the clip named at start stays), choose AVI and convert it.
+click 200 174 0.8
+click 220 315 0.8
 click 200 174 0.8
 click 220 315 0.8
 click 35 393 0.5

@@ -1,5 +1,5 @@
-// trovik-dvd-creator: the program with its window. The one optional argument is a video
-// file to preview at start.
+// trovik-dvd-creator: the program with its window. The optional arguments are video files
+// to add to the list at start; the first one is previewed.
 #include "StopSignals.h"
 #include "shell/AppStartup.h"
 #include "media/player/SurfacePreviewPlayer.h"
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     SetPreviewPlayerFactory([] { return std::make_unique<SurfacePreviewPlayer>(); });
 
     const QStringList arguments = QCoreApplication::arguments();
-    const QString commandLineFile = arguments.size() > 1 ? arguments.at(1) : QString();
+    const QStringList startFiles = arguments.mid(1);
 
     int status = 0;
     {
@@ -58,11 +58,12 @@ int main(int argc, char** argv) {
             model.OnSystemClose();
         });
         model.InitPlayer();
-        if (!model.OnInitDialog(commandLineFile)) {
+        if (!model.OnInitDialog()) {
             WriteLog(L"Exit application: start-up failed");
             return 1;
         }
         window.show();
+        model.OpenStartFiles(startFiles);
         status = app.exec();
     }
     WriteLog(L"Exit application");

@@ -34,9 +34,18 @@ public:
         // ... then (after the bar was set to T and the status to "Ready") clear the busy
         // flags, empty the run's file lists, show the success dialog, enable the controls.
         std::function<void()> extractEnd{};
+        // The run's plan beside the bar: "File 2 of 3, about 4 min left" (see Detail).
+        std::function<void(const QString& text)> setDetail{};
     };
 
     void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    // Seconds from any fixed point; the steady clock unless a test sets another.
+    void SetClock(std::function<double()> seconds) { m_clock = std::move(seconds); }
+
+    // "File i of n", and once the time left can be estimated (after 2 % and 3 seconds),
+    // ", about <time> left" from the pace so far. Empty outside a run.
+    const QString& Detail() const { return m_detail; }
+    static QString TimeLeftText(int seconds); // "about 40 s left", "about 12 min left", "about 1 h 05 min left"
 
     // Before a run: file 1 of `fileCount`, bar 0, status "Completed: 0.00%", not cancelled.
     void BeginRun(int fileCount);
@@ -65,6 +74,7 @@ public:
 
 private:
     void OnPercentage(int percent);
+    void UpdateDetail(int overall);
     void OnRunEnd();
 
     Hooks m_hooks;
@@ -77,6 +87,9 @@ private:
     int m_outputFormat = 0; // 0 AVI, 1 MPEG, 2 WMV, 3 RM, 4 DVD, 5 VCD, 6 SVCD
     QString m_statusPrefix;
     QString m_status;
+    QString m_detail;
+    std::function<double()> m_clock;
+    double m_runStart = 0;
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_extract{false};
 };

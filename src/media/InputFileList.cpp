@@ -13,6 +13,11 @@ bool InputFileList::AddFile(const QString& path) {
         m_messages.ShowMessage(NotSupportedFileMessage(path), MessageCaption::Application(), MessageIcon::None);
         return false;
     }
+    if (IsContainerExtension(path) && !HasVideoStream(path)) {
+        WriteLog(L"No video stream in %s", path);
+        m_messages.ShowMessage(NotSupportedFileMessage(path), MessageCaption::Application(), MessageIcon::None);
+        return false;
+    }
     WriteLog(L"OpenFile %s", path);
     if (!CanOpenMediaFile(path)) {
         WriteLog(L"Error opening file %s", path);

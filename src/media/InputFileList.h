@@ -27,7 +27,8 @@ public:
 
     // Checks the extension, opens and probes one file and appends it to both lists.
     // False, with a message and both lists unchanged, when the extension is not a video
-    // extension or FFmpeg cannot open the file. The same path may be added many times.
+    // extension, FFmpeg cannot open the file, or a file of the newer containers (.mkv,
+    // .webm, .ts ...) holds no video stream. The same path may be added many times.
     bool AddFile(const QString& path);
 
     // The Add File dialog was confirmed: adds the paths in order, then selects the last

@@ -94,6 +94,19 @@ bool CanOpenMediaFile(const QString& path) {
     return result == 0;
 }
 
+bool HasVideoStream(const QString& path) {
+    InputContext input;
+    if (input.Open(path) != 0 || !input.FindStreamInfo())
+        return false;
+    const AVFormatContext* ctx = input.get();
+    for (unsigned int i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream* stream = ctx->streams[i];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            return true;
+    }
+    return false;
+}
+
 VideoData InputFileInfo(const QString& path, MessageSink* messages) {
     WriteLog(L"CTrovikVideoConverter1Dlg::InputFileInfo %s", path);
     if (path.isEmpty())

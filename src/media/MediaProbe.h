@@ -14,6 +14,10 @@ QString NotSupportedFileMessage(const QString& path);
 // Opens the file with FFmpeg and closes it again: true when FFmpeg can read it.
 bool CanOpenMediaFile(const QString& path);
 
+// True when FFmpeg opens the file and finds a moving-picture stream in it (a cover
+// picture does not count).
+bool HasVideoStream(const QString& path);
+
 // Probes one file for its duration, last video stream (codec name, frame rate) and last
 // audio stream (bit rate). A file that cannot be opened or analysed keeps the starting
 // values (00:00:00, 0 Kbps, 0 fps, "Unknown") and gets NotSupportedFileMessage through

@@ -8,6 +8,8 @@ constexpr const char* kVideoExtensions[] = {".flv", ".swf", ".avi", ".mpeg", ".m
                                             ".mvv", ".mpe", ".wmv", ".asf", ".mov", ".qt",
                                             ".dat", ".mp4", ".3gp", ".rm",  ".rmvb"};
 
+constexpr const char* kContainerExtensions[] = {".mkv", ".webm", ".ts", ".m2ts", ".mts", ".m4v", ".ogv", ".dv"};
+
 // Compares ignoring the case of the letters A to Z only.
 bool EqualsIgnoringAsciiCase(QStringView text, const char* ascii) {
     qsizetype i = 0;
@@ -23,14 +25,26 @@ bool EqualsIgnoringAsciiCase(QStringView text, const char* ascii) {
     return i == text.size();
 }
 
-} // namespace
-
-bool CheckVideoFileExtension(const QString& path) {
-    WriteLog(L"CTrovikVideoConverter1Dlg::CheckVideoFileExtension - %s", path);
+QStringView ExtensionOf(const QString& path) {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const QStringView extension = dot < 0 ? QStringView(path) : QStringView(path).mid(dot);
-    for (const char* accepted : kVideoExtensions)
+    return dot < 0 ? QStringView(path) : QStringView(path).mid(dot);
+}
+
+template <std::size_t N>
+bool IsOneOf(QStringView extension, const char* const (&list)[N]) {
+    for (const char* accepted : list)
         if (EqualsIgnoringAsciiCase(extension, accepted))
             return true;
     return false;
 }
+
+} // namespace
+
+bool CheckVideoFileExtension(const QString& path) {
+    WriteLog(L"CTrovikVideoConverter1Dlg::CheckVideoFileExtension - %s", path);
+    const QStringView extension = ExtensionOf(path);
+    return IsOneOf(extension, kVideoExtensions) || IsOneOf(extension, kContainerExtensions);
+}
+
+bool IsContainerExtension(const QString& path) { return IsOneOf(ExtensionOf(path), kContainerExtensions); }
+

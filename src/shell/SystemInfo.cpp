@@ -65,6 +65,7 @@ void LogProcessor() {
     else
         WriteLog(L"\tArchitecture: Unknown architecture.");
     WriteLog(L"\tNumber of processors: %d", QThread::idealThreadCount());
+    WriteLog(L"\tOEM ID: %u", 0u); // Linux has no OEM identifier
     auto cpu = ReadPairs(QStringLiteral("/proc/cpuinfo"), QLatin1Char(':'));
     if (!cpu[QStringLiteral("model name")].isEmpty())
         WriteLog(L"\tModel: %s", cpu[QStringLiteral("model name")]);

@@ -243,7 +243,13 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
 
     const bool terminal = isatty(fileno(out));
     QString lastStatus;
-    QObject::connect(&model, &CTrovikVideoConverter1Dlg::statusChanged, [&](const QString& text) {
+    QString detail; // "File 2 of 3, about 4 min left"
+    QObject::connect(&model, &CTrovikVideoConverter1Dlg::progressDetailChanged,
+                     [&](const QString& text) { detail = text; });
+    QObject::connect(&model, &CTrovikVideoConverter1Dlg::statusChanged, [&](const QString& status) {
+        const QString text = detail.isEmpty() || !status.contains(QLatin1String("Completed:"))
+                                 ? status
+                                 : status + QStringLiteral(" (") + detail + QLatin1Char(')');
         if (text == lastStatus)
             return;
         lastStatus = text;

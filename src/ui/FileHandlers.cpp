@@ -27,6 +27,8 @@ void CTrovikVideoConverter1Dlg::OnButtonBrowseSource(const QStringList& chosenPa
     emit fileListChanged();
     emit selectionChanged(m_files.Selection());
     emit fileInfoChanged();
+    if (!chosenPaths.isEmpty())
+        ShowSelectedFile();
 }
 
 void CTrovikVideoConverter1Dlg::OnDropFiles(const QStringList& paths) {
@@ -52,4 +54,33 @@ void CTrovikVideoConverter1Dlg::OnSelchangeFileslist(int index) {
     m_files.OnSelchangeFileslist(index);
     emit selectionChanged(m_files.Selection());
     emit fileInfoChanged();
+    ShowSelectedFile();
+}
+
+void CTrovikVideoConverter1Dlg::ShowSelectedFile() {
+    const int selected = m_files.Selection();
+    if (selected >= 0 && selected < m_files.Count())
+        ViewVideo(m_files.Paths()[selected]); // paused on its first picture; Play plays it
+}
+
+void CTrovikVideoConverter1Dlg::OpenStartFiles(const QStringList& paths) {
+    WriteLog(L"CTrovikVideoConverter1Dlg::OpenStartFiles %d", int(paths.size()));
+    int first = -1;
+    for (QString path : paths) {
+        if (path.endsWith(QLatin1Char('"')))
+            path.chop(1);
+        if (path.startsWith(QLatin1Char('"')))
+            path.remove(0, 1);
+        if (path.isEmpty())
+            continue;
+        if (AddFile(path) && first < 0)
+            first = m_files.Count() - 1;
+    }
+    if (first < 0)
+        return;
+    ClosePreview();
+    m_files.OnSelchangeFileslist(first);
+    emit selectionChanged(first);
+    emit fileInfoChanged();
+    ShowSelectedFile();
 }

@@ -15,6 +15,7 @@ CTrovikVideoConverter1Dlg::CTrovikVideoConverter1Dlg(IPrompt& prompt, const QStr
     ConversionProgress::Hooks hooks;
     hooks.setBar = [this](int position) { emit progressChanged(position); };
     hooks.setStatus = [this](const QString& text) { emit statusChanged(text); };
+    hooks.setDetail = [this](const QString& text) { emit progressDetailChanged(text); };
     // A conversion run ends when its job's worker has ended (OnConversionTaskEnd), not at
     // the run's last ping.
     hooks.deleteRippedFile = [] {};

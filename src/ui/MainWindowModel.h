@@ -93,6 +93,9 @@ public:
     void OnDropFiles(const QStringList& paths);
     void OnButtonRemoveFile();
     void OnSelchangeFileslist(int index);
+    // Files named at start (command line, the desktop's "Open With"; quotes removed): each
+    // is added as AddFile does, the first one added is selected and previewed paused.
+    void OpenStartFiles(const QStringList& paths);
     const InputFileList& Files() const { return m_files; }
 
     // --- preview player (the picture area is 151 x 113) ---
@@ -182,6 +185,7 @@ public:
 signals:
     void statusChanged(const QString& text);
     void progressChanged(int position);
+    void progressDetailChanged(const QString& text); // "File 2 of 3, about 4 min left"; empty: none
     void controlsEnabledChanged(bool enabled);
     void tabChanged(int tab);
     void outputFormatChanged(int format);
@@ -217,6 +221,7 @@ private:
     void SwitchTab(int tab);
     void PausePreview();
     void ClosePreview();
+    void ShowSelectedFile(); // the selected entry's first picture, paused
 
     IPrompt& m_prompt;
     AppSettings m_settings;

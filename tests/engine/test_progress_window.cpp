@@ -53,6 +53,10 @@ TEST(ConversionProgress, PercentagesBecomeBarAndStatus) {
         {"first ping of 100 dropped", 0, false, 1, File({100}, true), 0, "Completed: 0.00%"},
         {"100 accepted after earlier pings", 0, false, 1, File({30, 100}, true), 100,
          "Converting... Completed: 100.00%"},
+        {"a value past the end shows 100", 0, false, 1, File({30, 101}, true), 100,
+         "Converting... Completed: 100.00%"},
+        {"DVD: a value past the end shows 75", 4, false, 1, File({30, 101}, true), 75,
+         "Converting... Completed: 75.00%"},
         {"stale 100 of the previous file dropped", 0, false, 2, Join({File({50, 100}), File({100}, true)}),
          50, "Converting... Completed: 50.00%"},
         {"extract: 0 % shows 50", 0, true, 1, File({0}, true), 50, "Converting... Completed: 50.00%"},
@@ -122,4 +126,43 @@ TEST(ConversionProgress, FileTasksCountFilesAndListEndsTheRun) {
     EXPECT_EQ((std::vector<std::string>{"status Clear temporary files...", "delete ripped", "bar 100",
                                         "status Ready", "extract end"}),
               calls);
+}
+
+// Beside the bar: which file of how many, and the time left once the pace is known.
+TEST(ConversionProgress, DetailNamesTheFileAndTheTimeLeft) {
+    ProgressPinger encoder;
+    ConvertFileTask task(nullptr, "/in", "/out", EncodingParameters{});
+    double now = 1000;
+    ConversionProgress progress;
+    QStringList details;
+    progress.SetHooks({.setDetail = [&](const QString& t) { details << t; }});
+    progress.SetClock([&] { return now; });
+    progress.BeginRun(3);
+    EXPECT_EQ(progress.Detail(), "File 1 of 3");
+    progress.OnPingMessage(begin_converting, &task);
+    now += 1;
+    progress.OnPingMessage(30, &encoder); // 10 % after 1 s: too early to tell
+    EXPECT_EQ(progress.Detail(), "File 1 of 3");
+    now += 29;
+    progress.OnPingMessage(90, &encoder); // 30 % after 30 s: 70 s to go
+    EXPECT_EQ(progress.Detail(), "File 1 of 3, about 1 min left");
+    progress.OnPingMessage(100, &encoder);
+    progress.OnPingMessage(end_converting, &task);
+    EXPECT_TRUE(progress.Detail().startsWith("File 2 of 3")) << progress.Detail().toStdString();
+    progress.OnPingMessage(begin_converting, &task);
+    now += 500;
+    progress.OnPingMessage(50, &encoder); // 50 % after 534 s
+    EXPECT_EQ(progress.Detail(), "File 2 of 3, about 9 min left");
+    ConvertTaskList list({}, {}, EncodingParameters{}, nullptr);
+    progress.OnPingMessage(0, &list); // the run ended
+    EXPECT_EQ(progress.Detail(), "");
+    EXPECT_EQ(details.last(), "");
+
+    const struct {
+        int seconds;
+        const char* text;
+    } times[] = {{0, "about 1 s left"}, {59, "about 59 s left"}, {89, "about 1 min left"},
+                 {90, "about 2 min left"}, {3500, "about 58 min left"}, {3599, "about 1 h 00 min left"}, {3930, "about 1 h 06 min left"}};
+    for (const auto& t : times)
+        EXPECT_EQ(ConversionProgress::TimeLeftText(t.seconds), t.text) << t.seconds;
 }

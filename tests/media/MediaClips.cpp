@@ -61,4 +61,15 @@ QString HevcMp4() {
                                                                             "log-level=error", "-pix_fmt", "yuv420p"});
 }
 
+QString Mpeg4Mkv() {
+    return testenv::MakeClip("probe_mpeg4.mkv", Video("25", 2) + Sine("2") +
+                                                    QStringList{"-c:v", "mpeg4", "-c:a", "libmp3lame"});
+}
+
+QString Mpeg2Ts() {
+    return testenv::MakeClip("probe_mpeg2.ts", Video("25", 2) + Sine("2") + QStringList{"-c:v", "mpeg2video", "-c:a", "mp2"});
+}
+
+QString AudioMkv() { return testenv::MakeClip("probe_audio.mkv", Sine("2") + QStringList{"-c:a", "libmp3lame"}); }
+
 } // namespace mediaclips

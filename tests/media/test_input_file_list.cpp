@@ -67,7 +67,13 @@ TEST(InputFileList, RefusedOrUnreadableFilesLeaveBothListsUnchanged) {
         QString path;
         Message message;
     } cases[] = {
-        {"refused extension", dir + "/clip.mkv", NotSupported(dir + "/clip.mkv")},
+        {"refused extension", dir + "/clip.txt", NotSupported(dir + "/clip.txt")},
+        // The newer containers are taken only with a video stream inside.
+        {"text renamed .mkv", WriteFile(dir + "/notes.mkv", QByteArray("Shopping list\nmilk\nbread\n").repeated(40)),
+         NotSupported(dir + "/notes.mkv")},
+        {"source code named .ts", WriteFile(dir + "/main.ts", QByteArray("export const x: number = 1;\n").repeated(40)),
+         NotSupported(dir + "/main.ts")},
+        {"audio only .mkv", mediaclips::AudioMkv(), NotSupported(mediaclips::AudioMkv())},
         {"no extension", dir + "/clip", NotSupported(dir + "/clip")},
         {"text renamed .avi", WriteFile(dir + "/notes.avi", QByteArray("Shopping list\nmilk\nbread\n").repeated(40)),
          CouldNotOpen(dir + "/notes.avi")},
@@ -91,6 +97,17 @@ TEST(InputFileList, RefusedOrUnreadableFilesLeaveBothListsUnchanged) {
         EXPECT_EQ(QStringList{good}, list.Paths()) << c.what;
         EXPECT_EQ(1, list.Records().size()) << c.what;
     }
+}
+
+TEST(InputFileList, NewerContainersWithVideoAreAdded) {
+    RecordingSink sink;
+    InputFileList list(sink);
+    for (const QString& clip : {mediaclips::Mpeg4Mkv(), mediaclips::Mpeg2Ts()}) {
+        EXPECT_TRUE(list.AddFile(clip)) << S(clip);
+        EXPECT_EQ(2, list.Records().last().duration) << S(clip);
+    }
+    EXPECT_TRUE(sink.messages.isEmpty());
+    ExpectParallel(list);
 }
 
 TEST(InputFileList, DamagedFileThatStillOpensIsAddedWithoutCrashing) {

@@ -30,7 +30,10 @@ TEST(CheckVideoFileExtension, AcceptsTheVideoExtensionsInAnyCase) {
         bool accepted;
     } cases[] = {
         {"/v/clip.MPG", true},  {"/v/clip.Mpeg", true},     {"/v/clip.rmvb", true},
-        {"/v/CLIP.3GP", true},  {"/v/a.b.flv", true},       {"/v/clip.mkv", false},
+        {"/v/CLIP.3GP", true},  {"/v/a.b.flv", true},       {"/v/clip.mkv", true},
+        {"/v/clip.WebM", true}, {"/v/clip.ts", true},       {"/v/clip.m2ts", true},
+        {"/v/clip.MTS", true},  {"/v/clip.m4v", true},      {"/v/clip.ogv", true},
+        {"/v/clip.dv", true},   {"/v/clip.mkv.txt", false}, {"/v/clip.tsx", false},
         {"/v/clip.wma", false}, {"/v/clip", false},         {"/v/my.videos/clip", false},
         {"/v/clip.avi.txt", false}, {"/v/clip.av", false},  {"/v/clip.avix", false},
         {"", false},

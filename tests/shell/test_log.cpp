@@ -124,7 +124,7 @@ TEST(Log, SystemInfoSections) {
     const QString text = ReadUtf16(path);
     for (const char* heading :
          {"--- OS Version Info ---", "--- Processor info ---", "--- Display info ---", "--- Memory info ---",
-          "\tNumber of processors: ", "\tTotal Physical Memory: ", "\tOperating system: "})
+          "\tNumber of processors: ", "\tOEM ID: 0\r\n", "\tTotal Physical Memory: ", "\tOperating system: "})
         EXPECT_TRUE(text.contains(QLatin1String(heading))) << heading;
     EXPECT_LT(text.indexOf(QLatin1String("OS Version")), text.indexOf(QLatin1String("Memory info")));
 }

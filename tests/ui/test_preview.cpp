@@ -36,13 +36,17 @@ TEST(Preview, PlaysTheSelectionOnlyOnTheConvertTab) {
     PreviewModel m;
     ASSERT_TRUE(m.dlg.AddFile(testenv::ClipMp4()));
     m.dlg.OnSelchangeFileslist(0);
+    // The selected file shows its first picture, paused.
+    EXPECT_TRUE(m.dlg.IsPreviewOpen());
+    EXPECT_FALSE(m.dlg.IsPreviewPlaying());
+    ASSERT_TRUE(WaitUntil([&] { return m.pictures > 0; }));
 
     m.dlg.OnRadioCloneTab();
     m.dlg.OnButtonPlay();
-    EXPECT_FALSE(m.dlg.IsPreviewOpen());
+    EXPECT_FALSE(m.dlg.IsPreviewPlaying());
     m.dlg.OnRadioExtractTab();
     m.dlg.OnButtonPlay();
-    EXPECT_FALSE(m.dlg.IsPreviewOpen());
+    EXPECT_FALSE(m.dlg.IsPreviewPlaying());
 
     m.dlg.OnRadioConvertTab();
     m.dlg.OnButtonPlay();
@@ -50,14 +54,16 @@ TEST(Preview, PlaysTheSelectionOnlyOnTheConvertTab) {
     EXPECT_TRUE(m.dlg.IsPreviewPlaying());
     ASSERT_TRUE(WaitUntil([&] { return m.pictures > 3 && m.dlg.PreviewPosition() > 0; }));
 
-    // Another tab pauses it; a new selection closes it and the next Play works again.
+    // Another tab pauses it; a new selection shows that file paused at its start and the
+    // next Play plays it.
     m.dlg.OnRadioCloneTab();
     EXPECT_FALSE(m.dlg.IsPreviewPlaying());
     EXPECT_EQ(0, m.dlg.PreviewPosition());
     m.dlg.OnRadioConvertTab();
     EXPECT_GT(m.dlg.PreviewPosition(), 0); // the stored position comes back
     m.dlg.OnSelchangeFileslist(0);
-    EXPECT_FALSE(m.dlg.IsPreviewOpen());
+    EXPECT_FALSE(m.dlg.IsPreviewPlaying());
+    EXPECT_EQ(0, m.dlg.PreviewPosition());
     m.dlg.OnButtonPlay();
     EXPECT_TRUE(m.dlg.IsPreviewPlaying());
 
@@ -92,4 +98,24 @@ TEST(Preview, CommandLineFileOpensPausedAndBadFilesFailCleanly) {
         EXPECT_FALSE(m.dlg.ViewVideo(path));
         EXPECT_FALSE(m.dlg.IsPreviewOpen());
     }
+}
+
+TEST(Preview, FilesNamedAtStartAreListedAndTheFirstIsShownPaused) {
+    PreviewModel m;
+    const QString text = testenv::ScratchDir() + QStringLiteral("/notes.mkv");
+    QFile f(text);
+    f.open(QIODevice::WriteOnly);
+    f.write("not a video at all");
+    f.close();
+    const QString clip = testenv::ClipMp4();
+    m.dlg.OpenStartFiles({text, QLatin1Char('"') + clip + QLatin1Char('"'), clip});
+
+    EXPECT_EQ((QStringList{clip, clip}), m.dlg.Files().Paths());
+    ASSERT_EQ(1u, m.prompt.messages.size()); // the refused file, by name
+    EXPECT_EQ(text + " is not a video file or format is not supported!", m.prompt.messages[0].text);
+    EXPECT_EQ(0, m.dlg.Files().Selection());
+    EXPECT_FALSE(m.dlg.Files().InfoTexts().durationText.isEmpty());
+    EXPECT_TRUE(m.dlg.IsPreviewOpen());
+    EXPECT_FALSE(m.dlg.IsPreviewPlaying());
+    ASSERT_TRUE(WaitUntil([&] { return m.pictures > 0; }));
 }

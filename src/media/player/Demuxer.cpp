@@ -7,6 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -29,6 +30,7 @@ void CarryOutSeek(PlayerState& s) {
     }
     // A new run starts: pictures and end marks of the old one no longer count.
     s.seekDoneTarget = targetUs;
+    s.audioSkipBefore = double(targetUs) / AV_TIME_BASE;
     ++s.serial;
     if (s.audioStream >= 0) {
         s.audioq.DropPackets();
@@ -42,6 +44,17 @@ void CarryOutSeek(PlayerState& s) {
         s.videoq.DropPackets();
         s.videoq.PutFlush();
     }
+}
+
+// A seek lands on the key frame before its target. The sound between the two is left
+// out, so the sound (the master clock) starts where the pictures do, and a paused seek
+// does not fill the sound queue (which nothing takes from while paused) before the
+// picture decoder has reached the target.
+bool BeforeSeekTarget(const PlayerState& s, const AVPacket* packet) {
+    if (packet->pts == AV_NOPTS_VALUE)
+        return false;
+    const double timeBase = av_q2d(s.format->streams[packet->stream_index]->time_base);
+    return timeBase * double(packet->pts + std::max<int64_t>(packet->duration, 0)) < s.audioSkipBefore;
 }
 
 bool QueuesFull(const PlayerState& s) {
@@ -99,7 +112,7 @@ void RunDemuxer(PlayerState& s) {
                 Wait(100);
             continue;
         }
-        if (packet->stream_index == s.audioStream)
+        if (packet->stream_index == s.audioStream && !BeforeSeekTarget(s, packet))
             s.audioq.Put(packet);
         else if (packet->stream_index == s.videoStream)
             s.videoq.Put(packet);

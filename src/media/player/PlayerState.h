@@ -72,6 +72,7 @@ struct PlayerState {
     // decoder counts the flush packets it has taken, so equal numbers mean "same position run".
     std::atomic<int> serial{0};
     std::atomic<int64_t> seekDoneTarget{0}; // target of the last seek carried out, microseconds
+    double audioSkipBefore = -1e300;        // demultiplexer: sound before this time (seconds) is dropped
     int clockSerial = 0;                    // window thread: run the video clock belongs to
     std::atomic<int> inputEndSerial{-1};    // the input was read to its end in this run
     std::atomic<int> videoEndSerial{-1};    // the video decoder gave up its last picture

@@ -66,11 +66,13 @@ void RunVideoDecoder(PlayerState& s) {
     AVFrame* frame = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
     int serial = 0;
+    int shownSerial = -1;   // the run of which a picture has been queued
+    double skipBefore = -1; // pictures of this run before this time (seconds) are dropped
     bool running = true;
     while (running) {
-        // While paused nothing is decoded, except the first picture, which is shown even
-        // when the file is opened paused.
-        while (s.paused && s.firstPictureQueued && !s.abort && !s.videoq.IsAborted())
+        // While paused nothing is decoded, except the first picture of each run: the one
+        // a paused file opens on, and the one at the target of a seek made while paused.
+        while (s.paused && shownSerial == serial && s.serial == serial && !s.abort && !s.videoq.IsAborted())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         PacketQueue::Kind kind;
         if (s.videoq.Get(packet, &kind, true) < 0)
@@ -78,6 +80,10 @@ void RunVideoDecoder(PlayerState& s) {
         if (kind == PacketQueue::Kind::Flush) {
             avcodec_flush_buffers(s.videoCodec);
             ++serial;
+            // The seek landed on the key frame before its target; the pictures between
+            // are decoded (they are needed for the next ones) but not shown, so the
+            // picture after a seek is the one of the chosen point.
+            skipBefore = double(s.seekDoneTarget) / AV_TIME_BASE - frameDuration / 2;
             continue;
         }
         const int sent = avcodec_send_packet(s.videoCodec, kind == PacketQueue::Kind::End ? nullptr : packet);
@@ -104,7 +110,13 @@ void RunVideoDecoder(PlayerState& s) {
                 s.videoClock = pts;
             }
             s.videoClock += frameDuration + frame->repeat_pict * frameDuration * 0.5;
+            if (pts < skipBefore && stamp != AV_NOPTS_VALUE) {
+                av_frame_unref(frame);
+                continue;
+            }
             const bool queued = QueuePicture(s, frame, pts, serial);
+            if (queued)
+                shownSerial = serial;
             av_frame_unref(frame);
             if (!queued) {
                 running = false;

@@ -212,7 +212,9 @@ void CVideoPlayer::OnSeek(int tag, int percent) {
         const int64_t start = s.format->start_time != AV_NOPTS_VALUE ? s.format->start_time : 0;
         const double span = known ? double(s.format->duration) : 0.0;
         s.seekTarget = start + int64_t(span * percent / 100.0);
-        s.seekFlags = 0;
+        // To the key frame at or before the target (a later one may not exist); the
+        // decoders leave out what lies before the target.
+        s.seekFlags = AVSEEK_FLAG_BACKWARD;
         s.seekRequested = true;
     }
     if (percent == 0)

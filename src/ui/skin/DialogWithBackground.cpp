@@ -1,5 +1,7 @@
 #include "ui/skin/DialogWithBackground.h"
 
+#include <algorithm>
+
 #include "shell/Log.h"
 #include "ui/skin/PngButton.h"
 #include "ui/skin/Skin.h"
@@ -47,6 +49,9 @@ void CDialogWithBackground::CreateSkinButtons() {
             continue; // not a skinned button: lists, sliders, labels, ...
         auto* button = new CPngButton(placement.id, pictures, this);
         button->setObjectName(QStringLiteral("skin%1").arg(placement.id));
+        button->setAccessibleName(skin::ControlName(placement.id));
+        if (placement.id >= skin::id::LabelAvi && placement.id <= skin::id::LabelSvcd)
+            button->setFocusPolicy(Qt::NoFocus); // the format names beside the radio buttons do nothing
         AddSkinControl(button, placement.id, placement.rects);
     }
     if (CPngButton* close = SkinButton(skin::id::Close)) {
@@ -131,8 +136,29 @@ void CDialogWithBackground::LayoutTab(int tab, bool busy) {
     for (int t = 0; t < skin::kTabCount; ++t)
         if (CPngButton* selector = SkinButton(kSelectors[t]))
             selector->SetSelected(t == tab);
+    OrderFocusByPosition();
     setUpdatesEnabled(true);
     update();
+}
+
+// Tab goes through the controls of the tab shown as they read: by rows from the top,
+// each row from the left (controls whose tops lie in the same 24-pixel band are one row).
+void CDialogWithBackground::OrderFocusByPosition() {
+    std::vector<QWidget*> order;
+    for (auto& [controlId, placed] : m_controls) {
+        QWidget* w = placed.widget;
+        if (w && (w->focusPolicy() & Qt::TabFocus) && !placed.rects[size_t(m_tab)].isNull())
+            order.push_back(w);
+    }
+    constexpr int kRow = 24;
+    std::stable_sort(order.begin(), order.end(), [](const QWidget* a, const QWidget* b) {
+        const QRect ra = a->geometry(), rb = b->geometry();
+        if (ra.top() / kRow != rb.top() / kRow)
+            return ra.top() / kRow < rb.top() / kRow;
+        return ra.left() < rb.left();
+    });
+    for (size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void CDialogWithBackground::EnableSkinControls(bool enable) {

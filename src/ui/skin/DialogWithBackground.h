@@ -61,6 +61,7 @@ protected:
     void OnDragBandRightClick(const QPoint& globalPos) override;
 
 private:
+    void OrderFocusByPosition();
     void InitSkin();
     void CreateSkinButtons();
     void BuildSystemMenu();

@@ -3,10 +3,21 @@
 #include <QDBusConnection>
 #include <QString>
 
-// Opens the file with the desktop's default program for it.
-bool OpenWithDefaultProgram(const QString& path);
+#include <functional>
+
+// Called on the window thread when the desktop could not open something; the text names it.
+using DesktopFailure = std::function<void(const QString& message)>;
+
+// Opens a file or folder with the desktop's launcher, without waiting for the program it
+// starts. When the desktop has no working launcher, `onFailure` gets a text naming the
+// file or folder: "The desktop could not open <what>:\n\n<path>\n\n<hint>".
+void OpenOnDesktop(const QString& path, const QString& what, const DesktopFailure& onFailure);
+
+// Opens the file with the desktop's default program for it; false (after `onFailure`)
+// when the desktop could not.
+bool OpenWithDefaultProgram(const QString& path, const DesktopFailure& onFailure = {});
 // Opens the folder of `path` in the file manager with the file selected, through the
 // org.freedesktop.FileManager1 ShowItems call; when no file manager answers it (or
 // there is no session bus) the folder itself is opened. Does not wait for the answer.
-void ShowFileInFolder(const QString& path);
-void ShowFileInFolder(const QString& path, const QDBusConnection& bus);
+void ShowFileInFolder(const QString& path, const DesktopFailure& onFailure = {});
+void ShowFileInFolder(const QString& path, const QDBusConnection& bus, const DesktopFailure& onFailure = {});

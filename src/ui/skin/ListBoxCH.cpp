@@ -165,3 +165,30 @@ QString CListBoxCH::GetItemThirdText(int index) const {
     const CListBoxCHItem* item = GetItem(index);
     return item ? item->thirdText : QString();
 }
+
+void CListBoxCH::paintEvent(QPaintEvent* event) {
+    QListWidget::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // A dotted line inside the selected row (inside its black frame), or a frame around
+    // the whole list while no row is selected.
+    QPainter p(viewport());
+    QListWidgetItem* row = item(GetSelection());
+    if (row) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(visualItemRect(row).adjusted(2, 2, -3, -3));
+    } else {
+        skin::DrawFocusMark(p, viewport()->rect());
+    }
+}
+
+void CListBoxCH::focusInEvent(QFocusEvent* event) {
+    QListWidget::focusInEvent(event);
+    viewport()->update();
+}
+
+void CListBoxCH::focusOutEvent(QFocusEvent* event) {
+    QListWidget::focusOutEvent(event);
+    viewport()->update();
+}

@@ -50,6 +50,12 @@ signals:
     // The selection changed, by the user or by SetSelection.
     void SelectionChanged(int index);
 
+protected:
+    // The keyboard focus mark (see paintEvent).
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     void OnCurrentRowChanged(int row);
 

@@ -32,6 +32,7 @@ MainWindowControls CreateMainWindowControls(CDialogWithBackground& window,
     const auto list = [&](int controlId) {
         auto* l = new CListBoxCH(&window);
         window.AddSkinControl(l, controlId);
+        l->setAccessibleName(skin::ControlName(controlId));
         return l;
     };
     c.files = list(skin::id::FilesList);
@@ -50,6 +51,9 @@ MainWindowControls CreateMainWindowControls(CDialogWithBackground& window,
     window.AddSkinControl(c.progress, skin::id::Progress);
     c.previewScreen = new CPreviewScreen(&window);
     window.AddSkinControl(c.previewScreen, skin::id::PreviewFrame);
+    c.quality->setAccessibleName(skin::ControlName(skin::id::QualitySlider));
+    c.preview->setAccessibleName(skin::ControlName(skin::id::PreviewSlider));
+    c.progress->setAccessibleName(skin::ControlName(skin::id::Progress));
 
     const auto label = [&](int controlId, const QFont& font) {
         auto* l = new CTransparentStatic(&window);

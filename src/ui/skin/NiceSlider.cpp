@@ -2,6 +2,7 @@
 
 #include "ui/skin/Skin.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -19,7 +20,7 @@ CNiceSlider::CNiceSlider(QWidget* parent, Look look) : QWidget(parent), m_look(l
     m_thumb = skin::SliderThumb(quality, false);
     m_thumbPressed = skin::SliderThumb(quality, true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     SetNumberOfSteps(quality ? 9 : 100);
     RebuildTrack();
 }
@@ -112,6 +113,39 @@ void CNiceSlider::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+void CNiceSlider::keyPressEvent(QKeyEvent* event) {
+    // Arrows move one step (at least 5 on a fine-grained slider), Page Up/Down ten steps,
+    // Home/End to the ends; each key acts like a click at the new place.
+    const int step = std::max(m_stepSize, m_steps > 20 ? 5 : 1);
+    int target = m_position;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down: target -= step; break;
+    case Qt::Key_Right:
+    case Qt::Key_Up: target += step; break;
+    case Qt::Key_PageDown: target -= 10 * step; break;
+    case Qt::Key_PageUp: target += 10 * step; break;
+    case Qt::Key_Home: target = 0; break;
+    case Qt::Key_End: target = kMaxPosition; break;
+    default: return QWidget::keyPressEvent(event);
+    }
+    MoveTo(target);
+    const int x = m_position * TrackWidth() / kMaxPosition;
+    OnReleased(x, TrackWidth());
+    emit Released(x, TrackWidth());
+    event->accept();
+}
+
+void CNiceSlider::focusInEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void CNiceSlider::focusOutEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusOutEvent(event);
+}
+
 void CNiceSlider::resizeEvent(QResizeEvent* event) {
     RebuildTrack();
     QWidget::resizeEvent(event);
@@ -139,4 +173,6 @@ void CNiceSlider::paintEvent(QPaintEvent*) {
     const int grooveY = skin::SliderGrooveY(m_look == Look::Quality, height());
     const QSize thumbSize = skin::LogicalSize(thumb);
     p.drawPixmap(centre - thumbSize.width() / 2, grooveY - thumbSize.height() / 2, thumb);
+    if (hasFocus())
+        skin::DrawFocusMark(p, rect());
 }

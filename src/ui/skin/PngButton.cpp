@@ -1,10 +1,12 @@
 #include "ui/skin/PngButton.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 CPngButton::CPngButton(int controlId, const skin::ButtonPictures& pictures, QWidget* parent)
     : CHoverButton(parent), m_controlId(controlId), m_pictures(pictures) {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab (and focused by a click); Space and Enter press it.
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     if (!m_pictures.normal.isNull())
         resize(skin::LogicalSize(m_pictures.normal));
@@ -66,4 +68,15 @@ void CPngButton::paintEvent(QPaintEvent*) {
     p.setOpacity(opacity);
     if (!picture->isNull())
         p.drawPixmap(0, 0, *picture);
+    if (hasFocus())
+        skin::DrawFocusMark(p, rect());
+}
+
+void CPngButton::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (isEnabled())
+            click();
+        return;
+    }
+    CHoverButton::keyPressEvent(event);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPainter>
 // The program's skin: every picture of the skinned window and dialogs is painted here
 // at run time (no image files). Outside areas of shaped pictures are filled with the
 // mask colour, which the windows cut away.
@@ -39,7 +40,15 @@ inline const QColor kBandText(236, 241, 250);
 inline const QColor kBandMutedText(178, 192, 218);
 } // namespace color
 
-// The skin's fonts: a sans family (Arial where installed), size in pixels.
+// The keyboard focus mark of a skinned control: a two-pixel accent frame with a light
+// inner line, seen on light panels and on the dark band alike.
+void DrawFocusMark(QPainter& painter, const QRect& rect);
+
+// The name a screen reader gives a skinned control of the main window (its text, or
+// what its picture shows).
+QString ControlName(int controlId);
+
+// The skin's fonts: DejaVu Sans (installed with the program's dependencies), size in pixels.
 QFont SkinFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 
 enum class SkinButtonKind {

@@ -315,12 +315,58 @@ QPixmap PaintState(SkinButtonKind kind, QSize size, State st, const QString& tex
 
 QFont SkinFont(int pixelSize, QFont::Weight weight) {
     QFont f;
-    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
-                   QStringLiteral("Sans Serif")});
+    // One family that the install script provides, so the look (and the layout tests) do
+    // not change with whichever other font packages are present.
+    f.setFamily(QStringLiteral("DejaVu Sans"));
     f.setPixelSize(pixelSize);
     f.setWeight(weight);
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
+}
+
+void DrawFocusMark(QPainter& painter, const QRect& rect) {
+    painter.save();
+    painter.setOpacity(1);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(color::kAccentDark, 2));
+    painter.drawRect(rect.adjusted(1, 1, -1, -1));
+    painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+    painter.drawRect(rect.adjusted(2, 2, -3, -3));
+    painter.restore();
+}
+
+QString ControlName(int controlId) {
+    const int format = FormatOfControl(controlId);
+    if (format >= 0)
+        return FormatName(format) + QStringLiteral(" output format");
+    switch (controlId) {
+    case id::TabConvert: return QStringLiteral("Convert tab");
+    case id::TabClone: return QStringLiteral("Clone tab");
+    case id::TabExtract: return QStringLiteral("Extract tab");
+    case id::AddFile: return QStringLiteral("Add File");
+    case id::RemoveFile: return QStringLiteral("Remove File");
+    case id::Settings: return QStringLiteral("Settings");
+    case id::Advanced: return QStringLiteral("Advanced");
+    case id::SelectFolder: return QStringLiteral("Select Folder");
+    case id::Convert: return QStringLiteral("Convert");
+    case id::Clone: return QStringLiteral("Clone");
+    case id::Extract: return QStringLiteral("Extract");
+    case id::Stop: return QStringLiteral("Stop");
+    case id::Help: return QStringLiteral("Help");
+    case id::Play: return QStringLiteral("Play preview");
+    case id::PreviewStop: return QStringLiteral("Stop preview");
+    case id::Close: return QStringLiteral("Close");
+    case id::Minimize: return QStringLiteral("Minimize");
+    case id::QualitySlider: return QStringLiteral("Quality");
+    case id::PreviewSlider: return QStringLiteral("Preview position");
+    case id::FilesList: return QStringLiteral("Source files");
+    case id::CloneSourceDrives: return QStringLiteral("Source drive");
+    case id::CloneTargetDrives: return QStringLiteral("Target drive");
+    case id::ExtractSourceDrives: return QStringLiteral("Source drive");
+    case id::Progress: return QStringLiteral("Progress");
+    default: return QString();
+    }
 }
 
 ButtonPictures PaintButton(SkinButtonKind kind, QSize size, const QString& text, SkinGlyph glyph) {

@@ -4,9 +4,11 @@
 #include "ui/skin/FileManager.h"
 #include "ui/skin/PngButton.h"
 #include "ui/skin/Skin.h"
+#include "ui/skin/SkinMessageDlg.h"
 #include "ui/skin/TransparentStatic.h"
 
 #include <QPainter>
+#include <QPointer>
 
 CSuccessDlg::CSuccessDlg(const QString& path, QWidget* parent)
     : CSkinDialog(QStringLiteral("Successful conversion."), QSize(500, 200), parent), m_path(path) {
@@ -45,14 +47,24 @@ void CSuccessDlg::OnInitDialog() {
 
 void CSuccessDlg::OnPlay() {
     WriteLog(L"CSuccessDlg::OnPlay()");
-    OpenWithDefaultProgram(m_path);
+    OpenWithDefaultProgram(m_path, [this](const QString& message) { ShowDesktopFailure(message); });
 }
 
 void CSuccessDlg::OnFolder() {
     WriteLog(L"CSuccessDlg::OnFolder()");
     if (!m_path.contains(QLatin1Char('/')))
         return;
-    ShowFileInFolder(m_path);
+    ShowFileInFolder(m_path, [self = QPointer<CSuccessDlg>(this)](const QString& message) {
+        if (self)
+            self->ShowDesktopFailure(message);
+    });
+}
+
+void CSuccessDlg::ShowDesktopFailure(const QString& message) {
+    m_lastFailure = message;
+    CSkinMessageDlg box(QStringLiteral("Successful conversion."), message, CSkinMessageDlg::Badge::Warning,
+                        {{1, QStringLiteral("OK")}}, 1, 1, this);
+    box.exec(); // the dialog stays open
 }
 
 void CSuccessDlg::paintEvent(QPaintEvent* event) {

@@ -25,12 +25,18 @@ public slots:
     // Shows the file selected in its folder (nothing for a path without a folder part).
     void OnFolder();
 
+    // The last message about the desktop failing to open the file or folder.
+    QString LastFailure() const { return m_lastFailure; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void OnInitDialog();
+    // A skinned message over this dialog naming what could not be opened.
+    void ShowDesktopFailure(const QString& message);
 
     QString m_path;
     CTransparentStatic* m_text = nullptr;
+    QString m_lastFailure;
 };

@@ -51,4 +51,23 @@ void CTrovikProgressBar::paintEvent(QPaintEvent*) {
         p.setClipRect(QRect(0, 0, m_fillWidth, height()));
         p.drawPixmap(0, 0, m_full);
     }
+    if (m_detail.isEmpty())
+        return;
+    // Light on the filled part, dark on the rest.
+    p.setFont(skin::SkinFont(std::max(9, height() - 7)));
+    const QRect textRect = rect().adjusted(6, 0, -8, 0);
+    p.setClipRect(QRect(0, 0, m_fillWidth, height()));
+    p.setPen(Qt::white);
+    p.drawText(textRect, Qt::AlignRight | Qt::AlignVCenter, m_detail);
+    p.setClipRect(QRect(m_fillWidth, 0, width() - m_fillWidth, height()));
+    p.setPen(skin::color::kHeading);
+    p.drawText(textRect, Qt::AlignRight | Qt::AlignVCenter, m_detail);
+}
+
+void CTrovikProgressBar::SetDetail(const QString& text) {
+    if (text == m_detail)
+        return;
+    m_detail = text;
+    setAccessibleDescription(text);
+    update();
 }

@@ -21,6 +21,10 @@ public:
     // Empties the bar and clears the taskbar progress.
     void Reset();
 
+    // A short text drawn on the bar, right-aligned (which file, the time left); empty: none.
+    void SetDetail(const QString& text);
+    QString Detail() const { return m_detail; }
+
     int GetPos() const { return m_value; }
     int GetRange() const { return m_range; }
     int FillWidth() const { return m_fillWidth; }
@@ -40,4 +44,5 @@ private:
     int m_range = 100;
     int m_fillWidth = 0;
     QPixmap m_empty, m_full;
+    QString m_detail;
 };

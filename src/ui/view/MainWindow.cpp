@@ -13,6 +13,7 @@
 #include "ui/skin/TrovikProgressBar.h"
 
 #include <QDir>
+#include <QShortcut>
 
 CMainWindow::CMainWindow(CTrovikVideoConverter1Dlg& model, std::unique_ptr<Win7TaskbarProgress> taskbar,
                          QWidget* parent)
@@ -24,6 +25,7 @@ CMainWindow::CMainWindow(CTrovikVideoConverter1Dlg& model, std::unique_ptr<Win7T
     ConnectModel();
     ConnectPreview();
     SyncFromModel();
+    m_controls.files->setFocus(); // the keyboard starts at the Source Files list
 }
 
 CMainWindow::~CMainWindow() = default;
@@ -61,6 +63,21 @@ void CMainWindow::ConnectCommands() {
     connect(m_controls.quality, &CNiceSlider::PositionChanged, this,
             [this](int position) { m_model.SetQualitySliderPos(position); });
 
+    // Keys: each presses its button, and only while that button is shown and enabled.
+    const auto onKey = [this](const QKeySequence& keys, int controlId, QWidget* scope) {
+        auto* shortcut = new QShortcut(keys, scope);
+        shortcut->setContext(scope == this ? Qt::WindowShortcut : Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, controlId] {
+            CPngButton* button = SkinButton(controlId);
+            if (button && button->isVisible() && button->isEnabled())
+                button->click();
+        });
+    };
+    onKey(QKeySequence::Open, AddFile, this);
+    onKey(QKeySequence(Qt::Key_F1), Help, this);
+    onKey(QKeySequence::Delete, RemoveFile, m_controls.files);
+    onKey(QKeySequence(Qt::Key_Backspace), RemoveFile, m_controls.files);
+
     connect(this, &CDialogWithBackground::CloseRequested, this, &CMainWindow::OnButtonClose);
     connect(this, &CDialogWithBackground::AboutRequested, this, &CMainWindow::OnAbout);
     RouteSystemMenuClose();
@@ -78,6 +95,7 @@ void CMainWindow::ConnectModel() {
     connect(&m_model, &M::fileInfoChanged, this, &CMainWindow::OnFileInfoChanged);
     connect(&m_model, &M::statusChanged, m_controls.Label(skin::id::Status), &CTransparentStatic::SetText);
     connect(&m_model, &M::progressChanged, this, &CMainWindow::OnProgressChanged);
+    connect(&m_model, &M::progressDetailChanged, m_controls.progress, &CTrovikProgressBar::SetDetail);
     connect(&m_model, &M::exitRequested, this, &CMainWindow::OnExitRequested);
 }
 
@@ -108,6 +126,8 @@ void CMainWindow::OnControlsEnabled(bool enabled) {
     WriteLog(L"CMainWindow::OnControlsEnabled - %d", enabled ? 1 : 0);
     LayoutTab(m_model.CurrentTab(), !enabled);
     EnableSkinControls(enabled);
+    if (enabled)
+        m_controls.progress->SetDetail(QString()); // also after Stop
 }
 
 void CMainWindow::OnFileListChanged() {

@@ -5,6 +5,7 @@
 #include "shell/Log.h"
 #include "ui/MainWindowModel.h"
 #include "ui/skin/AboutDlg.h"
+#include "ui/skin/FileManager.h"
 #include "ui/skin/Help.h"
 #include "ui/skin/NiceSlider.h"
 #include "ui/view/NctSettingsPages.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -24,13 +26,16 @@ QStringList CMainWindow::AddFileFilters() {
     return {
         QStringLiteral(
             "All Video Files (*.avi *.mpg *.mpeg *.mp2 *.mpe *.mp4 *.mvv *.wmv *.asf *.mov *.qt *.dat "
-            "*.flv *.swf *.3gp)"),
+            "*.flv *.swf *.3gp *.rm *.rmvb *.mkv *.webm *.ts *.m2ts *.mts *.m4v *.ogv *.dv)"),
         QStringLiteral("AVI Files (*.avi)"),
         QStringLiteral("Mpeg files (*.mpg *.mpeg *.mp2 *.mpe *.mp4 *.mvv)"),
         QStringLiteral("Windows Media files (*.wmv *.wma *.asf)"),
         QStringLiteral("Quick Time Files (*.mov *.qt)"),
         QStringLiteral("Video CD files (*.dat)"),
         QStringLiteral("On-line videos (*.flv *.swf)"),
+        QStringLiteral("Matroska and WebM files (*.mkv *.webm)"),
+        QStringLiteral("Transport streams (*.ts *.m2ts *.mts)"),
+        QStringLiteral("Other video files (*.m4v *.ogv *.dv)"),
         QStringLiteral("All files (*)"),
     };
 }
@@ -114,7 +119,17 @@ void CMainWindow::OnButtonSettings() {
 
 void CMainWindow::OnButtonHelp() {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnButtonHelp() ");
-    OpenHelp(); // a missing page or browser is the desktop's to report
+    const QString page = PrepareHelp();
+    const QString message =
+        page.isEmpty() ? QStringLiteral("The help page was not found beside the program:\n\n%1/help/index.html")
+                             .arg(QCoreApplication::applicationDirPath())
+                       : QString();
+    if (!message.isEmpty()) {
+        m_model.Prompt().ShowMessage(message, QString(), MessageIcon::Warning);
+        return;
+    }
+    OpenOnDesktop(page, QStringLiteral("the help page"),
+                  [this](const QString& text) { m_model.Prompt().ShowMessage(text, QString(), MessageIcon::Warning); });
 }
 
 void CMainWindow::OnAbout() {

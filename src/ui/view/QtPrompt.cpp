@@ -4,50 +4,45 @@
 #include "ui/skin/Skin.h"
 #include "ui/skin/SuccessDlg.h"
 
-#include <QMessageBox>
+#include "ui/skin/SkinMessageDlg.h"
+
+#include <algorithm>
 
 namespace {
 
-QMessageBox::Icon ToBoxIcon(MessageIcon icon) {
+using Badge = CSkinMessageDlg::Badge;
+
+// The dialog's button ids are the answers' usual numbers.
+constexpr int kOk = 1, kCancel = 2, kYes = 6, kNo = 7;
+
+Badge ToBadge(MessageIcon icon) {
     switch (icon) {
-    case MessageIcon::Information:
-        return QMessageBox::Information;
-    case MessageIcon::Warning:
-        return QMessageBox::Warning;
-    case MessageIcon::Error:
-        return QMessageBox::Critical;
-    case MessageIcon::Question:
-        return QMessageBox::Question;
-    case MessageIcon::None:
-        break;
+    case MessageIcon::Information: return Badge::Information;
+    case MessageIcon::Warning: return Badge::Warning;
+    case MessageIcon::Error: return Badge::Error;
+    case MessageIcon::Question: return Badge::Question;
+    case MessageIcon::None: break;
     }
-    return QMessageBox::NoIcon;
+    return Badge::None;
 }
 
-QMessageBox::StandardButton ToBoxButton(PromptAnswer answer) {
+int ToId(PromptAnswer answer) {
     switch (answer) {
-    case PromptAnswer::Ok:
-        return QMessageBox::Ok;
-    case PromptAnswer::Cancel:
-        return QMessageBox::Cancel;
-    case PromptAnswer::Yes:
-        return QMessageBox::Yes;
-    case PromptAnswer::No:
-        return QMessageBox::No;
+    case PromptAnswer::Ok: return kOk;
+    case PromptAnswer::Cancel: return kCancel;
+    case PromptAnswer::Yes: return kYes;
+    case PromptAnswer::No: return kNo;
     }
-    return QMessageBox::NoButton;
+    return kOk;
 }
 
-QMessageBox::StandardButtons ToBoxButtons(PromptButtons buttons) {
+QList<CSkinMessageDlg::Choice> ToChoices(PromptButtons buttons) {
     switch (buttons) {
-    case PromptButtons::Ok:
-        return QMessageBox::Ok;
-    case PromptButtons::OkCancel:
-        return QMessageBox::Ok | QMessageBox::Cancel;
-    case PromptButtons::YesNo:
-        return QMessageBox::Yes | QMessageBox::No;
+    case PromptButtons::Ok: return {{kOk, QStringLiteral("OK")}};
+    case PromptButtons::OkCancel: return {{kOk, QStringLiteral("OK")}, {kCancel, QStringLiteral("Cancel")}};
+    case PromptButtons::YesNo: return {{kYes, QStringLiteral("Yes")}, {kNo, QStringLiteral("No")}};
     }
-    return QMessageBox::Ok;
+    return {{kOk, QStringLiteral("OK")}};
 }
 
 QString CaptionOrDefault(const QString& caption) {
@@ -58,38 +53,29 @@ QString CaptionOrDefault(const QString& caption) {
 
 void QtPrompt::ShowMessage(const QString& text, const QString& caption, MessageIcon icon) {
     WriteLog(L"QtPrompt::ShowMessage: %s", text);
-    QMessageBox box(ToBoxIcon(icon), CaptionOrDefault(caption), text, QMessageBox::Ok, m_owner);
-    box.setWindowIcon(skin::ProgramIcon());
+    CSkinMessageDlg box(CaptionOrDefault(caption), text, ToBadge(icon), ToChoices(PromptButtons::Ok), kOk, kOk,
+                        m_owner);
     box.exec();
 }
 
 PromptAnswer QtPrompt::Ask(const QString& text, const QString& caption, MessageIcon icon,
                            PromptButtons buttons, PromptAnswer preferred) {
     WriteLog(L"QtPrompt::Ask: %s", text);
-    QMessageBox box(ToBoxIcon(icon), CaptionOrDefault(caption), text, ToBoxButtons(buttons), m_owner);
-    box.setWindowIcon(skin::ProgramIcon());
-    const QMessageBox::StandardButton preferredButton = ToBoxButton(preferred);
-    if (ToBoxButtons(buttons).testFlag(preferredButton))
-        box.setDefaultButton(preferredButton);
-    box.setEscapeButton(buttons == PromptButtons::YesNo ? QMessageBox::No
-                        : buttons == PromptButtons::Ok  ? QMessageBox::Ok
-                                                        : QMessageBox::Cancel);
+    const QList<CSkinMessageDlg::Choice> choices = ToChoices(buttons);
+    const bool preferredOffered =
+        std::any_of(choices.begin(), choices.end(), [&](const auto& c) { return c.id == ToId(preferred); });
+    // Closing the box without a button answers No for Yes/No and Cancel otherwise.
+    const int escape = buttons == PromptButtons::YesNo ? kNo : buttons == PromptButtons::Ok ? kOk : kCancel;
+    CSkinMessageDlg box(CaptionOrDefault(caption), text, ToBadge(icon), choices,
+                        preferredOffered ? ToId(preferred) : choices.first().id, escape, m_owner);
+    const int result = box.exec();
     PromptAnswer answer = buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
-    switch (box.exec()) {
-    case QMessageBox::Ok:
-        answer = PromptAnswer::Ok;
-        break;
-    case QMessageBox::Yes:
-        answer = PromptAnswer::Yes;
-        break;
-    case QMessageBox::No:
-        answer = PromptAnswer::No;
-        break;
-    case QMessageBox::Cancel:
-        answer = PromptAnswer::Cancel;
-        break;
-    default:
-        break;
+    switch (result) {
+    case kOk: answer = PromptAnswer::Ok; break;
+    case kYes: answer = PromptAnswer::Yes; break;
+    case kNo: answer = PromptAnswer::No; break;
+    case kCancel: answer = PromptAnswer::Cancel; break;
+    default: break;
     }
     WriteLog(L"QtPrompt::Ask - answer %d", int(answer));
     return answer;

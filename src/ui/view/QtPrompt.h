@@ -1,6 +1,6 @@
 #pragma once
-// The window's messages and questions as Qt dialogs: message boxes with the program's
-// icon, and the skinned success dialog. The model talks to it through IPrompt, so tests
+// The window's messages and questions as skinned dialogs (the same look as the success,
+// settings and About dialogs). The model talks to it through IPrompt, so tests
 // can put a scripted prompt in its place.
 #include "workflow/Prompt.h"
 

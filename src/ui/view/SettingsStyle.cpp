@@ -68,6 +68,8 @@ QComboBox {
     border-radius: 4px;
     padding: 3px 24px 3px 8px;
     min-height: 20px;
+    /* the list drops below its box (never laid over it), wherever the window manager puts the sheet */
+    combobox-popup: 0;
 }
 QComboBox:hover, QComboBox:focus { border-color: @accent; }
 QComboBox:disabled { color: @muted; background: #eef1f5; }
@@ -80,6 +82,16 @@ QComboBox QAbstractItemView {
     selection-background-color: @selection;
     selection-color: @text;
     outline: none;
+}
+QComboBox QAbstractItemView::item {
+    color: @text;
+    background: #ffffff;
+    min-height: 22px;
+    padding: 0px 6px;
+}
+QComboBox QAbstractItemView::item:hover, QComboBox QAbstractItemView::item:selected {
+    color: @text;
+    background: @selection;
 }
 )");
     const std::pair<const char*, QColor> colours[] = {

@@ -60,6 +60,24 @@ QString ClipRawH264() {
                                              "-pix_fmt", "yuv420p", "-f", "h264"});
 }
 
+// 10 s: red for 5 s, then blue, with sound; one key frame only (at the start), as
+// encoders make for short clips, so a seek must land on it and decode its way forward.
+QString ClipRedThenBlue(const QString& name, const QStringList& codec) {
+    return testenv::MakeClip(name, Lavfi("color=c=red:size=160x120:rate=25:duration=5[a];"
+                                         "color=c=blue:size=160x120:rate=25:duration=5[b];[a][b]concat=n=2") +
+                                       Lavfi("sine=frequency=440:sample_rate=44100:duration=10") + codec);
+}
+
+bool IsMostlyBlue(const QImage& image) {
+    const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+    return c.blue() > 150 && c.red() < 100;
+}
+
+bool IsMostlyRed(const QImage& image) {
+    const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+    return c.red() > 150 && c.blue() < 100;
+}
+
 // The first `percent` of `source`, copied into the scratch folder under `name`.
 QString Truncated(const QString& source, int percent, const QString& name) {
     QFile in(source);
@@ -282,6 +300,55 @@ TEST_F(VideoPlayerTest, SeveralSeeksWhilePausedThenPlayingOn) {
         EXPECT_GT(surface.pictures, picturesBefore + 5);
         ASSERT_FALSE(surface.positions.empty());
         EXPECT_GE(surface.positions.front().first, 1); // played on from the last seek's target
+        player.CloseFile();
+    }
+}
+
+// A seek goes to the chosen point and keeps the state: paused, the picture of the new
+// point shows at once; playing, it plays on from there (not from where it was).
+TEST_F(VideoPlayerTest, SeekShowsThePictureOfTheNewPointPausedOrPlaying) {
+    const QString clips[] = {
+        ClipRedThenBlue("player-redblue.mp4", {"-c:v", "libx264", "-preset", "ultrafast", "-g", "250", "-pix_fmt",
+                                               "yuv420p", "-c:a", "aac"}),
+        ClipRedThenBlue("player-redblue.avi", {"-c:v", "mpeg4", "-g", "250", "-c:a", "libmp3lame"}),
+    };
+    for (const QString& clip : clips) {
+        SCOPED_TRACE(clip.toStdString());
+        surface.last = QImage();
+        ASSERT_TRUE(player.Play(clip, true));
+        ASSERT_TRUE(WaitFor([&] { return surface.pictures > 0 && !IsBlack(surface.last); }));
+        EXPECT_TRUE(IsMostlyRed(surface.last));
+
+        // paused: the picture changes to the new point and the player stays paused
+        player.Seek(80);
+        ASSERT_TRUE(WaitFor([&] { return IsMostlyBlue(surface.last); }, 5000)) << "the picture did not move";
+        EXPECT_FALSE(player.IsPlaying());
+        EXPECT_NEAR(8.0, player.GetPlayedTime(), 0.5);
+
+        // back to the start while paused: its picture again, not a black area
+        player.Seek(20);
+        ASSERT_TRUE(WaitFor([&] { return IsMostlyRed(surface.last); }, 5000));
+        EXPECT_NEAR(2.0, player.GetPlayedTime(), 0.5);
+
+        // playing: after the seek every position is at or past the target
+        player.Pause();
+        ASSERT_TRUE(WaitFor([&] { return player.GetPlayedTime() > 2.3; }));
+        surface.positions.clear();
+        surface.ends = 0;
+        surface.stopAtEnd = false;
+        player.Seek(70);
+        ASSERT_TRUE(WaitFor([&] { return IsMostlyBlue(surface.last); }, 5000));
+        EXPECT_TRUE(player.IsPlaying());
+        ASSERT_TRUE(WaitFor([&] { return surface.ends > 0; }));
+        int beforeTarget = 0;
+        bool seenEight = false;
+        for (const auto& [elapsed, total] : surface.positions) {
+            beforeTarget += elapsed >= 3 && elapsed < 7; // 2 s before the seek is taken: allowed
+            seenEight = seenEight || elapsed == 8;
+        }
+        EXPECT_EQ(0, beforeTarget);
+        EXPECT_TRUE(seenEight) << "the last seconds were skipped";
+        surface.stopAtEnd = true;
         player.CloseFile();
     }
 }

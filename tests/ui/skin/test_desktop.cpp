@@ -3,6 +3,7 @@
 #include "support/TestEnv.h"
 #include "ui/skin/FileManager.h"
 #include "ui/skin/Help.h"
+#include "ui/skin/SkinMessageDlg.h"
 #include "ui/skin/SuccessDlg.h"
 #include "ui/skin/TaskbarProgress.h"
 
@@ -13,7 +14,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDesktopServices>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -222,6 +225,37 @@ TEST(Help, ThePageShipsBesideTheExecutableAndOpens) {
     EXPECT_TRUE(OpenHelp());
     ASSERT_EQ(recorder.opened.size(), 1);
     EXPECT_EQ(recorder.opened[0], QUrl::fromLocalFile(page));
+}
+
+// Without a launcher the desktop opens nothing; the user is told, with the name of the
+// file or folder, and the success dialog stays open.
+TEST(SuccessDlg, SaysWhenTheDesktopCannotOpenTheFileOrFolder) {
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", testenv::ScratchDir(QStringLiteral("no-launcher")).toUtf8()); // no xdg-open
+    QString direct;
+    EXPECT_FALSE(OpenWithDefaultProgram(QStringLiteral("/home/me/Videos/clip_new.avi"),
+                                        [&](const QString& m) { direct = m; }));
+    EXPECT_TRUE(direct.startsWith(QStringLiteral("The desktop could not open the file:\n\n/home/me/Videos/clip_new.avi")))
+        << direct.toStdString();
+
+    CSuccessDlg dlg(QStringLiteral("/home/me/Videos/clip_new.avi"));
+    QStringList shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<CSkinMessageDlg*>(QApplication::activeModalWidget())) {
+            shown << box->Text();
+            box->accept();
+        }
+    });
+    closer.start(10);
+    dlg.OnPlay();
+    dlg.OnFolder(); // no session bus here: the folder itself
+    closer.stop();
+    qputenv("PATH", oldPath);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("the file:\n\n/home/me/Videos/clip_new.avi")));
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("the folder:\n\n/home/me/Videos\n")));
+    EXPECT_EQ(dlg.LastFailure(), shown[1]);
 }
 
 #include "test_desktop.moc"

@@ -21,6 +21,7 @@
 #include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
 #include <csignal>
@@ -163,8 +164,7 @@ TEST(MainWindow, PreviewButtonsActOnlyOnTheConvertTabAndDvdToolsSaySoForNow) {
         ASSERT_TRUE(w.Shown(Play));
         w.Click(Play);
         w.Click(PreviewStop);
-        EXPECT_FALSE(w.model.IsPreviewOpen()) << t.message;
-        EXPECT_FALSE(w.model.IsPreviewPlaying()) << t.message;
+        EXPECT_FALSE(w.model.IsPreviewPlaying()) << t.message; // the selection shows paused only
 
         w.prompt.messages.clear();
         w.Click(t.action);
@@ -214,15 +214,17 @@ TEST(MainWindow, AddFileAndSelectFolderThroughTheirDialogs) {
     EXPECT_EQ(w.window->Controls().files->GetCount(), 0);
     EXPECT_EQ(w.LabelText(ConvertFolderLabel), out);
 
-    // The last added file is selected like a click on it: its values show, the preview of
-    // the other file closes, and Play plays the file selected.
+    // The last added file is selected like a click on it: its values show, the preview
+    // shows its first picture paused, and Play plays the file selected.
     w.window->filesToAdd = {testenv::ClipMp4(), bars};
     w.Click(AddFile);
     ASSERT_EQ(w.window->Controls().files->GetCount(), 2);
     EXPECT_EQ(w.window->Controls().files->GetSelection(), 1);
     EXPECT_EQ(w.LabelText(InfoCodec), QStringLiteral("MPEG4"));
-    EXPECT_FALSE(w.model.IsPreviewOpen());
-    EXPECT_FALSE(w.window->Controls().previewScreen->HasImage());
+    EXPECT_TRUE(w.model.IsPreviewOpen());
+    EXPECT_FALSE(w.model.IsPreviewPlaying());
+    EXPECT_EQ(w.model.Player().GetFilePath(), bars);
+    EXPECT_TRUE(WaitFor([&] { return w.window->Controls().previewScreen->HasImage(); }));
     w.Click(Play);
     EXPECT_TRUE(w.model.IsPreviewPlaying());
     EXPECT_EQ(w.model.Player().GetFilePath(), bars);
@@ -287,4 +289,51 @@ TEST(MainWindow, ClosingWhileConvertingAsksAndStopsTheEncoderFirst) {
     const pid_t pid = f.readAll().trimmed().toInt();
     ASSERT_GT(pid, 0);
     EXPECT_NE(::kill(pid, 0), 0) << "the encoder outlived the window";
+}
+
+// Everything the mouse does on the Convert tab can be done with keys: Tab reaches each
+// control (with a name for screen readers), Space presses the focused one, Ctrl+O adds,
+// Delete removes the selected row.
+TEST(MainWindow, UsedFromTheKeyboard) {
+    TestWindow w(testenv::ScratchDir(QStringLiteral("out")));
+    w.window->activateWindow();
+    QApplication::setActiveWindow(&*w.window);
+    w.window->SkinButton(TabConvert)->setFocus();
+
+    QStringList reached;
+    for (int i = 0; i < 40; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_FALSE(focused->accessibleName().isEmpty()) << focused->objectName().toStdString();
+        if (reached.contains(focused->accessibleName()))
+            break;
+        reached << focused->accessibleName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    for (const char* name : {"Convert tab", "Clone tab", "Help", "Add File", "Remove File", "Source files",
+                             "AVI output format", "SVCD output format", "Quality", "Settings", "Select Folder",
+                             "Convert", "Play preview", "Preview position", "Close", "Minimize"})
+        EXPECT_TRUE(reached.contains(QString::fromUtf8(name))) << name << " not reached with Tab";
+
+    w.window->SkinButton(RadioMpeg)->setFocus();
+    QTest::keyClick(w.window->SkinButton(RadioMpeg), Qt::Key_Space);
+    EXPECT_EQ(1, w.model.OutputFormatIndex());
+    w.window->SkinButton(RadioAvi)->setFocus();
+    QTest::keyClick(w.window->SkinButton(RadioAvi), Qt::Key_Return);
+    EXPECT_EQ(0, w.model.OutputFormatIndex());
+
+    const QString clip = testenv::ClipMp4();
+    w.window->filesToAdd = {clip, clip};
+    QTest::keyClick(&*w.window, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(2, w.window->Controls().files->GetCount());
+
+    CListBoxCH* files = w.window->Controls().files;
+    files->setFocus();
+    files->SetSelection(0);
+    w.model.OnSelchangeFileslist(0);
+    QTest::keyClick(files, Qt::Key_Delete);
+    EXPECT_EQ(1, w.window->Controls().files->GetCount());
+    EXPECT_EQ(1, w.model.Files().Count());
+    QTest::keyClick(files, Qt::Key_Delete); // nothing selected now: nothing happens
+    EXPECT_EQ(1, w.model.Files().Count());
 }
