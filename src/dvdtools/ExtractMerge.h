@@ -1,6 +1,8 @@
 #pragma once
 // The merge of the Extract command: the main-movie VOB files, in list order, concatenated
-// into one file, read through DvdSource in runs of blocks and written at disk speed.
+// into one file at disk speed. Files of a folder or an image are copied by the kernel
+// (copy_file_range) from where their bytes lie; a drive's are read through DvdSource in
+// runs of blocks, which refuses scrambled sectors.
 //
 // Thread contract: MergeInFirstFileThread runs on the merge thread and opens a DvdSource of
 // its own there; the listener is called on that thread. MergeAndConvertDVDFiles starts that
@@ -15,8 +17,12 @@
 
 namespace dvdtools {
 
-// Blocks (2,048 bytes) copied per read: 1 MiB, so a stop request waits at most one run.
-constexpr int kMergeRunBlocks = 512;
+// Bytes the kernel copies per call for a folder or an image: 8 MiB, a few milliseconds.
+constexpr std::int64_t kMergeCopyChunk = 8LL << 20;
+
+// Blocks (2,048 bytes) copied per read: 128 KiB, small enough to stay in the processor's
+// cache between the read and the write; a stop request waits at most one run.
+constexpr int kMergeRunBlocks = 64;
 
 // The share of the whole Extract job (0..50, the first half of the bar) reached after `done`
 // bytes of file `index` (0-based) of `count` files, that file being `size` bytes long:
@@ -40,6 +46,9 @@ struct MergeRequest {
     QString mergePath; // the merge file, for the log
     // The merge file, open for writing and empty. The merge closes it.
     int mergeFd = -1;
+    // Copy the bytes of folders and images directly (PlainExtentOf); false reads every
+    // source through the library, as for a drive.
+    bool plainCopy = true;
 };
 
 struct MergeResult {

@@ -189,12 +189,13 @@ struct CountingListener : MergeListener {
 };
 
 QByteArray MergeToSha1(const QString& source, const AllMainDVDVideoFiles& files, CountingListener& listener,
-                       MergeResult& result) {
+                       MergeResult& result, bool plainCopy = true) {
     const QString path = testenv::ScratchDir(QStringLiteral("merge")) + QStringLiteral("/merged");
     MergeRequest request;
     request.source = source;
     request.files = files;
     request.mergePath = path;
+    request.plainCopy = plainCopy;
     request.mergeFd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     EXPECT_GE(request.mergeFd, 0);
     result = MergeInFirstFileThread(request, listener);
@@ -218,18 +219,21 @@ TEST(ExtractMerge, TheMergeFileIsTheTitleFilesInTheirOrder) {
             titleOne.Add(f);
     ASSERT_EQ(Names(titleOne), (QStringList{"VTS_01_1.VOB", "VTS_01_2.VOB", "VTS_01_3.VOB"}));
 
-    CountingListener listener;
-    MergeResult result;
-    const QByteArray merged = MergeToSha1(fx.folder, titleOne, listener, result);
-    ASSERT_EQ(result.end, MergeResult::End::Done) << result.error.toStdString();
     const QString v = fx.VideoTs() + QLatin1Char('/');
-    EXPECT_EQ(merged, Sha1Of({v + "VTS_01_1.VOB", v + "VTS_01_2.VOB", v + "VTS_01_3.VOB"}));
-    EXPECT_EQ(result.bytes, titleOne.TotalBytes());
-    // The progress rises to 50 in steps of more than 0.01.
-    ASSERT_FALSE(listener.shown.empty());
-    for (size_t i = 1; i < listener.shown.size(); ++i)
-        EXPECT_GT(listener.shown[i] - listener.shown[i - 1], 0.01);
-    EXPECT_DOUBLE_EQ(listener.shown.back(), 50.0);
+    const QByteArray expected = Sha1Of({v + "VTS_01_1.VOB", v + "VTS_01_2.VOB", v + "VTS_01_3.VOB"});
+    for (const bool plainCopy : {true, false}) { // copied by the kernel, or read as from a drive
+        CountingListener listener;
+        MergeResult result;
+        const QByteArray merged = MergeToSha1(fx.folder, titleOne, listener, result, plainCopy);
+        ASSERT_EQ(result.end, MergeResult::End::Done) << result.error.toStdString();
+        EXPECT_EQ(merged, expected) << plainCopy;
+        EXPECT_EQ(result.bytes, titleOne.TotalBytes());
+        // The progress rises to 50 in steps of more than 0.01.
+        ASSERT_FALSE(listener.shown.empty());
+        for (size_t i = 1; i < listener.shown.size(); ++i)
+            EXPECT_GT(listener.shown[i] - listener.shown[i - 1], 0.01);
+        EXPECT_DOUBLE_EQ(listener.shown.back(), 50.0);
+    }
 }
 
 TEST(ExtractMerge, AnImageIsReadWithoutMounting) {
