@@ -1,6 +1,7 @@
 // trovik-dvd-creator: the program with its window. The one optional argument is a video
 // file to preview at start.
 #include "shell/AppStartup.h"
+#include "shell/CrashReporter.h"
 #include "shell/Log.h"
 #include "ui/MainWindowModel.h"
 #include "ui/skin/Skin.h"
@@ -8,6 +9,9 @@
 #include "ui/view/QtPrompt.h"
 
 #include <QApplication>
+
+// Before main, so that a crash during start-up is reported too.
+static const bool g_crashReporter = InstallCrashReporter(CrashSender::StartProgram);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -17,6 +21,7 @@ int main(int argc, char** argv) {
     // The program ends only when the window model accepts a close request.
     QApplication::setQuitOnLastWindowClosed(false);
     StartDiagnostics();
+    CrashIfRequested("startup");
 
     const QStringList arguments = QCoreApplication::arguments();
     const QString commandLineFile = arguments.size() > 1 ? arguments.at(1) : QString();
@@ -33,7 +38,10 @@ int main(int argc, char** argv) {
         QObject::connect(&model, &CTrovikVideoConverter1Dlg::exitRequested, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         model.InitPlayer();
-        model.OnInitDialog(commandLineFile);
+        if (!model.OnInitDialog(commandLineFile)) {
+            WriteLog(L"Exit application: start-up failed");
+            return 1;
+        }
         window.show();
         status = app.exec();
     }

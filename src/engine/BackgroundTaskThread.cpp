@@ -60,6 +60,33 @@ void NewBackgroundTaskThread(const ConvertTaskList& list) {
     }
 }
 
+bool NewBackgroundTaskThread(std::function<void()> work, std::function<void()> ended) {
+    WriteLog(L"NewBackgroundTaskThread");
+    {
+        std::lock_guard guard(TheWorkers().lock);
+        ++TheWorkers().running;
+    }
+    try {
+        std::thread([work = std::move(work), ended = std::move(ended)] {
+            WriteLog(L"NewBackgroundTaskThread - worker started");
+            try {
+                work();
+            } catch (...) {
+                WriteLog(L"NewBackgroundTaskThread - the worker failed");
+            }
+            WriteLog(L"NewBackgroundTaskThread - worker ended");
+            WorkerEnded();
+            if (ended)
+                ended();
+        }).detach();
+        return true;
+    } catch (const std::system_error& e) {
+        WriteLog(L"NewBackgroundTaskThread - cannot start a thread: %s", e.what());
+        WorkerEnded();
+        return false;
+    }
+}
+
 int RunningBackgroundTasks() {
     std::lock_guard guard(TheWorkers().lock);
     return TheWorkers().running;

@@ -5,6 +5,14 @@
 
 namespace {
 constexpr int kDvdFormat = 4;
+constexpr int kFirstDiscFormat = 4;
+constexpr int kLastDiscFormat = 6;
+} // namespace
+
+double ConversionBarShare(int format, bool secondEngine) {
+    const bool leavesAQuarter =
+        secondEngine ? format >= kFirstDiscFormat && format <= kLastDiscFormat : format == kDvdFormat;
+    return leavesAQuarter ? 0.75 : 1.0;
 }
 
 void ConversionProgress::BeginRun(int fileCount) {
@@ -57,8 +65,8 @@ void ConversionProgress::OnPercentage(int percent) {
             return;
     }
     double shown = overall;
-    if (m_outputFormat == kDvdFormat && !m_extract)
-        shown = shown * 75 / 100; // converting fills three quarters; authoring the rest
+    if (!m_extract)
+        shown *= ConversionBarShare(m_outputFormat, false);
     m_bar = static_cast<int>(shown);
     m_position = overall;
     if (m_hooks.setBar)

@@ -14,6 +14,12 @@
 
 class Pinger;
 
+// The share of the progress bar (0..1) that the conversion run of output format `format`
+// (0 AVI .. 6 SVCD) fills; the rest belongs to the disc job after it. Runs of the external
+// encoder leave a quarter to DVD authoring; runs of the second engine leave it to every
+// disc format (authoring or burning).
+double ConversionBarShare(int format, bool secondEngine);
+
 class ConversionProgress {
 public:
     static constexpr int FullScale = 100; // T: the bar's range is 0..FullScale

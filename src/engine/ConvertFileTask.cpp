@@ -8,8 +8,6 @@
 #include <QFileInfo>
 
 namespace {
-constexpr int kPathLimit = 259;
-
 bool PathExists(const QString& path) {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
@@ -22,17 +20,15 @@ QString MakeUniqueOutputPath(const QString& path, const QStringList& taken) {
     const bool hasExtension = dot > slash;
     const QString extension = hasExtension ? path.mid(dot) : QString();
     const QString base = hasExtension ? path.left(dot) : path;
-    QString unique = path.left(kPathLimit);
-    for (int n = 1; PathExists(unique) || taken.contains(unique); ++n) {
-        const QString counter = QStringLiteral("(%1)").arg(n) + extension;
-        unique = base.left(qMax(0, kPathLimit - counter.size())) + counter;
-    }
+    QString unique = path;
+    for (int n = 1; PathExists(unique) || taken.contains(unique); ++n)
+        unique = base + QStringLiteral("(%1)").arg(n) + extension;
     return unique;
 }
 
 ConvertFileTask::ConvertFileTask(PingReceiver* receiver, const QString& inputPath, const QString& outputPath,
                                  const EncodingParameters& parameters)
-    : Pinger(receiver), m_inputPath(inputPath.left(kPathLimit)), m_outputPath(outputPath.left(kPathLimit)),
+    : Pinger(receiver), m_inputPath(inputPath), m_outputPath(outputPath),
       m_parameters(parameters) {}
 
 ConvertFileTask::Outcome ConvertFileTask::operator()() {

@@ -13,7 +13,8 @@ public:
         ListTakenOver, // the encoder failed and the second engine converted the whole list
     };
 
-    // Paths are cut to 259 characters.
+    // Paths are taken whole, whatever their length; a name the file system refuses makes
+    // the conversion fail with the encoder's error.
     ConvertFileTask(PingReceiver* receiver, const QString& inputPath, const QString& outputPath,
                     const EncodingParameters& parameters);
 
@@ -33,7 +34,7 @@ private:
 };
 
 // `path` itself when nothing exists there; otherwise "base(n).ext" with the smallest free
-// n from 1 (the extension is the file name's part from its last dot). The result never
-// exceeds 259 characters: the base is shortened instead of the counter being cut off.
+// n from 1 (the extension is the file name's part from its last dot). Nothing is ever cut
+// off: a name too long for the file system stays so and fails where it is created.
 // Names in `taken` (outputs already planned for the same run) count as existing.
 QString MakeUniqueOutputPath(const QString& path, const QStringList& taken = {});

@@ -1,6 +1,7 @@
 #include "engine/ExternalConverter.h"
 
 #include "engine/ConversionHost.h"
+#include "engine/EncoderArguments.h"
 #include "engine/FfmpegProcess.h"
 #include "engine/MediaDuration.h"
 #include "shell/Log.h"
@@ -8,47 +9,16 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cwchar>
-
 namespace {
-constexpr int kPathLimit = 259;
-
-QString Text(const wchar_t* text) {
-    return text ? QString::fromWCharArray(text) : QString();
-}
-
-// The fixed 11-character option piece: a blank, the option, blanks up to 11 characters.
-QString Piece(const char* option) {
-    return (QStringLiteral(" ") + QLatin1String(option)).leftJustified(11, QLatin1Char(' '));
-}
-
-QString Quoted(const QString& path) {
-    return QLatin1Char('"') + path + QLatin1Char('"');
-}
-
-bool IsDiscMode(const EncodingParameters& p) {
-    return p.targetKind != nullptr;
-}
-
-bool IsDvd(const EncodingParameters& p) {
-    return p.targetKind && std::wcscmp(p.targetKind, L"dvd") == 0;
-}
-
 bool PathExists(const QString& path) {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
 }
 } // namespace
 
-QString EncoderPathArgument(const QString& path) {
-    if (path.startsWith(QLatin1Char('/')))
-        return path;
-    return QStringLiteral("./") + path;
-}
-
 ExternalConverter::ExternalConverter(const QString& inputPath, const QString& outputPath,
                                      const EncodingParameters& parameters, PingReceiver* receiver)
-    : Converter(receiver), m_inputPath(inputPath.left(kPathLimit)), m_outputPath(outputPath.left(kPathLimit)),
+    : Converter(receiver), m_inputPath(inputPath), m_outputPath(outputPath),
       m_parameters(parameters) {
     WriteLog(L"ExternalConverter constructor");
     m_duration = ProbeDurationSeconds(m_inputPath);
@@ -58,100 +28,12 @@ ExternalConverter::~ExternalConverter() = default;
 
 QString ExternalConverter::GetCommandLine() const {
     WriteLog(L"ExternalConverter::GetCommandLine");
-    const EncodingParameters& p = m_parameters;
-    QString line = Piece("-i") + Quoted(m_inputPath);
-    if (!IsDiscMode(p)) {
-        if (p.format)
-            line += Piece("-f") + Text(p.format);
-        if (p.videoCodec)
-            line += Piece("-vcodec") + Text(p.videoCodec);
-        if (p.videoTag)
-            line += Piece("-vtag") + Text(p.videoTag);
-        if (p.videoBitRate != 0)
-            line += Piece("-vb") + QString::number(p.videoBitRate);
-        if (p.frameRateNum != 0)
-            line += Piece("-r") + QString::number(p.frameRateNum) + QLatin1Char('/') +
-                    QString::number(p.frameRateDen);
-        if (p.qualityScale > 1)
-            line += Piece("-qscale") + QString::number(p.qualityScale) + QLatin1Char(' ');
-        if (p.audioCodec)
-            line += Piece("-acodec") + Text(p.audioCodec);
-        if (p.channels != 0)
-            line += Piece("-ac") + QString::number(p.channels);
-        if (p.audioBitRate != 0)
-            line += Piece("-ab") + QString::number(p.audioBitRate);
-        if (p.width > 0 && p.height > 0)
-            line += Piece("-s") + QString::number(p.width) + QLatin1Char('x') + QString::number(p.height);
-    } else {
-        line += Piece("-target") + Text(p.videoCodec) + QLatin1Char(' ');
-        if (p.width > 0 && p.height > 0)
-            line += Piece("-s") + QString::number(p.width) + QLatin1Char('x') + QString::number(p.height) +
-                    QLatin1Char(' ');
-        if (p.qualityScale > 1)
-            line += Piece("-qscale") + QString::number(p.qualityScale) + QLatin1Char(' ');
-        if (p.aspect)
-            line += Piece("-aspect") + Text(p.aspect) + QLatin1Char(' ');
-        if (p.channels != 0)
-            line += Piece("-ac") + QString::number(p.channels) + QLatin1Char(' ');
-        if (IsDvd(p) && p.videoBitRate != 0)
-            line += Piece("-vb") + QString::number(p.videoBitRate) + QLatin1Char(' ');
-        if (IsDvd(p) && p.audioCodec)
-            line += Piece("-acodec") + Text(p.audioCodec) + QLatin1Char(' ');
-        if (IsDvd(p) && p.audioBitRate != 0)
-            line += Piece("-ab") + QString::number(p.audioBitRate) + QLatin1Char(' ');
-    }
-    line += Piece("-y") + Quoted(m_outputPath);
-    return line;
+    return EncoderCommandText(EncoderOptions(m_parameters, m_inputPath, m_outputPath));
 }
 
 QStringList ExternalConverter::GetArguments() const {
     WriteLog(L"ExternalConverter::GetArguments");
-    const EncodingParameters& p = m_parameters;
-    QStringList args{QStringLiteral("-i"), EncoderPathArgument(m_inputPath)};
-    const auto add = [&args](const char* option, const QString& value) {
-        args << QLatin1String(option) << value;
-    };
-    const QString size = QString::number(p.width) + QLatin1Char('x') + QString::number(p.height);
-    if (!IsDiscMode(p)) {
-        if (p.format)
-            add("-f", Text(p.format));
-        if (p.videoCodec)
-            add("-vcodec", Text(p.videoCodec));
-        if (p.videoTag)
-            add("-vtag", Text(p.videoTag));
-        if (p.videoBitRate != 0)
-            add("-vb", QString::number(p.videoBitRate));
-        if (p.frameRateNum != 0)
-            add("-r", QString::number(p.frameRateNum) + QLatin1Char('/') + QString::number(p.frameRateDen));
-        if (p.qualityScale > 1)
-            add("-qscale", QString::number(p.qualityScale));
-        if (p.audioCodec)
-            add("-acodec", Text(p.audioCodec));
-        if (p.channels != 0)
-            add("-ac", QString::number(p.channels));
-        if (p.audioBitRate != 0)
-            add("-ab", QString::number(p.audioBitRate));
-        if (p.width > 0 && p.height > 0)
-            add("-s", size);
-    } else {
-        add("-target", Text(p.videoCodec));
-        if (p.width > 0 && p.height > 0)
-            add("-s", size);
-        if (p.qualityScale > 1)
-            add("-qscale", QString::number(p.qualityScale));
-        if (p.aspect)
-            add("-aspect", Text(p.aspect));
-        if (p.channels != 0)
-            add("-ac", QString::number(p.channels));
-        if (IsDvd(p) && p.videoBitRate != 0)
-            add("-vb", QString::number(p.videoBitRate));
-        if (IsDvd(p) && p.audioCodec)
-            add("-acodec", Text(p.audioCodec));
-        if (IsDvd(p) && p.audioBitRate != 0)
-            add("-ab", QString::number(p.audioBitRate));
-    }
-    add("-y", EncoderPathArgument(m_outputPath));
-    return args;
+    return EncoderArgumentVector(EncoderOptions(m_parameters, m_inputPath, m_outputPath));
 }
 
 void ExternalConverter::Convert() {

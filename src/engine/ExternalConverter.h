@@ -2,6 +2,7 @@
 // Converts one file by running the external encoder. When the encoder fails, the main
 // window's second engine takes over the whole input list (ConversionHost::FFMpegFailed).
 #include "engine/Converter.h"
+#include "engine/EncoderArguments.h"
 #include "engine/EncodingParameters.h"
 
 #include <QString>
@@ -14,12 +15,9 @@ public:
                       const EncodingParameters& parameters, PingReceiver* receiver);
     ~ExternalConverter() override;
 
-    // The encoder's arguments as text, each option keyword padded to 11 characters and
-    // paths in double quotes; this is what the log shows.
+    // The encoder's arguments as the log shows them and as the vector the encoder gets;
+    // both rendered from the one option list (EncoderOptions).
     QString GetCommandLine() const;
-    // The same arguments as the vector the encoder gets: keywords without padding, values
-    // as separate elements, paths unquoted (a relative path gets "./" in front, so no
-    // file name can be taken for an option or a protocol).
     QStringList GetArguments() const;
 
     // Runs the encoder. On failure deletes the unfinished output and calls FFMpegFailed.
@@ -39,6 +37,3 @@ private:
     double m_duration = 0;
     bool m_secondEngineRan = false;
 };
-
-// A path as one element of the encoder's argument vector.
-QString EncoderPathArgument(const QString& path);

@@ -1,32 +1,62 @@
 #include "platform/OpticalDevices.h"
 
-#include "platform/Volumes.h"
+#include "platform/LibburnDevices.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <thread>
 
 namespace platform {
 namespace {
 
-// Until the libburn layer is in, the drives are the /dev/sr* nodes and their discs unknown.
-class SystemOpticalDevices : public IOpticalDevices {
-public:
-    std::vector<OpticalDriveId> Drives() override {
-        std::vector<OpticalDriveId> ids;
-        for (const QString& device : ListOpticalDevices())
-            ids.push_back({device, {}, {}});
-        return ids;
-    }
-    int InsertedDiscType(const QString&) override { return kDiscUnknown; }
-};
-
 IOpticalDevices* g_installed = nullptr;
+
+DeviceResult Unsupported() { return {DeviceStatus::NoDrive, QStringLiteral("The drive cannot be used.")}; }
 
 } // namespace
 
 IOpticalDevices& OpticalDevices() {
-    static SystemOpticalDevices system;
+    static LibburnDevices system;
     return g_installed ? *g_installed : system;
 }
 
 void SetOpticalDevices(IOpticalDevices* devices) { g_installed = devices; }
+
+DiscInfo IOpticalDevices::QueryDisc(const QString&) { return {}; }
+std::vector<int> IOpticalDevices::WritableDiscTypes(const QString&) { return {}; }
+DeviceResult IOpticalDevices::Erase(const QString&, bool, const DeviceProgress&, const std::atomic<bool>&) {
+    return Unsupported();
+}
+DeviceResult IOpticalDevices::WriteTrack(const QString&, const TrackSource&, const DeviceProgress&,
+                                         const std::atomic<bool>&) {
+    return Unsupported();
+}
+DeviceResult IOpticalDevices::CloseSession(const QString&) { return Unsupported(); }
+DeviceResult IOpticalDevices::Eject(const QString&) { return Unsupported(); }
+
+QString DiscTypeName(int code) {
+    static const char* const names[] = {
+        "Unknown disc type", "CD-ROM",  "CD-R",      "CD-RW",      "DVD-ROM",          "DVD-R",
+        "DVD-RAM",           "DVD-RW RO", "DVD-RW SR", "DVD+RW",   "DD CD-ROM",        "DD CD-R",
+        "DD CD-RW",          "DVD+R",   "Empty Disc Drive", "DVD+R DL", "DVD-R DL",    "Blu-Ray ROM",
+        "BD-R",              "BD-RE",   "HD-DVD ROM", "HD-DVD R",   "HD-DVD RW"};
+    if (code < 0 || code >= int(std::size(names)))
+        return QStringLiteral("Unknown Disc Type");
+    return QString::fromLatin1(names[code]);
+}
+
+bool IsDvdDiscType(int code) {
+    return (code >= kDiscDvdRom && code <= kDiscDvdPlusRw) || code == kDiscDvdPlusR || code == kDiscDvdPlusRDl ||
+           code == kDiscDvdRDl;
+}
+
+FakeOpticalDevices::Drive* FakeOpticalDevices::Find(const QString& device) {
+    for (Drive& drive : drives)
+        if (drive.id.device == device)
+            return &drive;
+    return nullptr;
+}
 
 std::vector<OpticalDriveId> FakeOpticalDevices::Drives() {
     std::vector<OpticalDriveId> ids;
@@ -36,10 +66,119 @@ std::vector<OpticalDriveId> FakeOpticalDevices::Drives() {
 }
 
 int FakeOpticalDevices::InsertedDiscType(const QString& device) {
-    for (const Drive& drive : drives)
-        if (drive.id.device == device)
-            return drive.discType;
-    return kDiscUnknown;
+    const Drive* drive = Find(device);
+    return drive ? drive->discType : kDiscUnknown;
+}
+
+DiscInfo FakeOpticalDevices::QueryDisc(const QString& device) {
+    DiscInfo info;
+    const Drive* drive = Find(device);
+    if (!drive || drive->queryFails)
+        return info;
+    info.read = true;
+    info.discType = drive->discType;
+    if (drive->discType == kDiscNone) {
+        info.state = DiscState::Empty;
+        return info;
+    }
+    info.state = drive->state;
+    info.freeBlocks = drive->state == DiscState::Full ? 0 : drive->freeBlocks;
+    info.erasable = drive->discType == kDiscCdRw || drive->discType == kDiscDvdRwRestricted ||
+                    drive->discType == kDiscDvdRwSequential || drive->discType == kDiscDvdPlusRw ||
+                    drive->discType == kDiscDvdRam || drive->discType == kDiscBdRe;
+    for (int type : drive->writes)
+        info.writable = info.writable || type == drive->discType;
+    return info;
+}
+
+std::vector<int> FakeOpticalDevices::WritableDiscTypes(const QString& device) {
+    const Drive* drive = Find(device);
+    return drive ? drive->writes : std::vector<int>{};
+}
+
+DeviceResult FakeOpticalDevices::Erase(const QString& device, bool fast, const DeviceProgress& progress,
+                                       const std::atomic<bool>& cancel) {
+    Drive* drive = Find(device);
+    if (!drive)
+        return {DeviceStatus::NoDrive, QStringLiteral("No such drive")};
+    if (drive->discType == kDiscNone)
+        return {DeviceStatus::NoDisc, QStringLiteral("No disc")};
+    if (!QueryDisc(device).erasable)
+        return {DeviceStatus::NotWritable, QStringLiteral("The disc is not erasable")};
+    drive->actions.push_back(fast ? QStringLiteral("erase fast") : QStringLiteral("erase full"));
+    for (int step = 0; step <= 10; ++step) {
+        if (cancel)
+            return {DeviceStatus::Cancelled, {}};
+        if (progress)
+            progress(step * 10.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(stepDelayMs));
+    }
+    drive->state = DiscState::Blank;
+    return {};
+}
+
+DeviceResult FakeOpticalDevices::WriteTrack(const QString& device, const TrackSource& source,
+                                            const DeviceProgress& progress, const std::atomic<bool>& cancel) {
+    Drive* drive = Find(device);
+    if (!drive)
+        return {DeviceStatus::NoDrive, QStringLiteral("No such drive")};
+    if (drive->discType == kDiscNone)
+        return {DeviceStatus::NoDisc, QStringLiteral("No disc")};
+    if (drive->state != DiscState::Blank)
+        return {DeviceStatus::NotBlank, QStringLiteral("The disc is not blank")};
+    if (source.bytes > drive->freeBlocks * 2048)
+        return {DeviceStatus::NoSpace, QStringLiteral("The track does not fit on the disc")};
+    drive->actions.push_back(QStringLiteral("write"));
+    QFile in(source.path);
+    if (!in.open(QIODevice::ReadOnly))
+        return {DeviceStatus::SourceError, in.errorString()};
+    QFile copy(drive->writtenCopy);
+    if (!drive->writtenCopy.isEmpty() && !copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {DeviceStatus::SourceError, copy.errorString()};
+    qint64 done = 0;
+    int lastStep = -1;
+    QByteArray buffer(1 << 20, '\0');
+    while (done < source.bytes) {
+        if (cancel)
+            return {DeviceStatus::Cancelled, {}};
+        const qint64 got = in.read(buffer.data(), std::min<qint64>(buffer.size(), source.bytes - done));
+        if (got <= 0)
+            return {DeviceStatus::SourceError, QStringLiteral("The track ended early")};
+        if (copy.isOpen())
+            copy.write(buffer.constData(), got);
+        done += got;
+        const double percent = 100.0 * double(done) / double(source.bytes);
+        if (drive->failWriteAtPercent >= 0 && percent >= drive->failWriteAtPercent)
+            return {DeviceStatus::WriteError, QStringLiteral("Write error")};
+        if (int(percent) != lastStep) {
+            lastStep = int(percent);
+            if (progress)
+                progress(percent);
+            if (onWriteStep)
+                onWriteStep(percent);
+            std::this_thread::sleep_for(std::chrono::milliseconds(stepDelayMs));
+        }
+    }
+    if (source.bytes == 0 && progress)
+        progress(100.0);
+    drive->state = DiscState::Full;
+    return {};
+}
+
+DeviceResult FakeOpticalDevices::CloseSession(const QString& device) {
+    Drive* drive = Find(device);
+    if (!drive)
+        return {DeviceStatus::NoDrive, {}};
+    drive->actions.push_back(QStringLiteral("close"));
+    return {};
+}
+
+DeviceResult FakeOpticalDevices::Eject(const QString& device) {
+    Drive* drive = Find(device);
+    if (!drive)
+        return {DeviceStatus::NoDrive, {}};
+    drive->actions.push_back(QStringLiteral("eject"));
+    return {};
 }
 
 } // namespace platform

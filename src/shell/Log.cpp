@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +25,10 @@ struct LogState {
     std::atomic<bool> open{false};
     std::atomic<bool> timestamps{false};
 };
+
+// The open log's path for the crash handler, written before `open` is set.
+char g_nativePath[4096];
+std::atomic<bool> g_nativePathSet{false};
 
 LogState& State() {
     static LogState state;
@@ -70,11 +75,17 @@ bool OpenLog(const QString& path) {
         std::fclose(s.stream);
     s.stream = nullptr;
     s.open = false;
-    s.path = path.left(259);
+    g_nativePathSet = false;
+    s.path = path;
     std::FILE* f = std::fopen(QFile::encodeName(s.path).constData(), "wb");
     if (!f)
         return false;
     s.stream = f;
+    const QByteArray native = QFile::encodeName(s.path);
+    const std::size_t n = std::min<std::size_t>(size_t(native.size()), sizeof g_nativePath - 1);
+    std::memcpy(g_nativePath, native.constData(), n);
+    g_nativePath[n] = 0;
+    g_nativePathSet = true;
     s.start = std::chrono::steady_clock::now();
     s.open = true;
     static const unsigned char bom[2] = {0xFF, 0xFE};
@@ -119,6 +130,18 @@ bool GetLogFilePath(QString& path) {
     if (!s.stream)
         return false;
     path = s.path;
+    return true;
+}
+
+bool GetLogFilePath(char* buffer, std::size_t capacity) {
+    if (!g_nativePathSet || capacity == 0)
+        return false;
+    std::size_t n = 0;
+    while (g_nativePath[n] && n + 1 < capacity) {
+        buffer[n] = g_nativePath[n];
+        ++n;
+    }
+    buffer[n] = 0;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "shell/LogFormat.h"
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 
 // Opens (and empties) the log file and writes the start line. False when the file
@@ -29,6 +30,9 @@ void LogSystemInfo();
 // The log file's path while the log is open; empty otherwise.
 bool GetLogFilePath(QString& path);
 QString GetLogFilePath();
+// The same as a file-system path (UTF-8 on this system), cut to `capacity` and terminated.
+// Lock-free and async-signal-safe, for the crash handler.
+bool GetLogFilePath(char* buffer, std::size_t capacity);
 
 // The system's text for an errno value, without a trailing line break;
 // "Unknown error: %08x (%d)" when the system has none.

@@ -18,7 +18,7 @@ QStringList& Register() {
 void CTemporaryFiles::AddTempFile(const QString& path) {
     WriteLog(L"CTemporaryFiles::AddTempFile %s", path);
     std::lock_guard guard(g_lock);
-    Register().append(path.left(259));
+    Register().append(path);
 }
 
 void CTemporaryFiles::DeleteTempFiles() {

@@ -4,6 +4,7 @@
 #include "engine/BackgroundTaskThread.h"
 #include "formats/QualitySlider.h"
 #include "shell/Log.h"
+#include "ui/DrivesCommand.h"
 #include "ui/MainWindowModel.h"
 
 #include <QCoreApplication>
@@ -63,8 +64,10 @@ QString CliUsage() {
         "Usage: trovik-cli convert [--format avi|mpeg|wmv|rm|dvd|vcd|svcd] [--quality 0-9]\n"
         "                          [--output-folder DIR] [--select N] [--yes] FILE...\n"
         "       trovik-cli dvd-info SOURCE\n"
+        "       trovik-cli drives\n"
         "\n"
         "Converts the video files with the settings of Trovik DVD Creator Pro.\n"
+        "drives lists the disc recorders and the disc image target with their discs.\n"
         "  --format FORMAT       output format for this run (default: the one last chosen)\n"
         "  --quality STEP        quality step 0 (smallest files) to 9 (best) for this run\n"
         "  --output-folder DIR   folder for the converted files for this run\n"
@@ -98,6 +101,8 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
         o.files << args[1];
         return o;
     }
+    if (o.command == QLatin1String("drives") && args.size() == 1)
+        return o;
     if (o.command != QLatin1String("convert")) {
         error = QStringLiteral("unknown command: %1").arg(o.command);
         return std::nullopt;
@@ -195,19 +200,22 @@ void TerminalPrompt::ShowSuccess(const QString& path) {
 
 QString TerminalPrompt::DefaultCaptionText() { return MessageCaption::Application(); }
 
-int RunCli(const CliOptions& options) {
+int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
     if (options.help) {
-        Print(stdout, CliUsage());
+        Print(out, CliUsage());
         return kExitOk;
     }
     WriteLog(L"Command line: %s", options.command);
     if (options.command == QLatin1String("dvd-info"))
         return RunDvdInfo(options.files.value(0));
-    TerminalPrompt prompt(options.yes);
+    TerminalPrompt prompt(options.yes, out, err);
     CTrovikVideoConverter1Dlg model(prompt);
     model.SetDefaultSettings();
     model.LoadSettings();
-    model.OnInitDialog();
+    if (options.command == QLatin1String("drives"))
+        return RunDrivesCommand(model.OutputFolder());
+    if (!model.OnInitDialog())
+        return kExitFailed; // the reason has been printed
 
     // The options apply to this run only: the stored choices are put back before saving.
     const int storedFormat = model.OutputFormatIndex();
@@ -220,7 +228,7 @@ int RunCli(const CliOptions& options) {
     if (options.outputFolder) {
         const QString folder = QFileInfo(*options.outputFolder).absoluteFilePath();
         if (!QDir().mkpath(folder)) {
-            Print(stderr, QStringLiteral("trovik-cli: cannot create the output folder %1\n").arg(folder));
+            Print(err, QStringLiteral("trovik-cli: cannot create the output folder %1\n").arg(folder));
             return kExitFailed;
         }
         model.OnOutputFolder(folder);
@@ -231,13 +239,13 @@ int RunCli(const CliOptions& options) {
     if (options.select)
         model.OnSelchangeFileslist(*options.select - 1);
 
-    const bool terminal = isatty(fileno(stdout));
+    const bool terminal = isatty(fileno(out));
     QString lastStatus;
     QObject::connect(&model, &CTrovikVideoConverter1Dlg::statusChanged, [&](const QString& text) {
         if (text == lastStatus)
             return;
         lastStatus = text;
-        Print(stdout, terminal ? QStringLiteral("\r\033[K") + text : text + QLatin1Char('\n'));
+        Print(out, terminal ? QStringLiteral("\r\033[K") + text : text + QLatin1Char('\n'));
     });
 
     bool stopped = false;
@@ -264,7 +272,7 @@ int RunCli(const CliOptions& options) {
     WaitForBackgroundTasks(30000);
     sigaction(SIGINT, &previous, nullptr);
     if (terminal && !lastStatus.isEmpty())
-        Print(stdout, QStringLiteral("\n"));
+        Print(out, QStringLiteral("\n"));
 
     model.SetOutputFormat(storedFormat);
     model.SetQualitySliderPos(storedSlider);
@@ -273,7 +281,8 @@ int RunCli(const CliOptions& options) {
 
     if (stopped)
         return kExitStopped;
-    if (refused > 0 || model.RefusedCount() > 0 || model.CreatedFiles().isEmpty())
+    if (refused > 0 || model.RefusedCount() > 0 || model.LastJobEnd() != JobEnd::Done ||
+        model.CreatedFiles().isEmpty())
         return kExitFailed;
     return kExitOk;
 }

@@ -46,4 +46,5 @@ private:
 };
 
 // Runs one command with the model (the event loop runs inside). Returns the exit status.
-int RunCli(const CliOptions& options);
+// Progress and success reports go to `out`, messages to `err`.
+int RunCli(const CliOptions& options, std::FILE* out = stdout, std::FILE* err = stderr);

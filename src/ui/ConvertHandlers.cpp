@@ -1,22 +1,26 @@
-// The Convert command of the main window: from the input list to a conversion run on a
-// worker thread, its end, and Stop.
+// The Convert command of the main window: from the input list to the conversion job, its
+// end and the disc job after it, Stop, and the one end of every job.
 #include "ui/MainWindowModel.h"
 
 #include "engine/BackgroundTaskThread.h"
+#include "engine/EncodingParameters.h"
 #include "engine/ConvertFileTask.h"
-#include "engine/ConvertTaskList.h"
 #include "engine/StopFlag.h"
-#include "media/VideoFileExtension.h"
 #include "shell/Log.h"
 #include "shell/TempFolders.h"
 #include "shell/TemporaryFiles.h"
+#include "workflow/ConversionJob.h"
+#include "workflow/ConversionPlan.h"
 #include "workflow/ConvertPlanning.h"
 #include "workflow/videolib/ConvertFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -48,24 +52,93 @@ void CTrovikVideoConverter1Dlg::RemoveAllFiles() {
 }
 
 void CTrovikVideoConverter1Dlg::CleanTempFiles() {
-    if (m_discWorkFolder.isEmpty()) {
+    if (m_discWorkFolder.isEmpty())
         WriteLog(L"CTrovikVideoConverter1Dlg::CleanTempFiles");
-        for (const QString& f : m_filesToDelete)
-            QFile::remove(f);
-    } else {
-        ::CleanTempFiles(m_filesToDelete, m_discWorkFolder);
-    }
+    CTemporaryFiles::DeleteTempFiles();
+    if (!m_discWorkFolder.isEmpty())
+        ::CleanTempFiles({}, m_discWorkFolder);
     m_progress.SetStatusPrefix(QString());
 }
+
+// ---------------------------------------------------------------- jobs
+
+void CTrovikVideoConverter1Dlg::SetJobStatus(const QString& text) { SetStatusLine(text); }
+
+void CTrovikVideoConverter1Dlg::SetJobProgress(double percent) {
+    SetProgressBar(int(std::clamp(percent, 0.0, double(ConversionProgress::FullScale))));
+}
+
+void CTrovikVideoConverter1Dlg::ProcessEvents() { QCoreApplication::processEvents(); }
+
+void CTrovikVideoConverter1Dlg::RunJob(std::unique_ptr<Job> job) {
+    if (m_job)
+        m_job.release()->deleteLater(); // the conversion a disc job follows
+    Job* running = job.get();
+    m_job = std::move(job);
+    m_busy = true;
+    m_progress.SetCancelled(false);
+    if (m_controlsEnabled)
+        EnableControls(false);
+    connect(running, &Job::finished, this, [this, running](const JobOutcome& outcome) {
+        if (m_job.get() == running)
+            EndJob(outcome);
+    });
+    running->Start();
+}
+
+void CTrovikVideoConverter1Dlg::EndJob(const JobOutcome& outcome) {
+    static const wchar_t* const kEnds[] = {L"done", L"failed", L"stopped", L"refused"};
+    WriteLog(L"CTrovikVideoConverter1Dlg::EndJob - %s", kEnds[int(outcome.end)]);
+    if (m_job)
+        m_job.release()->deleteLater(); // it may still be inside its finished signal
+    m_conversion = nullptr;
+    m_lastJobEnd = outcome.end;
+    m_busy = false;
+    m_conversionInProgress = false;
+    m_progress.SetCancelled(false);
+    m_progress.SetExtract(false);
+    StopFlag::Instance().Set(false);
+    if (outcome.end == JobEnd::Stopped)
+        SetProgressBar(0);
+    if (!outcome.status.isEmpty())
+        SetStatusLine(outcome.status);
+    else if (outcome.end == JobEnd::Done)
+        SetStatusLine(QStringLiteral("Ready"));
+    CleanTempFiles();
+    RemoveAllFiles();
+    m_createdFiles = outcome.createdFiles;
+    m_settings.runOutputFolder = m_settings.outputFolder;
+    EnableControls(true);
+    if (!outcome.message.isEmpty()) {
+        const bool failed = outcome.end == JobEnd::Failed;
+        m_prompt.ShowMessage(outcome.message, failed ? MessageCaption::Error() : MessageCaption::Message(),
+                             failed ? MessageIcon::Error : MessageIcon::Information);
+    }
+    emit jobEnded();
+}
+
+void CTrovikVideoConverter1Dlg::RefuseJob() {
+    JobOutcome refused;
+    refused.end = JobEnd::Refused;
+    EndJob(refused);
+}
+
+// ---------------------------------------------------------------- Convert
 
 void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnButtonConvert");
     const int format = m_settings.outputFormat;
-    // A stopped run may still be winding down; never let two runs overlap.
+    const QString stillStopping =
+        QStringLiteral("The previous conversion is still stopping. Please try again in a moment.");
+    // A stopped run may still be winding down; never let two runs overlap. The running
+    // job ends (and says so) on its own.
+    if (m_job) {
+        m_prompt.ShowMessage(stillStopping, MessageCaption::Message(), MessageIcon::Information);
+        return;
+    }
     if (RunningBackgroundTasks() > 0 && !WaitForBackgroundTasks(15000)) {
-        m_prompt.ShowMessage(QStringLiteral("The previous conversion is still stopping. Please try again in a moment."),
-                             MessageCaption::Message(), MessageIcon::Information);
-        emit jobEnded();
+        m_prompt.ShowMessage(stillStopping, MessageCaption::Message(), MessageIcon::Information);
+        RefuseJob();
         return;
     }
 
@@ -73,10 +146,12 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     m_refused = 0;
     m_progress.SetCurrentFile(1);
     m_progress.SetFileCount(m_files.Count());
+    m_discWorkFolder.clear();
+    m_discScratchFolder.clear();
     if (m_files.Count() == 0) {
         m_prompt.ShowMessage(QStringLiteral("No input files added.\nPlease click 'Add File' to add files!"),
                              MessageCaption::Application(), MessageIcon::Warning);
-        emit jobEnded();
+        RefuseJob();
         return;
     }
 
@@ -87,23 +162,13 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     m_createdFiles.clear();
     m_progress.SetOutputFormat(format);
     m_progress.BeginRun(m_files.Count());
-    m_discWorkFolder.clear();
-    m_discScratchFolder.clear();
-
-    auto abort = [this](bool clean) {
-        EnableControls(true);
-        m_conversionInProgress = false;
-        if (clean)
-            CleanTempFiles();
-        emit jobEnded();
-    };
 
     if (format == kFormatDVD) {
         m_dvdBitRate = ComputeDvdBitRate(m_totalDurationMs, m_settings.dvdBitrate);
         const qint64 estimatedMB = EstimateDvdSizeMB(m_totalDurationMs, m_dvdBitRate);
         QDir().mkpath(m_runOutputFolder);
         const qint64 freeMB = FreeMegabytes(m_runOutputFolder);
-        if (double(freeMB) > 3 * 1.05 * double(estimatedMB)) {
+        if (double(freeMB) > DvdWorkSpaceNeededMB(estimatedMB)) {
             m_discScratchFolder = m_discWorkFolder = m_runOutputFolder + QLatin1Char('/');
         } else if (GetAvailableDrives(estimatedMB + 200, m_discScratchFolder, m_discWorkFolder)) {
             m_discScratchFolder = DiscScratchFolderOn(m_discScratchFolder, QStringLiteral("temp"));
@@ -114,7 +179,7 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
             m_prompt.ShowMessage(kFreeSpaceMessage.arg((3.0 * double(estimatedMB) + 600.0) / 1000.0, 0, 'f', 3),
                                  QString(), MessageIcon::Warning);
             m_discWorkFolder.clear();
-            abort(true);
+            RefuseJob();
             return;
         }
     } else if (format == kFormatVCD || format == kFormatSVCD) {
@@ -125,14 +190,14 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
             if (m_selectedFile < 0) {
                 m_prompt.ShowMessage(start + QStringLiteral("VCD. Please select a file and press 'Start' again."),
                                      QString(), MessageIcon::None);
-                abort(false);
+                RefuseJob();
                 return;
             }
             const PromptAnswer answer = m_prompt.Ask(
                 start + QStringLiteral("VCD. Please click 'OK' to continue or 'Cancel' to abort burning."),
                 MessageCaption::Message(), MessageIcon::None, PromptButtons::OkCancel, PromptAnswer::Ok);
             if (answer != PromptAnswer::Ok) {
-                abort(false);
+                RefuseJob();
                 return;
             }
         }
@@ -140,7 +205,7 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
         QString second;
         if (!GetAvailableDrives(350, first, second)) {
             m_prompt.ShowMessage(kFreeSpaceMessage.arg(1.05, 0, 'f', 3), QString(), MessageIcon::Warning);
-            abort(true);
+            RefuseJob();
             return;
         }
         m_discScratchFolder = DiscScratchFolderOn(second, QStringLiteral("tempVCD"));
@@ -149,151 +214,165 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
         m_discWorkFolder = m_discScratchFolder;
     }
 
-    try {
-        CTemporaryFiles::DeleteTempFiles();
-        WriteLog(L"Convert using FFMpeg");
-        RemoveAllFiles();
-        const bool single = format == kFormatVCD || format == kFormatSVCD;
-        for (int i = 0; i < m_files.Count(); ++i) {
-            const int index = single ? m_selectedFile : i;
-            const QString input = m_files.Paths().value(index);
-            WriteLog(L"Convert file: %s", input);
-            if (!QFileInfo::exists(input)) {
-                m_prompt.ShowMessage(QStringLiteral("The file does not exist.\n\n") + input +
-                                         QStringLiteral("\n\nPlease click Browse to select a file"),
-                                     MessageCaption::Application(), MessageIcon::Warning);
-                ++m_refused;
-                if (single)
-                    break;
-                continue;
-            }
-            if (!CheckVideoFileExtension(input)) {
-                m_prompt.ShowMessage(input + QStringLiteral("\n\nThe file you have selected is not a video "
-                                                                     "file or this format is not supported"),
-                                     MessageCaption::Warning(), MessageIcon::Warning);
-                ++m_refused;
-                if (single)
-                    break;
-                continue;
-            }
-            QDir().mkpath(m_runOutputFolder);
-            const QString output =
-                MakeUniqueOutputPath(PlanOutputPath(m_runOutputFolder, input, format, index), m_runOutputs);
-            EnableControls(false);
-            m_conversionInProgress = true;
-            m_progress.SetCancelled(false);
-            m_cdCount = 1;
-            m_runInputs << input;
-            m_runOutputs << output;
-            if (single)
-                m_totalDurationMs = qint64(m_files.Records().value(index).duration) * 1000;
-            m_createdFiles << output;
-            if (single)
-                break;
-        }
-        if (m_runInputs.isEmpty()) {
-            emit jobEnded();
-            return;
-        }
-        // The progress shares are those of the files that really run; a refused file would
-        // otherwise leave the bar short and the run without its end.
-        m_progress.SetFileCount(int(m_runInputs.size()));
-        if (single) {
-            const EncodingParameters p = m_formats.Get(format)->GetEncodingParameters();
-            m_cdCount = ComputeCdCount(p.videoBitRate, m_totalDurationMs);
-        }
-        SetStatus();
-        m_busy = true;
-        m_formats.SetVideoQuality(m_settings.QualityStep());
-        WriteLog(L"Start NewBackgroundTaskThread");
-        ConvertTaskList list(m_runInputs, m_runOutputs, *GetCurrentOutputFormat(), this);
-        NewBackgroundTaskThread(list);
-    } catch (...) {
-        WriteLog(L"FFMpeg crashed so try with NCT Video Library");
-        FFMpegFailed();
-        // No task list will report the end of this job: end it as a finished run does.
-        if (!m_progress.IsCancelled())
-            OnConversionTaskEnd();
+    const bool single = format == kFormatVCD || format == kFormatSVCD;
+    ConversionRequest request;
+    request.format = format;
+    request.paths = m_files.Paths();
+    for (const VideoData& record : m_files.Records())
+        request.durationsMs << qint64(record.duration) * 1000;
+    request.selected = m_selectedFile;
+    request.runFolder = m_runOutputFolder;
+    request.settings = m_settings;
+    request.dvdBitRate = m_dvdBitRate;
+
+    CTemporaryFiles::DeleteTempFiles();
+    WriteLog(L"Convert using FFMpeg");
+    ConversionPlan plan = PlanConversion(request, m_prompt, m_refused);
+    m_runInputs = plan.inputs;
+    m_runOutputs = plan.outputs;
+    if (m_runInputs.isEmpty()) {
+        RefuseJob();
+        return;
     }
+    m_cdCount = 1;
+    if (single)
+        m_totalDurationMs = request.durationsMs.value(m_selectedFile);
+    // The progress shares are those of the files that really run; a refused file would
+    // otherwise leave the bar short.
+    m_progress.SetFileCount(int(m_runInputs.size()));
+    try {
+        plan.parameters = GetCurrentOutputFormat()->GetEncodingParameters();
+        if (single)
+            m_cdCount = ComputeCdCount(plan.parameters.videoBitRate, m_totalDurationMs);
+        SetStatus();
+        m_formats.SetVideoQuality(m_settings.QualityStep());
+        plan.parameters = GetCurrentOutputFormat()->GetEncodingParameters();
+    } catch (...) {
+        WriteLog(L"Setting up the encoder's run failed");
+        plan.secondEngineOnly = true;
+    }
+    StartConversion(std::move(plan));
 }
 
-void CTrovikVideoConverter1Dlg::OnConversionTaskEnd() {
+void CTrovikVideoConverter1Dlg::StartConversion(ConversionPlan plan) {
+    if (!m_pIVideoFileIn && !CreateObjects()) {
+        RefuseJob();
+        return;
+    }
+    auto job = std::make_unique<ConversionJob>(*this, std::move(plan), this, *m_pIVideoFileIn);
+    ConversionJob* conversion = job.get();
+    m_conversion = conversion;
+    m_conversionInProgress = true;
+    m_busy = true;
+    if (m_controlsEnabled)
+        EnableControls(false);
+    m_job = std::move(job);
+    connect(conversion, &Job::finished, this, [this, conversion](const JobOutcome& outcome) {
+        if (m_job.get() == conversion)
+            OnConversionTaskEnd(outcome);
+    });
+    conversion->Start();
+}
+
+void CTrovikVideoConverter1Dlg::OnConversionTaskEnd(const JobOutcome& outcome) {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnConversionTaskEnd");
-    const int format = m_settings.outputFormat;
-    if (!m_ffmpegEngine) {
+    ConversionJob* conversion = m_conversion.exchange(nullptr);
+    const ConversionResult result = conversion ? conversion->Result() : ConversionResult();
+    if (result.secondEngine) {
         WriteLog(L"Not Using FFMpeg!");
+        m_ffmpegEngine = false;
+    }
+    m_refused += result.refusedInputs + int(outcome.failedFiles.size());
+    if (m_forceExit) {
+        WriteLog(L"trying to exit the application");
+        EndJob(outcome);
+        return;
+    }
+    if (!result.listEnded) {
+        // Stopped, or ended on an error that has been shown.
+        EndJob(outcome);
+        return;
+    }
+    // The run went through its list.
+    if (result.secondEngine) {
+        SetProgressBar(outcome.createdFiles.isEmpty() ? 0 : ConversionProgress::FullScale);
     } else {
-        if (m_forceExit) {
-            WriteLog(L"trying to exit the application");
-            SaveAndCleanUpForExit();
-            emit exitRequested();
-            return;
-        }
-        // The run is over once its list has finished, however many of its tasks ran.
-        m_settings.runOutputFolder = m_settings.outputFolder;
-        m_runOutputFolder = m_settings.outputFolder;
-        m_busy = false;
         SetProgressBar(ConversionProgress::FullScale);
         SetStatusLine(QStringLiteral("%1 Completed: %2%").arg(m_progress.StatusPrefix()).arg(100.0, 0, 'f', 2));
-        SetStatusLine(QStringLiteral("Ready"));
-        m_progress.SetStatusPrefix(QString());
+    }
+    SetStatusLine(QStringLiteral("Ready"));
+    m_progress.SetStatusPrefix(QString());
 
-        QStringList done;
-        QStringList failed;
-        for (const QString& f : m_createdFiles)
-            (OutputExists(f) ? done : failed) << f;
-        m_refused += int(failed.size());
+    if (IsDiscFormat(m_settings.outputFormat)) {
+        if (StartDiscFollowUp(outcome, result.createdInputs))
+            return; // the disc job ends the run
+        EndJob(KeepDiscFilesWithoutDisc(outcome.createdFiles, result.createdInputs));
+        return;
+    }
+    ReportConversion(outcome);
+    EndJob(outcome);
+}
 
-        if (IsDiscFormat(format)) {
-            FinishDiscRunWithoutDisc();
-        } else if (!failed.isEmpty()) {
-            QString text = QStringLiteral("Conversion failed!\n\n");
-            for (const QString& f : failed)
-                text += QLatin1Char('"') + f + QStringLiteral("\"\n");
-            text += QStringLiteral("could not be created.");
-            if (!done.isEmpty()) {
-                text += QStringLiteral("\n\n");
-                for (const QString& f : done)
-                    text += QLatin1Char('"') + f + QStringLiteral("\"\n");
-                text += QStringLiteral("were created successfully!");
-            }
-            m_prompt.ShowMessage(text, MessageCaption::Error(), MessageIcon::Error);
-        } else if (done.size() == 1) {
-            m_prompt.ShowSuccess(done.first());
-        } else {
-            m_progress.SetCurrentFile(1);
-            QString text;
+void CTrovikVideoConverter1Dlg::ReportConversion(const JobOutcome& outcome) {
+    const QStringList& done = outcome.createdFiles;
+    const QStringList& failed = outcome.failedFiles;
+    if (!failed.isEmpty()) {
+        QString text = QStringLiteral("Conversion failed!\n\n");
+        for (const QString& f : failed)
+            text += QLatin1Char('"') + f + QStringLiteral("\"\n");
+        text += QStringLiteral("could not be created.");
+        if (!done.isEmpty()) {
+            text += QStringLiteral("\n\n");
             for (const QString& f : done)
                 text += QLatin1Char('"') + f + QStringLiteral("\"\n");
             text += QStringLiteral("were created successfully!");
-            m_prompt.ShowMessage(text, QStringLiteral("Ready"), MessageIcon::Information);
         }
-        // Only now: the disc files above are named after the inputs of the run.
-        RemoveAllFiles();
-        EnableControls(true);
-        m_conversionInProgress = false;
+        m_prompt.ShowMessage(text, MessageCaption::Error(), MessageIcon::Error);
+    } else if (done.size() == 1) {
+        m_prompt.ShowSuccess(done.first());
+    } else if (!done.isEmpty()) {
+        m_progress.SetCurrentFile(1);
+        QString text;
+        for (const QString& f : done)
+            text += QLatin1Char('"') + f + QStringLiteral("\"\n");
+        text += QStringLiteral("were created successfully!");
+        m_prompt.ShowMessage(text, QStringLiteral("Ready"), MessageIcon::Information);
     }
-    if (m_setAsideDiscFormat > kFormatRM) {
-        m_settings.outputFormat = m_setAsideDiscFormat;
-        m_setAsideDiscFormat = 0;
-        emit outputFormatChanged(m_settings.outputFormat);
-    }
-    emit jobEnded();
 }
 
-// Disc authoring and burning are not part of this build: the converted MPEG files are
-// moved from the intermediate folder into the output folder, so nothing is lost.
-void CTrovikVideoConverter1Dlg::FinishDiscRunWithoutDisc() {
+bool CTrovikVideoConverter1Dlg::StartDiscFollowUp(const JobOutcome& conversion, const QStringList& inputs) {
+    if (!m_discJobFactory)
+        return false;
+    DiscRun run;
+    run.format = m_settings.outputFormat;
+    run.files = conversion.createdFiles;
+    run.inputs = inputs;
+    run.failedFiles = conversion.failedFiles;
+    run.workFolder = m_discWorkFolder;
+    run.scratchFolder = m_discScratchFolder;
+    run.outputFolder = m_settings.outputFolder;
+    run.dvdBitRate = m_dvdBitRate;
+    run.cdCount = m_cdCount;
+    run.totalDurationMs = m_totalDurationMs;
+    std::unique_ptr<Job> job = m_discJobFactory(*this, run);
+    if (!job)
+        return false;
+    WriteLog(L"CTrovikVideoConverter1Dlg::StartDiscFollowUp - %d files", run.files.size());
+    RunJob(std::move(job));
+    return true;
+}
+
+// Without a disc job the converted MPEG files are moved from the intermediate folder into
+// the output folder, so nothing is lost.
+JobOutcome CTrovikVideoConverter1Dlg::KeepDiscFilesWithoutDisc(const QStringList& created, const QStringList& inputs) {
     WriteLog(L"Disc creation is not available: keeping the converted files");
     QStringList kept;
     QStringList notMoved;
-    for (int i = 0; i < m_createdFiles.size(); ++i) {
-        const QString& from = m_createdFiles[i];
+    for (int i = 0; i < created.size(); ++i) {
+        const QString& from = created[i];
         if (!OutputExists(from))
             continue;
-        const int index = int(m_files.Paths().indexOf(m_runInputs.value(i)));
-        const QString input = index >= 0 ? m_files.Paths().value(index)
-                                         : i < m_files.Count() ? m_files.Paths().value(i) : QString();
+        const QString input = inputs.value(i);
         QString planned = PlanOutputPath(m_settings.outputFolder, input.isEmpty() ? from : input, kFormatMPEG, i);
         // The discs of a split keep their numbers: "clip_new_1.mpg", "clip_new_2.mpg".
         static const QRegularExpression part(QStringLiteral("^\\d+_(\\d+)\\.mpg$"));
@@ -304,9 +383,8 @@ void CTrovikVideoConverter1Dlg::FinishDiscRunWithoutDisc() {
         if (QFile::rename(from, to) || (QFile::copy(from, to) && QFile::remove(from)))
             kept << to;
         else
-            notMoved << to; // the intermediate file stays registered and goes at the next clean-up
+            notMoved << to; // the intermediate file goes with the run's temporary files
     }
-    m_createdFiles = kept;
     QString text = QStringLiteral("Disc creation is not available in this version yet.\n\n");
     if (kept.isEmpty() && notMoved.isEmpty()) {
         text += QStringLiteral("No file could be converted.");
@@ -323,6 +401,11 @@ void CTrovikVideoConverter1Dlg::FinishDiscRunWithoutDisc() {
     m_refused += int(notMoved.size());
     m_prompt.ShowMessage(text, MessageCaption::Information(),
                          kept.isEmpty() ? MessageIcon::Error : MessageIcon::Information);
+    JobOutcome outcome;
+    outcome.end = kept.isEmpty() || !notMoved.isEmpty() ? JobEnd::Failed : JobEnd::Done;
+    outcome.createdFiles = kept;
+    outcome.failedFiles = notMoved;
+    return outcome;
 }
 
 void CTrovikVideoConverter1Dlg::OnButtonStop() {
@@ -336,10 +419,11 @@ void CTrovikVideoConverter1Dlg::OnButtonStop() {
     SetStatusLine(QStringLiteral("Conversion canceled!"));
     SetProgressBar(0);
     SetStatusLine(QStringLiteral("Completed: 0.00%"));
-    EnableControls(true);
-    m_conversionInProgress = false;
-    CleanTempFiles();
-    m_busy = false;
-    emit jobEnded();
+    if (m_job) {
+        m_job->Cancel(); // it ends through EndJob once its threads have ended
+        return;
+    }
+    JobOutcome stopped;
+    stopped.end = JobEnd::Stopped;
+    EndJob(stopped);
 }
-

@@ -1,5 +1,6 @@
 #include "ui/MainWindowModel.h"
 
+#include "engine/BackgroundTaskThread.h"
 #include "engine/ThreadCall.h"
 #include "shell/Log.h"
 #include "workflow/ConvertPlanning.h"
@@ -13,22 +14,27 @@ CTrovikVideoConverter1Dlg::CTrovikVideoConverter1Dlg(IPrompt& prompt, const QStr
     ConversionProgress::Hooks hooks;
     hooks.setBar = [this](int position) { emit progressChanged(position); };
     hooks.setStatus = [this](const QString& text) { emit statusChanged(text); };
-    hooks.conversionTaskEnd = [this] { OnConversionTaskEnd(); };
+    // A conversion run ends when its job's worker has ended (OnConversionTaskEnd), not at
+    // the run's last ping.
     hooks.deleteRippedFile = [] {};
     hooks.extractEnd = [this] {
-        m_busy = false;
-        m_conversionInProgress = false;
-        RemoveAllFiles();
-        m_progress.SetStatusPrefix(QString());
         m_prompt.ShowSuccess(m_lastProducedFile);
-        EnableControls(true);
-        emit jobEnded();
+        JobOutcome done;
+        done.createdFiles << m_lastProducedFile;
+        EndJob(done);
     };
     m_progress.SetHooks(std::move(hooks));
     SetConversionHost(this);
 }
 
 CTrovikVideoConverter1Dlg::~CTrovikVideoConverter1Dlg() {
+    // A job's worker may still call the model: stop it and wait for it first.
+    if (m_job) {
+        m_job->Cancel();
+        if (RunningBackgroundTasks() > 0 && !WaitForBackgroundTasks(30000))
+            WriteLog(L"A job's worker did not end before the window went away");
+        m_job.reset();
+    }
     if (GetConversionHost() == this)
         SetConversionHost(nullptr);
 }
@@ -60,7 +66,8 @@ bool CTrovikVideoConverter1Dlg::OnInitDialog(const QString& commandLineFile) {
     m_forceExit = false;
     m_progress.SetExtract(false);
     SetConverterTab(m_tab, true);
-    CreateObjects();
+    if (!CreateObjects())
+        return false;
     FillVideoCompressorNames();
     QString file = commandLineFile;
     if (file.endsWith(QLatin1Char('"')))

@@ -6,6 +6,9 @@
 //
 // Every handler runs on the thread the model lives on (the window thread). Workers reach it
 // through PingReceiver (synchronous, handled on the window thread) and ConversionHost.
+//
+// Jobs (the conversion run, the disc job after it, Clone, Extract) are Job objects run with
+// RunJob; each ends exactly once, in EndJob, after its own threads have ended.
 #include "engine/ConversionHost.h"
 #include "engine/ConversionProgress.h"
 #include "engine/Pinger.h"
@@ -14,6 +17,8 @@
 #include "media/InputFileList.h"
 #include "media/player/PlayerSurface.h"
 #include "media/player/VideoPlayer.h"
+#include "workflow/DiscFollowUp.h"
+#include "workflow/Job.h"
 #include "workflow/Prompt.h"
 #include "workflow/videolib/VideoFile.h"
 
@@ -32,7 +37,14 @@ enum MainTab { kTabConvert = 0, kTabClone = 1, kTabExtract = 2 };
 // deletes the MPEG files in it: a user's own "temp" folder there is never touched.
 QString DiscScratchFolderOn(const QString& driveFolder, const QString& name);
 
-class CTrovikVideoConverter1Dlg : public QObject, public PingReceiver, public ConversionHost, public PlayerSurface {
+class ConversionJob;
+struct ConversionPlan;
+
+class CTrovikVideoConverter1Dlg : public QObject,
+                                  public PingReceiver,
+                                  public ConversionHost,
+                                  public PlayerSurface,
+                                  public IJobHost {
     Q_OBJECT
 public:
     // `prompt` answers every message and question; it must outlive the model.
@@ -47,7 +59,9 @@ public:
     bool LoadSettings();
     void SaveSettings();
     // Prepares the window: flags, tab layout, the formats' settings; `commandLineFile` (quotes
-    // removed) is the file to preview.
+    // removed) is the file to preview. False when the program cannot work (the second
+    // engine could not be created; its message has been shown): the program then ends with
+    // a failure status.
     bool OnInitDialog(const QString& commandLineFile = QString());
     // Close request (window Close button, Escape, the window manager's close). Returns true
     // when the program may end now: settings saved, temporary files deleted, no worker left.
@@ -96,9 +110,35 @@ public:
     void OnPlayerQuit() override;
     void ShowPlayerMessage(const QString& text) override;
 
+    // --- jobs ---
+    // Runs `job`: the window becomes busy and its controls are disabled; Stop cancels it; its
+    // finished outcome ends the run in EndJob. The model owns the job and deletes it after
+    // the end. On the model's thread, with no other job running.
+    void RunJob(std::unique_ptr<Job> job);
+    // The one place where every job ends: the conversion run (or the disc job that follows
+    // it), Clone, Extract, and a command refused before its work began. Clears the busy,
+    // cancelled, conversion and extract flags, enables the controls, leaves the status line
+    // (outcome.status, else "Ready" after Done) and the bar (0 after Stopped), deletes the
+    // run's temporary files, shows outcome.message and emits jobEnded once. Model's thread.
+    void EndJob(const JobOutcome& outcome);
+    // How the last job ended, and whether one is running now.
+    JobEnd LastJobEnd() const { return m_lastJobEnd; }
+    bool IsJobRunning() const { return m_job != nullptr; }
+    // The disc job that follows a conversion to DVD, VCD or SVCD (see DiscFollowUp.h).
+    // Without one the converted MPEG files are kept in the output folder.
+    void SetDiscJobFactory(DiscJobFactory factory) { m_discJobFactory = std::move(factory); }
+
+    // IJobHost
+    IPrompt& Prompt() override { return m_prompt; }
+    void SetJobStatus(const QString& text) override;
+    void SetJobProgress(double percent) override;
+    void ProcessEvents() override;
+
     // --- Convert command ---
     void OnButtonConvert();
-    void OnConversionTaskEnd();
+    // The end of the conversion job, on the model's thread after its worker has ended:
+    // reports the run and starts the disc job after it, or ends the run (EndJob).
+    void OnConversionTaskEnd(const JobOutcome& outcome);
     void OnButtonStop();
     void SetStatus();
     OutputFormat* GetCurrentOutputFormat();
@@ -125,16 +165,13 @@ public:
     const QStringList& CreatedFiles() const { return m_createdFiles; }
     AppSettings& Settings() { return m_settings; }
     OutputFormats& Formats() { return m_formats; }
-    IPrompt& Prompt() { return m_prompt; }
     // Inputs that were refused (by Add File or by the Convert command) since the last run
     // started, and outputs that did not come out; the command-line front end reports them.
     int RefusedCount() const { return m_refused; }
 
     // --- second engine (the in-process video library) ---
-    // Creates its objects; ends the process (status 0) when FFmpeg's codecs are missing.
-    void CreateObjects();
-    // Converts the whole input list in process, on the calling thread (FFMpegFailed).
-    void ConvertUsingNCT();
+    // Creates its objects. False (after the message) when FFmpeg's codecs are missing.
+    bool CreateObjects();
     // Its AVI compressors, in its order (the AVI settings page's list).
     const QStringList& VideoCompressorNames() const { return m_videoCompressorNames; }
 
@@ -162,7 +199,13 @@ private:
     void SetProgressBar(int position);
     void RemoveAllFiles();
     void CleanTempFiles();
-    void FinishDiscRunWithoutDisc();
+    void StartConversion(ConversionPlan plan);
+    // A refused or failed start of the Convert command: ends it through EndJob.
+    void RefuseJob();
+    // The conversion's disc follow-up; false when there is none (the files are then kept).
+    bool StartDiscFollowUp(const JobOutcome& conversion, const QStringList& inputs);
+    JobOutcome KeepDiscFilesWithoutDisc(const QStringList& created, const QStringList& inputs);
+    void ReportConversion(const JobOutcome& outcome);
     void ApplyFormatSelection(int format);
     void SaveAndCleanUpForExit();
     void SetPreviewSlider(int position, bool alsoStored = true);
@@ -190,18 +233,21 @@ private:
     QStringList m_createdFiles;
     QString m_runOutputFolder;
     QString m_discWorkFolder;
-    QString m_discScratchFolder;
-    QStringList m_filesToDelete;
+    QString m_discScratchFolder; // handed to the disc job (DiscRun)
     qint64 m_totalDurationMs = 0;
     int m_dvdBitRate = 0;
-    int m_cdCount = 1;
+    int m_cdCount = 1; // handed to the CD burn (DiscRun)
     int m_selectedFile = -1;
-    int m_setAsideDiscFormat = 0;
     QString m_lastProducedFile;
     int m_refused = 0;
 
+    // the running job
+    std::unique_ptr<Job> m_job;
+    std::atomic<ConversionJob*> m_conversion{nullptr}; // read by the worker (FFMpegFailed)
+    DiscJobFactory m_discJobFactory;
+    JobEnd m_lastJobEnd = JobEnd::Done;
+
     // second engine
-    friend class NctBatch;
     void FillVideoCompressorNames();
     std::unique_ptr<videolib::VideoFile> m_pIVideoFileIn;
     std::unique_ptr<videolib::VideoFile> m_pIVideoFileOut;

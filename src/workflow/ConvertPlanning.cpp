@@ -2,6 +2,7 @@
 
 #include "platform/Volumes.h"
 #include "shell/Log.h"
+#include "workflow/SecondEngineSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <cmath>
 
 QString StatusPrefixForFormat(int format) {
     static const char* const prefixes[] = {
@@ -59,11 +61,15 @@ int ComputeDvdBitRate(qint64 totalMs, int dvdBitrateSetting) {
 
 qint64 EstimateDvdSizeMB(qint64 totalMs, int dvdBitRate) { return (totalMs / 1000) * (dvdBitRate + 224) / 8000; }
 
+double DvdWorkSpaceNeededMB(qint64 estimatedMB) { return 3 * 1.05 * double(estimatedMB); }
+
+int CdCount(qint64 durationMs, double kbpsWithAudio) {
+    const double megabytes = double(durationMs) * kbpsWithAudio / 8000000.0;
+    return std::max(1, int(std::ceil(megabytes / NctCdCapacityMB())));
+}
+
 int ComputeCdCount(qint64 videoBitRate, qint64 totalMs) {
-    const double megabytes = double(videoBitRate + 224000) * double(totalMs) / 8000000.0 / 1000.0;
-    const double cds = megabytes / 600.0;
-    const int whole = int(cds);
-    return std::max(1, cds > whole ? whole + 1 : whole);
+    return CdCount(totalMs, double(videoBitRate + 224000) / 1000.0);
 }
 
 qint64 FreeMegabytes(const QString& folder) {

@@ -26,7 +26,16 @@ int ComputeDvdBitRate(qint64 totalMs, int dvdBitrateSetting);
 // Estimated DVD size in MB: seconds x (bit rate + 224) / 8000.
 qint64 EstimateDvdSizeMB(qint64 totalMs, int dvdBitRate);
 
-// CDs needed by a VCD/SVCD of `totalMs` at `videoBitRate` bit/s: estimated MB / 600, rounded up.
+// Free megabytes a DVD job of `estimatedMB` needs on the volume of its intermediate files to
+// keep them and its work folder there: three times the estimate, plus 5 %.
+double DvdWorkSpaceNeededMB(qint64 estimatedMB);
+
+// CDs for `durationMs` of MPEG at `kbpsWithAudio` kbit/s (video and audio together): the
+// estimated megabytes over the capacity of one CD (NctCdCapacityMB, 600), rounded up; at
+// least 1. The one rule of both engines and of the CD burn.
+int CdCount(qint64 durationMs, double kbpsWithAudio);
+
+// CDs needed by a VCD/SVCD of `totalMs` at `videoBitRate` bit/s with its 224 kbit/s audio.
 int ComputeCdCount(qint64 videoBitRate, qint64 totalMs);
 
 // Free megabytes (10^6 bytes) available to this user on the volume of `folder`; 0 when unknown.

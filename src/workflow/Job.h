@@ -24,10 +24,15 @@ enum class JobEnd {
 
 struct JobOutcome {
     JobEnd end = JobEnd::Done;
-    // The end message still to show; empty when the job has shown its own.
+    // The end message still to show; empty when the job has shown its own. The model shows
+    // it with the caption "Error" and the error icon after Failed, "Message" otherwise.
     QString message;
     // Files published into place by the job (final names).
     QStringList createdFiles;
+    // Outputs the job meant to make that did not come out.
+    QStringList failedFiles;
+    // The status line to leave; empty: "Ready" after Done, the present line otherwise.
+    QString status;
 };
 Q_DECLARE_METATYPE(JobOutcome)
 

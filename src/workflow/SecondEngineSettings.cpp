@@ -1,5 +1,7 @@
 #include "workflow/SecondEngineSettings.h"
 
+#include "workflow/ConvertPlanning.h"
+
 #include "formats/FormatTables.h"
 #include "formats/QualitySlider.h"
 #include "shell/Log.h"
@@ -154,10 +156,7 @@ videolib::OutputSettings NctOutputSettings(int format, const AppSettings& s, int
     }
 }
 
-int NctCdCount(qint64 durationMs, int kbpsWithAudio) {
-    const double megabytes = double(durationMs) * double(kbpsWithAudio) / 8000000.0;
-    return std::max(1, int(std::ceil(megabytes / NctCdCapacityMB())));
-}
+int NctCdCount(qint64 durationMs, int kbpsWithAudio) { return CdCount(durationMs, kbpsWithAudio); }
 
 int NctLowestQualityCdCount(int format, qint64 durationMs) {
     const QList<int> rates = NctDiscBitRates(format);
@@ -192,11 +191,17 @@ void SetNctCdCapacityMB(double megabytes) {
     g_cdCapacityMB = megabytes > 0 ? megabytes : 600.0;
 }
 
+namespace {
+std::atomic<bool> g_codecsMissing{false};
+}
+
+void SetNctCodecsMissing(bool missing) { g_codecsMissing = missing; }
+
 bool NctInputAvailable() {
-    return avcodec_find_decoder(AV_CODEC_ID_MPEG2VIDEO) && avcodec_find_decoder(AV_CODEC_ID_H264);
+    return !g_codecsMissing && avcodec_find_decoder(AV_CODEC_ID_MPEG2VIDEO) && avcodec_find_decoder(AV_CODEC_ID_H264);
 }
 
 bool NctOutputAvailable() {
-    return avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO) && avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO) &&
+    return !g_codecsMissing && avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO) && avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO) &&
            avcodec_find_encoder(AV_CODEC_ID_MP2);
 }

@@ -61,3 +61,5 @@ void SetNctCdCapacityMB(double megabytes);
 // the engine needs; false means the engine cannot be created.
 bool NctInputAvailable();
 bool NctOutputAvailable();
+// Tests make the engine unavailable, as on an FFmpeg build without its codecs.
+void SetNctCodecsMissing(bool missing);

@@ -1,5 +1,7 @@
 // The command-line front end as a user runs it: a separate process with its own settings.
 #include "support/TestEnv.h"
+#include "ui/CommandLine.h"
+#include "workflow/SecondEngineSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -162,4 +165,26 @@ TEST(Cli, ConvertsWithTheSecondEngineWithoutFfmpeg) {
     const QString log = ReadLog(home);
     EXPECT_TRUE(log.contains(QStringLiteral("CTrovikVideoConverter1Dlg::ConvertUsingNCT")));
     EXPECT_TRUE(log.contains(QStringLiteral("Not Using FFMpeg!")));
+}
+
+// A second engine that cannot be created ends the command with a failure status and its
+// message (the program used to end with status 0 there).
+TEST(Cli, MissingSecondEngineFailsTheRun) {
+    SetNctCodecsMissing(true);
+    CliOptions options;
+    options.command = QStringLiteral("convert");
+    options.files << testenv::ClipMp4();
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status = RunCli(options, out, err);
+    SetNctCodecsMissing(false);
+    EXPECT_EQ(kExitFailed, status);
+    std::rewind(err);
+    char text[512] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, err);
+    EXPECT_TRUE(QString::fromLocal8Bit(text, qsizetype(n)).contains(
+        QStringLiteral("Could not create control 1. Reinstalling the program will fix this issue.")))
+        << text;
+    std::fclose(out);
+    std::fclose(err);
 }

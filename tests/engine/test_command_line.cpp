@@ -1,6 +1,8 @@
 // The encoder's arguments: the logged text and the argument vector the encoder gets.
 #include "EngineTestSupport.h"
 
+#include "engine/ConversionProgress.h"
+#include "engine/EncoderArguments.h"
 #include "engine/ExternalConverter.h"
 #include "engine/FfmpegProcess.h"
 
@@ -123,4 +125,28 @@ TEST(EncoderLocation, OverrideEnvironmentThenPath) {
     unsetenv("TROVIK_FFMPEG");
     // Nothing beside the test program: the one on PATH.
     EXPECT_EQ(S(testenv::FfmpegPath()), S(GetEncoderPath()));
+}
+
+// The text and the vector are two renderings of one option list: a relative path with a
+// blank is quoted as it is in the text and made safe ("./") in the vector.
+TEST(CommandLine, TextAndVectorRenderTheSameOptions) {
+    const auto options = EncoderOptions(PalVcd(), "-in put.mp4", "out dir/x.mpg");
+    EXPECT_EQ(S(" -i        \"-in put.mp4\" -target   pal-vcd  -s        352x288  -aspect   4:3  -ac       2 "
+                " -y        \"out dir/x.mpg\""),
+              S(EncoderCommandText(options)));
+    EXPECT_EQ((QStringList{"-i", "./-in put.mp4", "-target", "pal-vcd", "-s", "352x288", "-aspect", "4:3", "-ac",
+                           "2", "-y", "./out dir/x.mpg"}),
+              EncoderArgumentVector(options));
+}
+
+TEST(ConversionBar, ShareLeftToTheDiscJob) {
+    struct Case {
+        int format;
+        bool secondEngine;
+        double share;
+    };
+    const Case cases[] = {{0, false, 1.0}, {4, false, 0.75}, {5, false, 1.0}, {6, false, 1.0},
+                          {0, true, 1.0},  {3, true, 1.0},   {4, true, 0.75}, {5, true, 0.75}, {6, true, 0.75}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.share, ConversionBarShare(c.format, c.secondEngine)) << c.format << " " << c.secondEngine;
 }

@@ -59,14 +59,47 @@ TEST(UniqueOutput, FirstFreeNumberedName) {
     for (const auto& c : cases)
         EXPECT_EQ(S(dir + "/" + c.unique), S(MakeUniqueOutputPath(dir + "/" + c.path)));
 
-    // At the length limit the counter still makes the name unique.
-    const QString full = dir + "/" + QString(259 - dir.size() - 5, 'n') + ".mpg";
-    ASSERT_EQ(259, full.size());
+    // A long path is never shortened: the counter goes before the extension of the whole name.
+    QDir(dir).mkpath(QString(200, 'd'));
+    const QString full = dir + "/" + QString(200, 'd') + "/" + QString(100, 'n') + ".mpg";
+    ASSERT_GT(full.size(), 300);
     Touch(full);
     const QString unique = MakeUniqueOutputPath(full);
-    EXPECT_LE(unique.size(), 259);
-    EXPECT_TRUE(unique.endsWith("(1).mpg")) << S(unique);
+    EXPECT_EQ(S(full.chopped(4) + "(1).mpg"), S(unique));
     EXPECT_FALSE(QFileInfo::exists(unique));
+}
+
+// Paths longer than 259 characters are used whole: a file whose name is the first 259
+// characters of the input is not converted instead, and the output keeps its extension.
+TEST_F(TaskListTest, LongPathsAreNeverCut) {
+    const QString dir = testenv::ScratchDir("long");
+    const QString deep = dir + "/" + QString(150, 'd');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString input = deep + "/" + QString(262 - deep.size() - 1, 'i');
+    ASSERT_EQ(262, input.size());
+    const auto write = [](const QString& path, const QByteArray& data) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    };
+    write(input, "the real input");
+    write(input.left(259), "a decoy"); // what a cut input would name
+    // The stand-in encoder copies its input (the argument after -i) to its output.
+    SetEncoderPath(WriteScript(dir, "encoder", "cat \"$2\" > \"$OUT\""));
+    const QString output = deep + "/" + QString(300 - deep.size() - 5, 'o') + ".avi";
+    RecordingReceiver receiver;
+    ConvertTaskList list({input}, {output}, AviParameters(), &receiver);
+    list();
+    QFile out(output);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << "no output at the full path";
+    EXPECT_EQ(QByteArray("the real input"), out.readAll().trimmed());
+    EXPECT_FALSE(QFileInfo::exists(output.left(259)));
+    EXPECT_EQ(0, host.ffmpegFailed.load());
+    // The register of temporary files keeps whole paths as well.
+    CTemporaryFiles::AddTempFile(output);
+    EXPECT_TRUE(CTemporaryFiles::Files().contains(output));
+    CTemporaryFiles::DeleteTempFiles();
+    EXPECT_FALSE(QFileInfo::exists(output));
 }
 
 TEST_F(TaskListTest, PingsInOrderForEveryFile) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -131,4 +132,22 @@ TEST(Log, SystemInfoSections) {
 TEST(Log, SystemErrorText) {
     EXPECT_EQ("No such file or directory", GetSystemErrorText(ENOENT).toStdString());
     EXPECT_EQ("Unknown error: 0001e240 (57920)", GetSystemErrorText(123456).toStdString());
+}
+
+// A log path longer than 259 characters is used whole: the file whose name is its first 259
+// characters is not written over.
+TEST(Log, LongPathIsNeverCut) {
+    const QString deep = testenv::ScratchDir(QStringLiteral("log")) + QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString path = deep + QLatin1Char('/') + QString(300 - deep.size() - 4, QLatin1Char('l')) + QStringLiteral(".txt");
+    QFile decoy(path.left(259));
+    ASSERT_TRUE(decoy.open(QIODevice::WriteOnly));
+    decoy.write("a file of the user's");
+    decoy.close();
+    ASSERT_TRUE(OpenLog(path));
+    EXPECT_TRUE(WriteLog(L"long path"));
+    EXPECT_EQ(path, GetLogFilePath());
+    EXPECT_TRUE(ReadUtf16(path).contains(QStringLiteral("long path")));
+    ASSERT_TRUE(decoy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QByteArray("a file of the user's"), decoy.readAll());
 }

@@ -5,6 +5,7 @@
 #include "shell/TempFolders.h"
 #include "support/TestEnv.h"
 #include "workflow/ConvertPlanning.h"
+#include "workflow/SecondEngineSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -48,13 +49,16 @@ TEST(ConvertPlanning, OutputNamesAndDiscArithmetic) {
     // two hours of DVD: 35e9 / 7.2e6 - 224 = 4637 kbit/s, 4374 MB, more than 13778 MB free needed
     EXPECT_EQ(4637, ComputeDvdBitRate(7200000, 5000));
     EXPECT_EQ(4374, EstimateDvdSizeMB(7200000, 4637));
-    EXPECT_EQ(13778, qint64(3 * 1.05 * 4374));
+    EXPECT_EQ(13778, qint64(DvdWorkSpaceNeededMB(4374)));
     EXPECT_EQ(3000, ComputeDvdBitRate(60000, 3000)); // capped by the setting
     EXPECT_EQ(9500, ComputeDvdBitRate(60000, 20000)); // and by the format's limit
     EXPECT_EQ(5000, ComputeDvdBitRate(0, 5000));     // no known duration: the setting
     // 70 minutes of VCD at 1150 kbit/s: 1374000 * 4200000 / 8e9 = 721 MB -> 2 CDs
     EXPECT_EQ(2, ComputeCdCount(1150000, 4200000));
     EXPECT_EQ(1, ComputeCdCount(1150000, 60000));
+    // Both engines count CDs by the one rule.
+    for (const qint64 ms : {60000LL, 2600000LL, 4200000LL, 9000000LL})
+        EXPECT_EQ(ComputeCdCount(2500000, ms), NctCdCount(ms, 2500 + 224)) << ms;
     EXPECT_EQ(QStringLiteral("Converting to Real Media..."), StatusPrefixForFormat(kFormatRM));
 }
 

@@ -1,0 +1,651 @@
+#include "disc/BurnerLibrary.h"
+
+#include "disc/BurningErrors.h"
+#include "disc/ImageFiles.h"
+#include "disc/ImageReadBack.h"
+#include "disc/IsoWriter.h"
+#include "disc/TrackStreamer.h"
+#include "disc/VcdBuilder.h"
+#include "shell/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <mutex>
+#include <thread>
+
+namespace disc {
+namespace {
+
+using platform::DeviceStatus;
+using platform::DiscState;
+
+int StatusOfDevice(DeviceStatus status) {
+    switch (status) {
+    case DeviceStatus::Ok: return burnstatus::kOk;
+    case DeviceStatus::NoDrive: return burnstatus::kInvalidDevice;
+    case DeviceStatus::NoDisc: return burnstatus::kNoMedium;
+    case DeviceStatus::NotBlank: return burnstatus::kDiscNotWritable;
+    case DeviceStatus::NotWritable: return burnstatus::kWrongMedium;
+    case DeviceStatus::NoSpace: return 131; // "Volume overflow"
+    case DeviceStatus::WriteError: return burnstatus::kWriteError;
+    case DeviceStatus::Cancelled: return burnstatus::kAbortedByUser;
+    case DeviceStatus::SourceError: return burnstatus::kSourceNotReadable;
+    }
+    return burnstatus::kGeneralError;
+}
+
+bool IsCdProject(int type) { return type == BS_BURNER_VCD || type == BS_BURNER_SVCD || type == BS_BURNER_CUE; }
+
+// The text of a tool run that did not end well.
+QString ToolFailureText(DiscTool tool, const ToolResult& run) {
+    if (run.cancelled)
+        return BurningErrorToMessage(burnstatus::kAbortedByUser);
+    if (!run.started)
+        return MissingToolText(tool);
+    QString text = BurningErrorToMessage(burnstatus::kCommandFailed);
+    if (!run.lastLines.isEmpty())
+        text += QStringLiteral(": ") + run.lastLines.section(QLatin1Char('\n'), -1);
+    return text;
+}
+
+// vcd-info finds the BIN beside the cue sheet under the sheet's own name: the published BIN
+// is read through a link of that name in a private folder.
+bool ReadBackVideoCd(const QString& cueFile, const QString& binFile) {
+    QTemporaryDir check(QDir::temp().filePath(QStringLiteral("trovik-check-XXXXXX")));
+    const QString cue = check.filePath(QStringLiteral("check.cue"));
+    return check.isValid() && QFile::link(binFile, check.filePath(QStringLiteral("check.bin"))) &&
+           QFile::copy(cueFile, cue) && ReadVideoCd(cue);
+}
+
+void JoinThread(std::thread& thread) {
+    if (thread.joinable())
+        thread.join();
+}
+
+} // namespace
+
+struct BurnerLibrary::State {
+    mutable std::mutex lock; // guards everything below that the library's threads touch
+    FinalizeEventCallback finalize = nullptr;
+    void* finalizeContext = nullptr;
+    BurnDoneEventCallback burnDone = nullptr;
+    void* burnDoneContext = nullptr;
+    ProcessEventCallback process = nullptr;
+    void* processContext = nullptr;
+    VideoScannerEventCallback scanner = nullptr;
+    void* scannerContext = nullptr;
+    VideoScanDoneEventCallback scanDone = nullptr;
+    void* scanDoneContext = nullptr;
+    IEraseChooser* chooser = nullptr;
+
+    BurnerOptions options;
+    int project = 0; // 0: none
+    QString folder;  // DVD: the folder holding VIDEO_TS
+    QString mpegFile;
+    std::unique_ptr<QTemporaryDir> work; // VCD/SVCD: the BIN/CUE of the analysis
+    std::atomic<int> scanState{0};       // 0 none, 1 running, 2 done, 3 failed
+    QString device;
+    QString imageFolder, imageBase;
+    QStringList imageFiles;
+    QString lastError;
+
+    std::atomic<bool> cancelBurn{false};
+    std::atomic<bool> cancelScan{false};
+    std::atomic<bool> burning{false};
+    std::atomic<bool> erasing{false};
+    std::thread burner, scannerThread, eraser;
+    float lastPercent = -1.0f;
+
+    void Process(float percent) {
+        ProcessEventCallback fn;
+        void* context;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (int(percent * 100) == int(lastPercent * 100))
+                return;
+            lastPercent = percent;
+            fn = process;
+            context = processContext;
+        }
+        if (fn)
+            fn(percent, context);
+    }
+    void Finalize() {
+        std::unique_lock<std::mutex> guard(lock);
+        const auto fn = finalize;
+        void* context = finalizeContext;
+        guard.unlock();
+        if (fn)
+            fn(context);
+    }
+    void BurnDone(const QString* text) {
+        std::unique_lock<std::mutex> guard(lock);
+        const auto fn = burnDone;
+        void* context = burnDoneContext;
+        if (text)
+            lastError = *text;
+        guard.unlock();
+        WriteLog(L"Burn done: %s", text ? *text : QStringLiteral("success"));
+        burning = false;
+        if (fn)
+            fn(text, context);
+    }
+    void Scanner(float percent) {
+        std::unique_lock<std::mutex> guard(lock);
+        const auto fn = scanner;
+        void* context = scannerContext;
+        guard.unlock();
+        if (fn)
+            fn(percent, context);
+    }
+    void ScanDone() {
+        std::unique_lock<std::mutex> guard(lock);
+        const auto fn = scanDone;
+        void* context = scanDoneContext;
+        guard.unlock();
+        if (fn)
+            fn(context);
+    }
+    void Fail(const QString& text) { BurnDone(&text); }
+    void FailCode(int code) {
+        const QString text = BurningErrorToMessage(code);
+        BurnDone(&text);
+    }
+
+    void StopScan() {
+        cancelScan = true;
+        JoinThread(scannerThread);
+        cancelScan = false;
+    }
+
+    void BurnDvdImage(QString root, QString label, QString folderOut, QString base, bool verify);
+    void BurnDvdDevice(QString root, QString label, QString target, bool verify, bool eject);
+    void BurnCdImage(QString cue, QString bin, QString folderOut, QString base, bool verify);
+    void BurnCdDevice(QString cue, QString target, bool verify, bool eject);
+};
+
+void BurnerLibrary::State::BurnDvdImage(QString root, QString label, QString folderOut, QString base, bool verify) {
+    QString error;
+    const qint64 bytes = DvdIsoBytes(root, label, &error);
+    if (bytes < 0)
+        return Fail(error.isEmpty() ? BurningErrorToMessage(burnstatus::kSourceNotReadable) : error);
+    if (FreeBytesAt(folderOut) < bytes)
+        return Fail(QStringLiteral("Not enough free space in %1 for the disc image (%2 MB needed).")
+                        .arg(QDir::toNativeSeparators(folderOut))
+                        .arg(bytes / 1000000));
+    const QString finalPath = UniqueImageBase(folderOut, base, {QStringLiteral(".iso")}) + QStringLiteral(".iso");
+    const QString partial = PartialName(finalPath);
+    WriteLog(L"Writing the disc image %s", finalPath);
+    const ToolResult run = WriteDvdIso(root, label, partial, bytes, [&](double p) { Process(float(p)); }, cancelBurn);
+    if (!run.ok() || cancelBurn) {
+        QFile::remove(partial);
+        return Fail(cancelBurn ? BurningErrorToMessage(burnstatus::kAbortedByUser)
+                               : ToolFailureText(DiscTool::Genisoimage, run));
+    }
+    Process(100.0f);
+    Finalize();
+    if (verify) {
+        const DvdReadBack written = ReadDvdVideo(partial);
+        if (!written.opened) {
+            QFile::remove(partial);
+            return FailCode(burnstatus::kBurnedNotReadable);
+        }
+        if (written.titles != ReadDvdVideo(root).titles) {
+            QFile::remove(partial);
+            return FailCode(burnstatus::kBurnedDiffers);
+        }
+    }
+    if (!PublishFile(partial, finalPath)) {
+        QFile::remove(partial);
+        return Fail(BurningErrorToMessage(burnstatus::kCouldNotCreateFile).replace(QLatin1String("%s"), finalPath));
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        imageFiles = QStringList{finalPath};
+    }
+    BurnDone(nullptr);
+}
+
+void BurnerLibrary::State::BurnDvdDevice(QString root, QString label, QString target, bool verify, bool eject) {
+    platform::IOpticalDevices& devices = platform::OpticalDevices();
+    QString error;
+    const qint64 bytes = DvdIsoBytes(root, label, &error);
+    if (bytes < 0)
+        return Fail(error.isEmpty() ? BurningErrorToMessage(burnstatus::kSourceNotReadable) : error);
+    const platform::DiscInfo info = devices.QueryDisc(target);
+    if (info.read && info.freeBlocks * 2048 < bytes)
+        return FailCode(131);
+    const StreamResult streamed =
+        StreamDvdIso(root, label, target, bytes, [&](double p) { Process(float(p)); }, cancelBurn);
+    if (cancelBurn || streamed.device.status == DeviceStatus::Cancelled)
+        return FailCode(burnstatus::kAbortedByUser);
+    if (!streamed.tool.ok() && !streamed.tool.cancelled)
+        return Fail(ToolFailureText(DiscTool::Genisoimage, streamed.tool));
+    if (!streamed.device.ok())
+        return FailCode(StatusOfDevice(streamed.device.status));
+    Finalize();
+    const platform::DeviceResult closed = devices.CloseSession(target);
+    if (!closed.ok())
+        return FailCode(StatusOfDevice(closed.status));
+    if (verify) {
+        const DvdReadBack back = ReadDvdVideo(target);
+        if (!back.opened)
+            WriteLog(L"The drive %s cannot read the disc back; not verified", target);
+        else if (back.titles != ReadDvdVideo(root).titles)
+            return FailCode(burnstatus::kBurnedDiffers);
+    }
+    if (eject)
+        devices.Eject(target);
+    BurnDone(nullptr);
+}
+
+void BurnerLibrary::State::BurnCdImage(QString cue, QString bin, QString folderOut, QString base, bool verify) {
+    const qint64 bytes = QFileInfo(bin).size();
+    if (FreeBytesAt(folderOut) < bytes)
+        return Fail(QStringLiteral("Not enough free space in %1 for the disc image (%2 MB needed).")
+                        .arg(QDir::toNativeSeparators(folderOut))
+                        .arg(bytes / 1000000));
+    const QString path = UniqueImageBase(folderOut, base, {QStringLiteral(".cue"), QStringLiteral(".bin")});
+    const QString finalCue = path + QStringLiteral(".cue");
+    const QString finalBin = path + QStringLiteral(".bin");
+    const QString partialCue = PartialName(finalCue);
+    const QString partialBin = PartialName(finalBin);
+    Process(0.0f);
+    if (!QFile::rename(bin, partialBin)) {
+        QFile::remove(partialBin);
+        return Fail(BurningErrorToMessage(burnstatus::kCouldNotCreateFile).replace(QLatin1String("%s"), finalBin));
+    }
+    if (cancelBurn) {
+        QFile::remove(partialBin);
+        return FailCode(burnstatus::kAbortedByUser);
+    }
+    if (!RetargetCueSheet(cue, partialCue, QFileInfo(finalBin).fileName())) {
+        QFile::remove(partialBin);
+        QFile::remove(partialCue);
+        return Fail(BurningErrorToMessage(burnstatus::kCouldNotCreateFile).replace(QLatin1String("%s"), finalCue));
+    }
+    Process(100.0f);
+    Finalize();
+    if (!PublishFile(partialBin, finalBin)) {
+        QFile::remove(partialBin);
+        QFile::remove(partialCue);
+        return Fail(BurningErrorToMessage(burnstatus::kCouldNotCreateFile).replace(QLatin1String("%s"), finalBin));
+    }
+    if (verify && !ReadBackVideoCd(partialCue, finalBin)) {
+        QFile::remove(finalBin);
+        QFile::remove(partialCue);
+        return FailCode(burnstatus::kBurnedNotReadable);
+    }
+    if (!PublishFile(partialCue, finalCue)) {
+        QFile::remove(finalBin);
+        QFile::remove(partialCue);
+        return Fail(BurningErrorToMessage(burnstatus::kCouldNotCreateFile).replace(QLatin1String("%s"), finalCue));
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        imageFiles = QStringList{finalCue, finalBin};
+    }
+    BurnDone(nullptr);
+}
+
+void BurnerLibrary::State::BurnCdDevice(QString cue, QString target, bool verify, bool eject) {
+    const ToolResult run = WriteVideoCd(cue, target, eject, [&](double p) { Process(float(p)); }, cancelBurn);
+    if (cancelBurn)
+        return FailCode(burnstatus::kAbortedByUser);
+    if (!run.ok())
+        return Fail(ToolFailureText(DiscTool::Cdrdao, run));
+    Process(100.0f);
+    Finalize();
+    if (verify && !eject && !ReadVideoCd(target, true))
+        return FailCode(burnstatus::kBurnedNotReadable);
+    BurnDone(nullptr);
+}
+
+BurnerLibrary::BurnerLibrary() : d(std::make_unique<State>()) {}
+
+BurnerLibrary::~BurnerLibrary() {
+    d->cancelBurn = true;
+    d->cancelScan = true;
+    JoinThread(d->burner);
+    JoinThread(d->scannerThread);
+    JoinThread(d->eraser);
+}
+
+int BurnerLibrary::Initialize() {
+    WriteLog(L"BurnerLibrary::Initialize");
+    for (DiscTool tool : {DiscTool::Genisoimage, DiscTool::Vcdimager, DiscTool::Cdrdao})
+        if (ToolPath(tool).isEmpty())
+            WriteLog(L"%s", MissingToolText(tool));
+    return burnstatus::kOk;
+}
+
+int BurnerLibrary::CreateProject(int type) {
+    WriteLog(L"BurnerLibrary::CreateProject %d", type);
+    if (type != BS_BURNER_CUE && type != BS_BURNER_VCD && type != BS_BURNER_SVCD && type != BS_BURNER_VIDEODVD)
+        return burnstatus::kBadParameter;
+    if (d->burning)
+        return burnstatus::kDeviceBusy;
+    ClearAll();
+    d->project = type;
+    return burnstatus::kOk;
+}
+
+int BurnerLibrary::DeleteProject() {
+    WriteLog(L"BurnerLibrary::DeleteProject");
+    if (d->burning)
+        return burnstatus::kDeviceBusy;
+    ClearAll();
+    d->project = 0;
+    return burnstatus::kOk;
+}
+
+int BurnerLibrary::GetOptions(BurnerOptions& options) const {
+    std::lock_guard<std::mutex> guard(d->lock);
+    options = d->options;
+    return burnstatus::kOk;
+}
+
+int BurnerLibrary::SetOptions(const BurnerOptions& options) {
+    std::lock_guard<std::mutex> guard(d->lock);
+    d->options = options;
+    return burnstatus::kOk;
+}
+
+int BurnerLibrary::AddFile(const BurnerFileRecord& file) {
+    WriteLog(L"BurnerLibrary::AddFile %s", file.source);
+    if (d->project != BS_BURNER_VCD && d->project != BS_BURNER_SVCD)
+        return burnstatus::kNotAllowed;
+    if (!QFileInfo(file.source).isFile())
+        return burnstatus::kFileNotFound;
+    if (ToolPath(DiscTool::Vcdimager).isEmpty()) {
+        std::lock_guard<std::mutex> guard(d->lock);
+        d->lastError = MissingToolText(DiscTool::Vcdimager);
+        return burnstatus::kCommandFailed;
+    }
+    d->StopScan();
+    auto work = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("trovik-vcd-XXXXXX")));
+    if (!work->isValid())
+        return burnstatus::kCouldNotCreateFile;
+    const QString cue = work->filePath(QStringLiteral("videocd.cue"));
+    const QString bin = work->filePath(QStringLiteral("videocd.bin"));
+    const VideoCdKind kind = d->project == BS_BURNER_SVCD ? VideoCdKind::Svcd : VideoCdKind::Vcd;
+    QString label;
+    {
+        std::lock_guard<std::mutex> guard(d->lock);
+        d->mpegFile = file.source;
+        d->work = std::move(work);
+        label = QString::fromStdString(d->options.label);
+    }
+    d->scanState = 1;
+    d->scannerThread = std::thread([this, kind, source = file.source, cue, bin, label] {
+        const ToolResult run = BuildVideoCdImage(kind, source, cue, bin, label,
+                                                 [this](double p) { d->Scanner(float(p)); }, d->cancelScan);
+        if (!run.ok()) {
+            std::lock_guard<std::mutex> guard(d->lock);
+            d->lastError = run.started ? run.lastLines : MissingToolText(DiscTool::Vcdimager);
+        }
+        d->scanState = run.ok() ? 2 : 3;
+        if (!run.cancelled)
+            d->ScanDone();
+    });
+    return burnstatus::kOk;
+}
+
+int BurnerLibrary::AddDir(const BurnerFolderRecord& folder) {
+    WriteLog(L"BurnerLibrary::AddDir %s", folder.source);
+    if (d->project != BS_BURNER_VIDEODVD)
+        return burnstatus::kNotAllowed;
+    const QString root = DvdVideoRoot(folder.source);
+    if (root.isEmpty())
+        return burnstatus::kInvalidSourcePath;
+    std::lock_guard<std::mutex> guard(d->lock);
+    d->folder = root;
+    return burnstatus::kOk;
+}
+
+int BurnerLibrary::GetDevices(std::vector<BurnerDevice>& devices) {
+    devices.clear();
+    for (const platform::OpticalDriveId& drive : platform::OpticalDevices().Drives()) {
+        QString name = drive.device;
+        const QString model = QStringList{drive.vendor, drive.product}.join(QLatin1Char(' ')).trimmed();
+        if (!model.isEmpty())
+            name += QLatin1Char(' ') + model;
+        devices.push_back({drive.device, name});
+    }
+    devices.push_back({kImageFileDevice, kImageFileDevice});
+    return burnstatus::kOk;
+}
+
+int BurnerLibrary::SetDevice(const QString& device) {
+    WriteLog(L"BurnerLibrary::SetDevice %s", device);
+    if (device.isEmpty())
+        return burnstatus::kNoDeviceSpecified;
+    if (device != kImageFileDevice) {
+        bool known = false;
+        for (const platform::OpticalDriveId& drive : platform::OpticalDevices().Drives())
+            known = known || drive.device == device;
+        if (!known)
+            return burnstatus::kInvalidDevice;
+    }
+    std::lock_guard<std::mutex> guard(d->lock);
+    d->device = device;
+    return burnstatus::kOk;
+}
+
+int BurnerLibrary::SetImageDestination(const QString& folder, const QString& baseName) {
+    if (folder.isEmpty() || baseName.isEmpty() || baseName.contains(QLatin1Char('/')))
+        return burnstatus::kInvalidDestinationPath;
+    std::lock_guard<std::mutex> guard(d->lock);
+    d->imageFolder = folder;
+    d->imageBase = baseName;
+    return burnstatus::kOk;
+}
+
+int BurnerLibrary::Prepare() {
+    if (d->project == 0)
+        return burnstatus::kBadRequest;
+    return d->device.isEmpty() ? burnstatus::kNoDeviceSpecified : burnstatus::kOk;
+}
+
+int BurnerLibrary::Burn() {
+    WriteLog(L"BurnerLibrary::Burn");
+    if (d->burning || d->erasing)
+        return burnstatus::kDeviceBusy;
+    if (d->project == 0)
+        return burnstatus::kBadRequest;
+    if (d->device.isEmpty())
+        return burnstatus::kNoDeviceSpecified;
+    const bool cd = IsCdProject(d->project);
+    if (cd) {
+        if (d->scanState == 1) {
+            JoinThread(d->scannerThread); // the analysis ends before the burn begins
+        }
+        if (d->scanState != 2 || !d->work)
+            return d->scanState == 3 ? burnstatus::kInvalidFormat : burnstatus::kBadRequest;
+    } else if (d->folder.isEmpty()) {
+        return burnstatus::kInvalidSourcePath;
+    }
+    const bool image = d->device == kImageFileDevice;
+    if (image) {
+        if (d->imageFolder.isEmpty() || !QDir().mkpath(d->imageFolder))
+            return burnstatus::kInvalidDestinationPath;
+    } else {
+        const platform::DiscInfo info = platform::OpticalDevices().QueryDisc(d->device);
+        if (!info.read)
+            return burnstatus::kInvalidDevice;
+        if (info.state == DiscState::Empty || info.discType == platform::kDiscNone)
+            return burnstatus::kNoMedium;
+        if (info.state == DiscState::Appendable || info.state == DiscState::Full)
+            return burnstatus::kDiscNotWritable;
+        if (info.state != DiscState::Blank || !info.writable || platform::IsDvdDiscType(info.discType) == cd)
+            return burnstatus::kWrongMedium;
+    }
+    JoinThread(d->burner);
+    d->cancelBurn = false;
+    d->burning = true;
+    {
+        std::lock_guard<std::mutex> guard(d->lock);
+        d->lastPercent = -1.0f;
+        d->imageFiles.clear();
+    }
+    const BurnerOptions options = d->options;
+    const QString label = QString::fromStdString(options.label);
+    State* s = d.get();
+    if (cd) {
+        const QString cue = d->work->filePath(QStringLiteral("videocd.cue"));
+        const QString bin = d->work->filePath(QStringLiteral("videocd.bin"));
+        if (image)
+            d->burner = std::thread(&State::BurnCdImage, s, cue, bin, d->imageFolder, d->imageBase, options.verify);
+        else
+            d->burner = std::thread(&State::BurnCdDevice, s, cue, d->device, options.verify, options.eject);
+    } else if (image) {
+        d->burner = std::thread(&State::BurnDvdImage, s, d->folder, label, d->imageFolder, d->imageBase, options.verify);
+    } else {
+        d->burner = std::thread(&State::BurnDvdDevice, s, d->folder, label, d->device, options.verify, options.eject);
+    }
+    return burnstatus::kOk;
+}
+
+int BurnerLibrary::ClearAll() {
+    WriteLog(L"BurnerLibrary::ClearAll");
+    d->StopScan();
+    std::lock_guard<std::mutex> guard(d->lock);
+    d->folder.clear();
+    d->mpegFile.clear();
+    d->work.reset();
+    d->scanState = 0;
+    return burnstatus::kOk;
+}
+
+int BurnerLibrary::Abort() {
+    WriteLog(L"BurnerLibrary::Abort");
+    d->cancelBurn = true;
+    d->cancelScan = true;
+    return burnstatus::kOk;
+}
+
+int BurnerLibrary::ResetCallbacks() {
+    std::lock_guard<std::mutex> guard(d->lock);
+    d->finalize = nullptr;
+    d->burnDone = nullptr;
+    d->process = nullptr;
+    d->scanner = nullptr;
+    d->scanDone = nullptr;
+    return burnstatus::kOk;
+}
+
+int BurnerLibrary::EraseDialog(const QString& title) {
+    WriteLog(L"BurnerLibrary::EraseDialog %s", title);
+    if (d->burning || d->erasing)
+        return burnstatus::kDeviceBusy;
+    if (d->device.isEmpty())
+        return burnstatus::kNoDeviceSpecified;
+    if (d->device == kImageFileDevice)
+        return burnstatus::kNotAllowedForBurner;
+    IEraseChooser* chooser;
+    {
+        std::lock_guard<std::mutex> guard(d->lock);
+        chooser = d->chooser;
+    }
+    if (!chooser)
+        return burnstatus::kNotAllowed;
+    const platform::DiscInfo info = platform::OpticalDevices().QueryDisc(d->device);
+    if (!info.read)
+        return burnstatus::kInvalidDevice;
+    if (info.state == DiscState::Empty)
+        return burnstatus::kNoMedium;
+    if (!info.erasable)
+        return burnstatus::kNotErasable;
+    const EraseChoice choice = chooser->ChooseErase(title, d->device, platform::DiscTypeName(info.discType));
+    if (choice == EraseChoice::Cancel)
+        return burnstatus::kOk;
+    d->erasing = true;
+    {
+        std::lock_guard<std::mutex> guard(d->lock);
+        d->lastPercent = -1.0f;
+    }
+    platform::DeviceResult result;
+    std::atomic<bool> never{false};
+    JoinThread(d->eraser);
+    d->eraser = std::thread([&] {
+        result = platform::OpticalDevices().Erase(d->device, choice == EraseChoice::Fast,
+                                                  [&](double p) { d->Process(float(p)); }, never);
+    });
+    d->eraser.join();
+    d->erasing = false;
+    WriteLog(L"Erase ended: %s", result.ok() ? QStringLiteral("done") : result.message);
+    return StatusOfDevice(result.status);
+}
+
+#define TROVIK_SET_CALLBACK(name, member)                                                                  \
+    std::lock_guard<std::mutex> guard(d->lock);                                                            \
+    d->member = callback;                                                                                  \
+    d->member##Context = context;
+
+void BurnerLibrary::SetFinalizeEventCallback(FinalizeEventCallback callback, void* context) {
+    TROVIK_SET_CALLBACK(finalize, finalize)
+}
+void BurnerLibrary::SetBurnDoneEventCallback(BurnDoneEventCallback callback, void* context) {
+    TROVIK_SET_CALLBACK(burnDone, burnDone)
+}
+void BurnerLibrary::SetProcessEventCallback(ProcessEventCallback callback, void* context) {
+    TROVIK_SET_CALLBACK(process, process)
+}
+void BurnerLibrary::SetVideoScannerEventCallback(VideoScannerEventCallback callback, void* context) {
+    TROVIK_SET_CALLBACK(scanner, scanner)
+}
+void BurnerLibrary::SetVideoScanDoneEventCallback(VideoScanDoneEventCallback callback, void* context) {
+    TROVIK_SET_CALLBACK(scanDone, scanDone)
+}
+#undef TROVIK_SET_CALLBACK
+
+void BurnerLibrary::SetEraseChooser(IEraseChooser* chooser) {
+    std::lock_guard<std::mutex> guard(d->lock);
+    d->chooser = chooser;
+}
+
+QStringList BurnerLibrary::ImageFiles() const {
+    std::lock_guard<std::mutex> guard(d->lock);
+    return d->imageFiles;
+}
+
+QString BurnerLibrary::LastErrorText() const {
+    std::lock_guard<std::mutex> guard(d->lock);
+    return d->lastError;
+}
+
+bool BurnerLibrary::IsBusy() const { return d->burning || d->erasing || d->scanState == 1; }
+
+bool BurnerLibrary::WaitIdle(int ms) {
+    for (int waited = 0; IsBusy(); waited += 10) {
+        if (waited >= ms)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    JoinThread(d->burner);
+    JoinThread(d->scannerThread);
+    return true;
+}
+
+EraseChoice PromptEraseChooser::ChooseErase(const QString& title, const QString& device, const QString& discName) {
+    const PromptAnswer erase =
+        m_prompt.Ask(QStringLiteral("Erase the %1 disc in %2? Everything on it will be lost.").arg(discName, device),
+                     title, MessageIcon::Question, PromptButtons::OkCancel, PromptAnswer::Cancel);
+    if (erase != PromptAnswer::Ok)
+        return EraseChoice::Cancel;
+    const PromptAnswer fast = m_prompt.Ask(
+        QStringLiteral("Quick erase? Choose Yes for a quick erase, No for a full erase (slower, for discs that "
+                       "will not burn after a quick one)."),
+        title, MessageIcon::Question, PromptButtons::YesNo, PromptAnswer::Yes);
+    return fast == PromptAnswer::No ? EraseChoice::Full : EraseChoice::Fast;
+}
+
+BurnerLibrary& TheBurnerLibrary() {
+    static BurnerLibrary library;
+    return library;
+}
+
+} // namespace disc

@@ -1,0 +1,55 @@
+#include "disc/ImageFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace disc {
+
+QString UniqueImageBase(const QString& folder, const QString& base, const QStringList& extensions) {
+    const QDir dir(folder);
+    for (int n = 0;; ++n) {
+        const QString name = n == 0 ? base : QStringLiteral("%1(%2)").arg(base).arg(n);
+        const QString path = dir.filePath(name);
+        bool free = true;
+        for (const QString& ext : extensions)
+            free = free && !QFileInfo::exists(path + ext) && !QFileInfo::exists(PartialName(path + ext));
+        if (free)
+            return path;
+    }
+}
+
+QString PartialName(const QString& finalPath) {
+    const QFileInfo info(finalPath);
+    return info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".partial"));
+}
+
+bool PublishFile(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    // link() refuses an existing target, so a file that appeared meanwhile is never replaced.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    if (QFileInfo::exists(to))
+        return false;
+    // File systems without hard links, or another file system: QFile::rename never overwrites.
+    return QFile::rename(from, to);
+}
+
+qint64 FreeBytesAt(const QString& folder) {
+    QFileInfo info(folder);
+    while (!info.exists() && !info.isRoot() && info.absolutePath() != info.absoluteFilePath())
+        info = QFileInfo(info.absolutePath());
+    const QStorageInfo storage(info.absoluteFilePath());
+    return storage.isValid() ? storage.bytesAvailable() : 0;
+}
+
+} // namespace disc

@@ -1,0 +1,25 @@
+#pragma once
+// Names and publication of disc image files. An image is written under a hidden temporary
+// name in its destination folder and renamed into place when complete; an existing file is
+// never overwritten (the next free name "name(1).iso", "name(2).iso", ... is taken).
+#include <QString>
+#include <QStringList>
+
+namespace disc {
+
+// The first free "<folder>/<base><ext>" or "<base>(N)<ext>", where every extension of
+// `extensions` (".iso", or ".cue" and ".bin" together) is free under the same name.
+// Returns the path without extension.
+QString UniqueImageBase(const QString& folder, const QString& base, const QStringList& extensions);
+
+// The temporary name beside `finalPath`: "<folder>/.<name>.partial".
+QString PartialName(const QString& finalPath);
+
+// Moves `from` to `to` without ever replacing a file at `to`; false (and `from` kept) when
+// `to` exists or the move failed. Works across file systems (copy, then delete).
+bool PublishFile(const QString& from, const QString& to);
+
+// The free bytes of the file system that holds `folder` (or its nearest existing parent).
+qint64 FreeBytesAt(const QString& folder);
+
+} // namespace disc

@@ -1,0 +1,90 @@
+#include "disc/VcdBuilder.h"
+
+#include "shell/Log.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace disc {
+
+ToolResult BuildVideoCdImage(VideoCdKind kind, const QString& mpegFile, const QString& cueFile,
+                             const QString& binFile, const QString& label,
+                             const std::function<void(double)>& progress, const std::atomic<bool>& cancel) {
+    QFile::remove(cueFile); // leftovers of this work folder only
+    QFile::remove(binFile);
+    const QStringList arguments{QStringLiteral("--type=%1").arg(kind == VideoCdKind::Svcd ? QStringLiteral("svcd")
+                                                                                           : QStringLiteral("vcd2")),
+                                QStringLiteral("--iso-volume-label=%1").arg(label.left(32).toUpper()),
+                                QStringLiteral("--cue-file=%1").arg(cueFile),
+                                QStringLiteral("--bin-file=%1").arg(binFile), QStringLiteral("--"), mpegFile};
+    // Raw 2352-byte sectors carry 2324 (form 2) bytes of the MPEG stream each.
+    const double expected = double(QFileInfo(mpegFile).size()) * 2352.0 / 2324.0 + 300.0 * 2352.0;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool running = true;
+    std::thread watcher([&] {
+        std::unique_lock<std::mutex> guard(lock);
+        double last = -1;
+        while (running) {
+            wake.wait_for(guard, std::chrono::milliseconds(150));
+            if (!running || !progress)
+                continue;
+            const double percent = std::min(99.0, 100.0 * double(QFileInfo(binFile).size()) / expected);
+            if (percent > last) {
+                last = percent;
+                progress(percent);
+            }
+        }
+    });
+    const ToolResult run = RunTool(DiscTool::Vcdimager, arguments, {}, cancel);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        running = false;
+    }
+    wake.notify_all();
+    watcher.join();
+    if (!run.ok())
+        WriteLog(L"vcdimager failed: %s", run.lastLines);
+    else if (progress)
+        progress(100);
+    return run;
+}
+
+bool RetargetCueSheet(const QString& sourceCue, const QString& cueFile, const QString& binName) {
+    QFile in(sourceCue);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(in.readAll());
+    static const QRegularExpression fileLine(QStringLiteral("^FILE \"[^\"]*\" BINARY"),
+                                             QRegularExpression::MultilineOption);
+    QString quoted = binName;
+    quoted.replace(QLatin1Char('"'), QLatin1Char('_'));
+    text.replace(fileLine, QStringLiteral("FILE \"%1\" BINARY").arg(quoted));
+    QFile out(cueFile);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    return out.write(bytes) == bytes.size() && out.flush();
+}
+
+ToolResult WriteVideoCd(const QString& cueFile, const QString& device, bool eject,
+                        const std::function<void(double)>& progress, const std::atomic<bool>& cancel) {
+    QStringList arguments{QStringLiteral("write"), QStringLiteral("--device"), device, QStringLiteral("-n")};
+    if (eject)
+        arguments << QStringLiteral("--eject");
+    arguments << cueFile;
+    return RunTool(DiscTool::Cdrdao, arguments,
+                   [&](const QString& line) {
+                       const double percent = ParseCdrdaoPercent(line);
+                       if (percent >= 0 && progress)
+                           progress(percent);
+                   },
+                   cancel);
+}
+
+} // namespace disc

@@ -1,0 +1,32 @@
+#pragma once
+// The encoder's command line, built once as a pure function of the encoding parameters and
+// the two paths: a list of options, rendered as the argument vector the encoder gets and as
+// the text the log shows.
+#include "engine/EncodingParameters.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct EncoderOption {
+    QString keyword;         // "-i", "-f", ...
+    QString value;
+    bool isPath = false;     // quoted in the text, made safe in the vector (EncoderPathArgument)
+    bool blankAfter = false; // the text puts a blank after the value
+};
+
+// The options in the encoder's order: "-i" input, the format's options, "-y" output.
+std::vector<EncoderOption> EncoderOptions(const EncodingParameters& parameters, const QString& inputPath,
+                                          const QString& outputPath);
+
+// The argument vector: keywords without padding, values as separate elements.
+QStringList EncoderArgumentVector(const std::vector<EncoderOption>& options);
+
+// The text: each keyword after a blank, padded to 11 characters, then its value; paths in
+// double quotes.
+QString EncoderCommandText(const std::vector<EncoderOption>& options);
+
+// A path as one element of the argument vector: a relative path gets "./" in front, so no
+// file name can be taken for an option or a protocol.
+QString EncoderPathArgument(const QString& path);

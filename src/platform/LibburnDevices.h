@@ -1,0 +1,37 @@
+#pragma once
+// The machine's real recorders through libburn. Each operation grabs the drive, works and
+// releases it again, so no drive stays locked between calls.
+//
+// Thread contract: libburn keeps process-wide state; every operation holds one lock of this
+// class for its whole duration, so operations from different threads run one after another.
+// The cancel flag of Erase and WriteTrack is read without the lock.
+#include "platform/OpticalDevices.h"
+
+#include <mutex>
+
+namespace platform {
+
+class LibburnDevices : public IOpticalDevices {
+public:
+    ~LibburnDevices() override;
+    std::vector<OpticalDriveId> Drives() override;
+    int InsertedDiscType(const QString& device) override;
+    DiscInfo QueryDisc(const QString& device) override;
+    std::vector<int> WritableDiscTypes(const QString& device) override;
+    DeviceResult Erase(const QString& device, bool fast, const DeviceProgress& progress,
+                       const std::atomic<bool>& cancel) override;
+    DeviceResult WriteTrack(const QString& device, const TrackSource& source, const DeviceProgress& progress,
+                            const std::atomic<bool>& cancel) override;
+    DeviceResult CloseSession(const QString& device) override;
+    DeviceResult Eject(const QString& device) override;
+
+private:
+    bool Start();
+    std::mutex m_lock;
+    bool m_started = false;
+};
+
+// The kit disc type code of an MMC profile number (0 = no disc).
+int DiscTypeFromProfile(int profile);
+
+} // namespace platform

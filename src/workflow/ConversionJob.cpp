@@ -1,0 +1,106 @@
+#include "workflow/ConversionJob.h"
+
+#include "engine/BackgroundTaskThread.h"
+#include "engine/ConvertTaskList.h"
+#include "engine/StopFlag.h"
+#include "shell/Log.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QMetaObject>
+
+namespace {
+bool OutputExists(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.size() > 0;
+}
+} // namespace
+
+ConversionJob::ConversionJob(IJobHost& host, ConversionPlan plan, PingReceiver* receiver,
+                             videolib::VideoFile& videoInput, QObject* parent)
+    : Job(host, parent), m_plan(std::move(plan)), m_receiver(receiver), m_videoInput(videoInput),
+      m_workerHost(*this, host) {}
+
+void ConversionJob::Start() {
+    WriteLog(L"Start NewBackgroundTaskThread");
+    // The end is posted to the application object, which outlives every job: a job deleted
+    // meanwhile (its model went away) is simply not told.
+    const QPointer<ConversionJob> self(this);
+    const bool started = NewBackgroundTaskThread([this] { Work(); },
+                                                 [self] {
+                                                     QMetaObject::invokeMethod(
+                                                         QCoreApplication::instance(),
+                                                         [self] {
+                                                             if (self)
+                                                                 emit self->finished(self->m_outcome);
+                                                         },
+                                                         Qt::QueuedConnection);
+                                                 });
+    if (!started) {
+        JobOutcome outcome;
+        outcome.end = JobEnd::Failed;
+        outcome.message = QStringLiteral("The conversion could not be started.");
+        emit finished(outcome);
+    }
+}
+
+void ConversionJob::Cancel() {
+    WriteLog(L"ConversionJob::Cancel");
+    m_cancelled = true;
+    m_workerHost.SetStopped(true);
+    StopFlag::Instance().Set(true);
+}
+
+bool ConversionJob::StopRequested() const { return m_cancelled || StopFlag::Instance().Read(); }
+
+void ConversionJob::Work() {
+    QStringList outputs = m_plan.outputs;
+    if (m_plan.secondEngineOnly) {
+        WriteLog(L"FFMpeg crashed so try with NCT Video Library");
+        WriteLog(L"CTrovikVideoConverter1Dlg::FFMpegFailed");
+        ConvertWithSecondEngine();
+    } else {
+        ConvertTaskList list(m_plan.inputs, m_plan.outputs, m_plan.parameters, m_receiver);
+        list();
+        outputs.clear();
+        for (const ConvertFileTask& task : list.Tasks())
+            outputs << task.OutputPath(); // the names the tasks really used
+    }
+    if (!m_secondEngineRan)
+        m_outcome = CollectExternalRun(outputs);
+}
+
+JobOutcome ConversionJob::CollectExternalRun(const QStringList& outputs) {
+    JobOutcome outcome;
+    ConversionResult& result = m_result;
+    if (StopRequested()) {
+        outcome.end = JobEnd::Stopped;
+        return outcome;
+    }
+    result.listEnded = true;
+    for (int i = 0; i < outputs.size(); ++i) {
+        if (OutputExists(outputs[i])) {
+            outcome.createdFiles << outputs[i];
+            result.createdInputs << m_plan.inputs.value(i);
+        } else {
+            outcome.failedFiles << outputs[i];
+        }
+    }
+    outcome.end = outcome.failedFiles.isEmpty() && !outcome.createdFiles.isEmpty() ? JobEnd::Done : JobEnd::Failed;
+    return outcome;
+}
+
+void ConversionJob::ConvertWithSecondEngine() {
+    m_secondEngineRan = true;
+    m_result.secondEngine = true;
+    const SecondEngineResult r =
+        RunSecondEngine(m_plan.secondEngine, m_videoInput, m_workerHost, [this] { return StopRequested(); });
+    m_result.listEnded = r.end == JobEnd::Done;
+    m_result.createdInputs = r.createdInputs;
+    m_result.refusedInputs = r.refusedInputs;
+    m_outcome.end = r.end == JobEnd::Done && r.created.isEmpty() ? JobEnd::Failed : r.end;
+    m_outcome.createdFiles = r.created;
+    m_outcome.failedFiles = r.failed;
+    m_outcome.status = r.status;
+}

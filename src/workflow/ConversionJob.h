@@ -1,0 +1,64 @@
+#pragma once
+// The conversion run as a job: the external encoder converts the planned files one after
+// another on a worker thread; when the encoder fails, the second engine converts the whole
+// input list on that same worker instead. The worker ends first; then the one result of the
+// run (files made, files that failed, stopped or not) arrives on the model's thread as
+// finished(JobOutcome), with the details in Result().
+//
+// Thread contract: construct, Start, Cancel and Result on the model's thread. The worker
+// reports progress through the PingReceiver (the model), asks through a WorkerJobHost and
+// never touches the model otherwise. ConvertWithSecondEngine is called on the worker.
+#include "engine/EncodingParameters.h"
+#include "engine/Pinger.h"
+#include "workflow/ConversionPlan.h"
+#include "workflow/Job.h"
+#include "workflow/SecondEngineBatch.h"
+#include "workflow/WorkerJobHost.h"
+
+#include <QStringList>
+
+#include <atomic>
+
+
+struct ConversionResult {
+    bool secondEngine = false; // the second engine did the run
+    // The engine went through its whole list (not stopped, not ended by an error):
+    // the files it made are to be reported and, for the disc formats, made into a disc.
+    bool listEnded = false;
+    QStringList createdInputs; // the input of each created file (outcome.createdFiles)
+    int refusedInputs = 0;     // inputs the second engine refused
+};
+
+class ConversionJob : public Job {
+    Q_OBJECT
+public:
+    // `receiver` gets the encoder's pings (normally the model); `videoInput` is the second
+    // engine's reader object. Both must outlive the job.
+    ConversionJob(IJobHost& host, ConversionPlan plan, PingReceiver* receiver, videolib::VideoFile& videoInput,
+                  QObject* parent = nullptr);
+
+    void Start() override;
+    void Cancel() override;
+
+    // The encoder failed on the worker: converts the list with the second engine, on the
+    // calling worker thread, and returns when done (ConversionHost::FFMpegFailed).
+    void ConvertWithSecondEngine();
+
+    // Valid once finished has been emitted.
+    const ConversionResult& Result() const { return m_result; }
+
+private:
+    void Work(); // on the worker
+    JobOutcome CollectExternalRun(const QStringList& outputs);
+    bool StopRequested() const;
+
+    ConversionPlan m_plan;
+    PingReceiver* m_receiver;
+    videolib::VideoFile& m_videoInput;
+    WorkerJobHost m_workerHost;
+    std::atomic<bool> m_cancelled{false};
+    // Written by the worker only, read on the model's thread after it has ended.
+    ConversionResult m_result;
+    JobOutcome m_outcome;
+    bool m_secondEngineRan = false;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// The Convert command's plan of a run: which inputs go, under which output names, and what
+// the second engine converts should the encoder fail. Made on the window thread from a copy
+// of the window's list and choices; the conversion job works from the plan only.
+#include "engine/EncodingParameters.h"
+#include "formats/AppSettings.h"
+#include "media/MessageSink.h"
+#include "workflow/SecondEngineBatch.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct ConversionPlan {
+    int format = 0;
+    // The external encoder's files: output i belongs to input i.
+    QStringList inputs;
+    QStringList outputs;
+    EncodingParameters parameters;
+    // The second engine's run over the window's list, should the encoder fail.
+    SecondEngineRun secondEngine;
+    // The run could not be set up for the encoder: the second engine converts at once.
+    bool secondEngineOnly = false;
+};
+
+// The window's list and choices a run is planned from.
+struct ConversionRequest {
+    int format = 0;
+    QStringList paths;
+    QList<qint64> durationsMs; // per path, as the list knows them
+    int selected = 0;          // VCD/SVCD: the one file converted
+    QString runFolder;         // where the outputs go (the intermediate folder for discs)
+    AppSettings settings;
+    int dvdBitRate = 0; // this run's DVD video bit rate, kbit/s
+};
+
+// Plans the run: an input that is missing or no video file is refused with its message on
+// `messages` and counted in `refused`; every other gets a unique output name in the run
+// folder (created). VCD and SVCD take the selected file only. `parameters` is left to the caller.
+ConversionPlan PlanConversion(const ConversionRequest& request, MessageSink& messages, int& refused);
