@@ -87,40 +87,52 @@ TEST(ExtractCommand, DvdSelectedGivesAnAviNamedAfterTheLabelAndDvdIsSelectedAgai
                             [](const QString& s) { return s.startsWith(QStringLiteral("Converting to AVI... Completed: 5")); }));
 }
 
-TEST(ExtractCommand, StopWhileMergingStartsNoConversionAndCleansUp) {
-    const auto& fx = testenv::ExtractDvd();
-    ASSERT_TRUE(fx.Ok());
-    const QString out = testenv::ScratchDir(QStringLiteral("out"));
-    TestModel m(out);
-    m.dlg.SetOutputFormat(kFormatAVI);
-    m.dlg.SetExtractVolumeSpace(Roomy);
-    UseSource(m, fx.folder);
-    QStringList statuses;
-    QObject::connect(&m.dlg, &CTrovikVideoConverter1Dlg::statusChanged, [&](const QString& s) { statuses << s; });
-    bool stopped = false;
-    QStringList mergeFiles;
-    QObject::connect(&m.dlg, &CTrovikVideoConverter1Dlg::progressChanged, [&](int p) {
-        if (p >= 5 && !stopped) {
-            stopped = true;
-            mergeFiles = TempMergeFiles();
-            m.dlg.OnButtonStop();
-        }
-    });
+TEST(ExtractCommand, StopCleansUpWhileMergingAndWhileConverting) {
+    const auto& big = testenv::ExtractDvd();
+    const auto& large = testenv::LargeDvd();
+    ASSERT_TRUE(big.Ok() && large.Ok());
+    const struct {
+        const char* what;
+        QString source;
+        int stopAt; // the bar position at which Stop is pressed
+        bool converting;
+    } cases[] = {{"while merging", big.folder, 5, false}, {"while converting", large.folder, 51, true}};
+    for (const auto& c : cases) {
+        const QString out = testenv::ScratchDir(QStringLiteral("out"));
+        TestModel m(out);
+        m.dlg.SetOutputFormat(kFormatAVI);
+        m.dlg.SetExtractVolumeSpace(Roomy);
+        UseSource(m, c.source);
+        QStringList statuses;
+        QObject::connect(&m.dlg, &CTrovikVideoConverter1Dlg::statusChanged, [&](const QString& s) { statuses << s; });
+        bool stopped = false;
+        QStringList mergeFiles;
+        QObject::connect(&m.dlg, &CTrovikVideoConverter1Dlg::progressChanged, [&](int p) {
+            if (p >= c.stopAt && !stopped) {
+                stopped = true;
+                mergeFiles = TempMergeFiles();
+                m.dlg.OnButtonStop();
+            }
+        });
 
-    ASSERT_TRUE(RunJob(m.dlg, [&] { m.dlg.OnButtonExtract(); }));
-    ASSERT_TRUE(stopped);
-    EXPECT_EQ(mergeFiles.size(), 1) << "the merge file existed while merging";
-    EXPECT_EQ(m.dlg.LastJobEnd(), JobEnd::Stopped);
-    EXPECT_TRUE(TempMergeFiles().isEmpty());
-    EXPECT_TRUE(QDir(out).isEmpty());
-    for (const QString& s : statuses)
-        EXPECT_FALSE(s.startsWith(QStringLiteral("Converting"))) << s.toStdString();
-    EXPECT_TRUE(m.dlg.ControlsEnabled());
-    EXPECT_FALSE(m.dlg.IsBusy());
-    EXPECT_FALSE(m.dlg.IsConversionInProgress());
-    EXPECT_EQ(m.dlg.ProgressBar(), 0);
-    EXPECT_EQ(m.dlg.StatusLine(), QStringLiteral("Ready"));
-    EXPECT_TRUE(m.prompt.messages.empty());
+        ASSERT_TRUE(RunJob(m.dlg, [&] { m.dlg.OnButtonExtract(); }, 300000)) << c.what;
+        ASSERT_TRUE(WaitForBackgroundTasks(30000)) << c.what;
+        ASSERT_TRUE(stopped) << c.what;
+        EXPECT_EQ(mergeFiles.size(), 1) << c.what << ": the merge file existed until the stop";
+        EXPECT_EQ(m.dlg.LastJobEnd(), JobEnd::Stopped) << c.what;
+        EXPECT_TRUE(TempMergeFiles().isEmpty()) << c.what;
+        EXPECT_TRUE(QDir(out).isEmpty()) << c.what << ": no unfinished output";
+        const bool converted = std::any_of(statuses.begin(), statuses.end(),
+                                           [](const QString& s) { return s.startsWith(QStringLiteral("Converting")); });
+        EXPECT_EQ(converted, c.converting) << c.what;
+        EXPECT_TRUE(m.dlg.ControlsEnabled()) << c.what;
+        EXPECT_FALSE(m.dlg.IsBusy()) << c.what;
+        EXPECT_FALSE(m.dlg.IsConversionInProgress()) << c.what;
+        EXPECT_EQ(m.dlg.ProgressBar(), 0) << c.what;
+        EXPECT_EQ(m.dlg.StatusLine(), QStringLiteral("Ready")) << c.what;
+        EXPECT_TRUE(m.prompt.messages.empty()) << c.what;
+        EXPECT_TRUE(m.prompt.successes.isEmpty()) << c.what;
+    }
 }
 
 TEST(ExtractCommand, RefusedBeforeAnyWork) {
