@@ -143,7 +143,7 @@ MergeResult MergeInFirstFileThread(MergeRequest& request, MergeListener& listene
     const int count = int(files.size());
     for (int i = 0; i < count; ++i) {
         const VideoTsFile& file = files[size_t(i)].file;
-        WriteLog(L"Merging file: %s", file.name);
+        WriteLog(L"Merging file: %s", request.source + QStringLiteral("/VIDEO_TS/") + file.name);
         if (stop()) {
             result.end = MergeResult::End::Stopped;
             return result;
