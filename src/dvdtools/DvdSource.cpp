@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <dvdread/dvd_reader.h>
+#include <dvdread/dvd_udf.h>
 
 #include <fcntl.h>
 #include <linux/cdrom.h>
@@ -271,6 +272,27 @@ std::unique_ptr<VobBlockReader> DvdSource::OpenTitleReader(int titleSet, QString
         new VobBlockReader(f, 0, blocks, QStringLiteral("title set %1").arg(titleSet)));
     reader->m_protected = m_driveCss;
     return reader;
+}
+
+std::optional<PlainExtent> DvdSource::PlainExtentOf(const VideoTsFile& file) {
+    if (m_folder) {
+        const QString videoTs = VideoTsChild(QDir(m_readerPath));
+        if (videoTs.isEmpty())
+            return std::nullopt;
+        for (const QFileInfo& entry : QDir(videoTs).entryInfoList(QDir::Files))
+            if (entry.fileName().compare(file.name, Qt::CaseInsensitive) == 0)
+                return PlainExtent{entry.absoluteFilePath(), 0, entry.size()};
+        return std::nullopt;
+    }
+    struct stat st;
+    if (::stat(QFile::encodeName(m_readerPath).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt; // a drive
+    uint32_t size = 0;
+    const QByteArray name = QStringLiteral("/VIDEO_TS/%1").arg(file.name).toLatin1();
+    const uint32_t block = UDFFindFile(m_dvd, name.constData(), &size);
+    if (block == 0 || std::int64_t(block) * kDvdBlockSize + std::int64_t(size) > std::int64_t(st.st_size))
+        return std::nullopt;
+    return PlainExtent{m_readerPath, std::int64_t(block) * kDvdBlockSize, std::int64_t(size)};
 }
 
 bool DvdSource::TitleSetScrambled(int titleSet) {

@@ -44,6 +44,13 @@ bool IsScrambledSector(const unsigned char* sector);
 
 class VobBlockReader;
 
+// Where the bytes of a VIDEO_TS file lie unchanged in a plain file of this machine.
+struct PlainExtent {
+    QString path;            // the file itself (folder) or the image
+    std::int64_t offset = 0; // where the file's first byte is
+    std::int64_t length = 0;
+};
+
 class DvdSource {
 public:
     // Opens `path`: a device, an image file, a folder holding VIDEO_TS, the VIDEO_TS folder
@@ -78,6 +85,10 @@ public:
     std::unique_ptr<VobBlockReader> OpenVobReader(const VideoTsFile& file, QString& error);
     // A reader over all title VOB parts of a title set as one run of blocks.
     std::unique_ptr<VobBlockReader> OpenTitleReader(int titleSet, QString& error);
+
+    // For a folder the file itself, for an image the file's extent in it; nullopt for a
+    // drive, whose data is read through the library only, or when the file cannot be found.
+    std::optional<PlainExtent> PlainExtentOf(const VideoTsFile& file);
 
     // True when the drive reports the disc as CSS protected, or when sampled blocks of the
     // title set's VOB files are scrambled.

@@ -65,6 +65,7 @@ QString CliUsage() {
     return QStringLiteral(
         "Usage: trovik-cli convert [--format avi|mpeg|wmv|rm|dvd|vcd|svcd] [--quality 0-9]\n"
         "                          [--output-folder DIR] [--select N] [--yes] FILE...\n"
+        "       trovik-cli extract SOURCE [--format avi|mpeg|wmv|rm] [--output-folder DIR]\n"
         "       trovik-cli dvd-info SOURCE\n"
         "       trovik-cli drives\n"
         "\n"
@@ -76,6 +77,8 @@ QString CliUsage() {
         "  --select N            the file (counted from 1) used for VCD and SVCD\n"
         "  --yes                 answer questions with Yes/OK instead of their default\n"
         "\n"
+        "extract joins the main movie of a DVD-Video drive (/dev/srN), folder or ISO image and\n"
+        "converts it into one file named after the disc's label.\n"
         "dvd-info prints the label, title sets, program chains and playing times of a DVD-Video\n"
         "drive (/dev/srN), folder (holding VIDEO_TS) or ISO image.\n"
         "\n"
@@ -105,7 +108,8 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
     }
     if (o.command == QLatin1String("drives") && args.size() == 1)
         return o;
-    if (o.command != QLatin1String("convert")) {
+    const bool extract = o.command == QLatin1String("extract");
+    if (o.command != QLatin1String("convert") && !extract) {
         error = QStringLiteral("unknown command: %1").arg(o.command);
         return std::nullopt;
     }
@@ -168,6 +172,20 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
             o.select = number;
         } else {
             error = QStringLiteral("unknown option: %1").arg(name);
+            return std::nullopt;
+        }
+    }
+    if (extract && !o.help) {
+        if (o.files.size() != 1) {
+            error = QStringLiteral("extract takes one source: a drive, a folder or an image");
+            return std::nullopt;
+        }
+        if (o.format && *o.format > 3) {
+            error = QStringLiteral("extract makes avi, mpeg, wmv or rm files");
+            return std::nullopt;
+        }
+        if (o.select) {
+            error = QStringLiteral("--select is for convert only");
             return std::nullopt;
         }
     }
@@ -235,9 +253,15 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
         }
         model.OnOutputFolder(folder);
     }
+    const bool extract = options.command == QLatin1String("extract");
     int refused = 0;
-    for (const QString& f : options.files)
-        refused += model.AddFile(QFileInfo(f).absoluteFilePath()) ? 0 : 1;
+    if (extract) {
+        const QString source = QFileInfo(options.files.value(0)).absoluteFilePath();
+        model.SetExtractSourceProvider([source] { return dvdtools::ExtractSourceChoice{source, {}, {}}; });
+    } else {
+        for (const QString& f : options.files)
+            refused += model.AddFile(QFileInfo(f).absoluteFilePath()) ? 0 : 1;
+    }
     if (options.select)
         model.OnSelchangeFileslist(*options.select - 1);
 
@@ -282,7 +306,12 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
 
     QObject::connect(&model, &CTrovikVideoConverter1Dlg::jobEnded, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    QTimer::singleShot(0, &model, [&] { model.OnButtonConvert(); });
+    QTimer::singleShot(0, &model, [&] {
+        if (extract)
+            model.OnButtonExtract();
+        else
+            model.OnButtonConvert();
+    });
     QCoreApplication::exec();
     interruptPoll.stop();
     WaitForBackgroundTasks(30000);

@@ -1,5 +1,6 @@
 #pragma once
-// The command-line front end: `trovik-cli convert [options] FILE...` drives the same window
+// The command-line front end: `trovik-cli convert [options] FILE...` and
+// `trovik-cli extract SOURCE [options]` drive the same window
 // model as the program's window, answering its messages and questions on the terminal.
 #include "workflow/Prompt.h"
 
@@ -10,7 +11,7 @@
 #include <optional>
 
 struct CliOptions {
-    QString command;             // "convert"
+    QString command;             // "convert", "extract", "dvd-info", "drives"
     std::optional<int> format;   // 0..6
     std::optional<int> quality;  // 0..9
     std::optional<QString> outputFolder;

@@ -434,6 +434,10 @@ JobOutcome CTrovikVideoConverter1Dlg::KeepDiscFilesWithoutDisc(const QStringList
 
 void CTrovikVideoConverter1Dlg::OnButtonStop() {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnButtonStop");
+    if (m_extracting) {
+        StopExtract();
+        return;
+    }
     m_progress.SetCancelled(true);
     WriteLog(L"Cancelling conversion");
     WriteLog(L"ResetCallbacks");

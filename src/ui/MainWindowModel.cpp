@@ -17,14 +17,10 @@ CTrovikVideoConverter1Dlg::CTrovikVideoConverter1Dlg(IPrompt& prompt, const QStr
     hooks.setStatus = [this](const QString& text) { emit statusChanged(text); };
     hooks.setDetail = [this](const QString& text) { emit progressDetailChanged(text); };
     // A conversion run ends when its job's worker has ended (OnConversionTaskEnd), not at
-    // the run's last ping.
+    // the run's last ping; an Extract run when its job has ended (OnExtractEnd), which
+    // deletes the merge file.
     hooks.deleteRippedFile = [] {};
-    hooks.extractEnd = [this] {
-        m_prompt.ShowSuccess(m_lastProducedFile);
-        JobOutcome done;
-        done.createdFiles << m_lastProducedFile;
-        EndJob(done);
-    };
+    hooks.extractEnd = [] {};
     m_progress.SetHooks(std::move(hooks));
     SetConversionHost(this);
 }

@@ -12,6 +12,7 @@
 #include "engine/ConversionHost.h"
 #include "engine/ConversionProgress.h"
 #include "engine/Pinger.h"
+#include "dvdtools/ExtractPlanning.h"
 #include "formats/AppSettings.h"
 #include "formats/OutputFormats.h"
 #include "media/InputFileList.h"
@@ -150,6 +151,21 @@ public:
     OutputFormat* GetCurrentOutputFormat();
     void EnableControls(bool enable);
 
+    // --- Extract command (ExtractHandlers.cpp) ---
+    // Where OnButtonExtract reads from. The window gives the choice of its Extract list
+    // (dvdtools::ChooseExtractSource); without a provider the first optical drive that
+    // holds a DVD-Video disc is used.
+    using ExtractSourceProvider = std::function<dvdtools::ExtractSourceChoice()>;
+    void SetExtractSourceProvider(ExtractSourceProvider provider) { m_extractSource = std::move(provider); }
+    // The free space of the output folder's volume as Extract sees it (tests replace it).
+    void SetExtractVolumeSpace(std::function<dvdtools::VolumeSpace(const QString&)> space) {
+        m_extractVolumeSpace = std::move(space);
+    }
+    // The Extract button: the DVD's main movie into one video file in the output folder, in
+    // the selected file format (AVI for a disc format, which is selected again after).
+    void OnButtonExtract();
+    bool IsExtracting() const { return m_extracting; }
+
     // --- PingReceiver / ConversionHost ---
     int OnPing(int value, Pinger* sender) override;
     void FFMpegFailed() override;
@@ -215,6 +231,10 @@ private:
     bool StartDiscFollowUp(const JobOutcome& conversion, const QStringList& inputs);
     JobOutcome KeepDiscFilesWithoutDisc(const QStringList& created, const QStringList& inputs);
     void ReportConversion(const JobOutcome& outcome);
+    // Extract: the conversion of the merge file, and the end of the job before EndJob.
+    std::unique_ptr<Job> ConvertRippedVideo(const QString& mergeFile, const QString& outputPath);
+    void OnExtractEnd(const JobOutcome& outcome);
+    void StopExtract();
     void ApplyFormatSelection(int format);
     void SaveAndCleanUpForExit();
     void SetPreviewSlider(int position, bool alsoStored = true);
@@ -255,6 +275,12 @@ private:
     std::unique_ptr<Job> m_job;
     std::atomic<ConversionJob*> m_conversion{nullptr}; // read by the worker (FFMpegFailed)
     DiscJobFactory m_discJobFactory;
+
+    // Extract
+    bool m_extracting = false;
+    int m_savedDiscFormat = 0; // a disc format set aside while Extract converts to AVI; 0: none
+    ExtractSourceProvider m_extractSource;
+    std::function<dvdtools::VolumeSpace(const QString&)> m_extractVolumeSpace;
     JobEnd m_lastJobEnd = JobEnd::Done;
 
     // second engine

@@ -1,4 +1,5 @@
 // The command-line front end as a user runs it: a separate process with its own settings.
+#include "support/DvdFixture.h"
 #include "support/TestEnv.h"
 #include "ui/CommandLine.h"
 #include "workflow/SecondEngineSettings.h"
@@ -12,7 +13,9 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
+#include <vector>
 #include <cstdio>
 
 namespace {
@@ -62,7 +65,10 @@ TEST(Cli, UsageErrors) {
                           {{QStringLiteral("convert")}},
                           {{QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("mkv"), QStringLiteral("a.avi")}},
                           {{QStringLiteral("convert"), QStringLiteral("--quality"), QStringLiteral("12"), QStringLiteral("a.avi")}},
-                          {{QStringLiteral("burn"), QStringLiteral("a.avi")}}};
+                          {{QStringLiteral("burn"), QStringLiteral("a.avi")}},
+                          {{QStringLiteral("extract")}},
+                          {{QStringLiteral("extract"), QStringLiteral("a.iso"), QStringLiteral("b.iso")}},
+                          {{QStringLiteral("extract"), QStringLiteral("--format"), QStringLiteral("dvd"), QStringLiteral("a.iso")}}};
     for (const auto& c : cases) {
         const CliRun r = Cli(c.args, home);
         EXPECT_EQ(2, r.exitCode) << c.args.join(' ').toStdString();
@@ -204,4 +210,58 @@ TEST(Cli, MissingSecondEngineFailsTheRun) {
         << text;
     std::fclose(out);
     std::fclose(err);
+}
+
+namespace {
+// The percentages of the status lines that start with `prefix`.
+std::vector<double> Percentages(const QString& out, const QString& prefix) {
+    std::vector<double> values;
+    for (const QString& line : out.split(QLatin1Char('\n')))
+        if (line.startsWith(prefix + QStringLiteral(" Completed: ")) && line.endsWith(QLatin1Char('%')))
+            values.push_back(line.mid(prefix.size() + 12).chopped(1).toDouble());
+    return values;
+}
+
+double VideoSeconds(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                        QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                        QStringLiteral("stream=duration"), QStringLiteral("-of"),
+                                        QStringLiteral("csv=p=0"), path});
+    p.waitForFinished(60000);
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed().toDouble();
+}
+} // namespace
+
+TEST(Cli, ExtractsTheMainTitleOfAnImageOnAFreshAccount) {
+    const auto& large = testenv::LargeDvd();
+    const QString iso = testenv::LargeDvdIso();
+    ASSERT_FALSE(iso.isEmpty());
+    const QString home = testenv::ScratchDir(QStringLiteral("home"));
+    QProcessEnvironment tmp;
+    tmp.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
+    QDir().mkpath(home + QStringLiteral("/tmp"));
+    const CliRun r = Cli({QStringLiteral("extract"), iso, QStringLiteral("--format"), QStringLiteral("avi"),
+                          QStringLiteral("--output-folder"), QStringLiteral("OUT")},
+                         home, tmp);
+    ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
+    const QString made = home + QStringLiteral("/OUT/") + large.label + QStringLiteral(".avi");
+    EXPECT_TRUE(r.out.contains(QLatin1Char('"') + made + QStringLiteral("\" created successfully."))) << r.out.toStdString();
+    EXPECT_NEAR(VideoSeconds(made), large.titleSets[0].chainSeconds[0], 1.0);
+    EXPECT_TRUE(QDir(home + QStringLiteral("/tmp")).isEmpty()) << "the merge file is gone";
+
+    const std::vector<double> merge = Percentages(r.out, QStringLiteral("Merge DVD video files into one file..."));
+    const std::vector<double> convert = Percentages(r.out, QStringLiteral("Converting to AVI..."));
+    ASSERT_GE(merge.size(), 2u) << r.out.toStdString();
+    ASSERT_GE(convert.size(), 2u) << r.out.toStdString();
+    EXPECT_TRUE(std::is_sorted(merge.begin(), merge.end()));
+    EXPECT_TRUE(std::is_sorted(convert.begin(), convert.end()));
+    EXPECT_GT(merge.front(), 0.0);
+    EXPECT_DOUBLE_EQ(merge.back(), 50.0);
+    EXPECT_GT(convert.front(), 50.0);
+    EXPECT_LT(convert.back(), 100.0);
+    EXPECT_GT(convert.back(), 90.0);
+    // The merge comes first, then the conversion.
+    EXPECT_LT(r.out.indexOf(QStringLiteral("Merge DVD video files into one file... Completed: 50.00%")),
+              r.out.indexOf(QStringLiteral("Converting to AVI... Completed:")));
 }

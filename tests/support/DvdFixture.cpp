@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
 #include <functional>
 
 namespace testenv {
@@ -57,7 +58,10 @@ QStringList DvdClipArgs(double seconds, const QString& bitrate) {
 QString AuthorXml(const std::vector<DvdFixtureTitleSet>& sets, const QString& dest) {
     QString xml = QStringLiteral("<dvdauthor dest=\"%1\">\n <vmgm/>\n").arg(dest);
     for (const DvdFixtureTitleSet& ts : sets) {
-        xml += QStringLiteral(" <titleset><titles><video format=\"pal\"/>");
+        xml += QStringLiteral(" <titleset>");
+        if (!ts.menu.isEmpty())
+            xml += QStringLiteral("<menus><video format=\"pal\"/><pgc><vob file=\"%1\"/></pgc></menus>").arg(ts.menu);
+        xml += QStringLiteral("<titles><video format=\"pal\"/>");
         for (const QString& clip : ts.clips)
             xml += QStringLiteral("<pgc><vob file=\"%1\"/></pgc>").arg(clip);
         xml += QStringLiteral("</titles></titleset>\n");
@@ -68,7 +72,8 @@ QString AuthorXml(const std::vector<DvdFixtureTitleSet>& sets, const QString& de
 // Builds the disc in a private folder next to `target` and renames it into place, so several
 // test executables starting at once never see half a fixture.
 bool BuildDisc(const QString& target, std::vector<DvdFixtureTitleSet>& sets, const QString& label, bool withIso,
-               const std::function<bool(const QString& work, QString& output)>& makeClips) {
+               const std::function<bool(const QString& work, QString& output)>& makeClips,
+               const std::function<bool(const QString& work, QString& output)>& afterAuthoring = {}) {
     if (QFileInfo::exists(target) && !QFileInfo::exists(target + QStringLiteral("/done")))
         QDir(target).removeRecursively(); // the remains of an interrupted older build
     const QString work = target + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
@@ -81,6 +86,8 @@ bool BuildDisc(const QString& target, std::vector<DvdFixtureTitleSet>& sets, con
         xml.close();
     }
     ok = ok && Run(QStringLiteral("dvdauthor"), {QStringLiteral("-x"), QStringLiteral("disc.xml")}, work, output);
+    if (ok && afterAuthoring)
+        ok = afterAuthoring(work, output);
     if (ok && withIso)
         ok = Run(QStringLiteral("genisoimage"),
                  {QStringLiteral("-quiet"), QStringLiteral("-dvd-video"), QStringLiteral("-V"), label,
@@ -114,14 +121,57 @@ DvdFixture Finish(const QString& target, std::vector<DvdFixtureTitleSet> sets, c
     return f;
 }
 
+// `name`: the clip `base` repeated by stream copy until it is at least `mebibytes` MiB.
+bool LoopClip(const QString& work, const QString& base, const QString& name, qint64 mebibytes, QString& output) {
+    const qint64 size = QFileInfo(work + QLatin1Char('/') + base).size();
+    const qint64 loops = size > 0 ? (mebibytes << 20) / size + 1 : 1;
+    return Run(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                QStringLiteral("-y"), QStringLiteral("-stream_loop"), QString::number(loops), QStringLiteral("-i"),
+                base, QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("dvd"), name},
+               work, output);
+}
+
+// Cuts `vob` (VTS_nn_1.VOB) into `parts` files of nearly equal size, at block (2,048-byte)
+// boundaries: the first keeps its name, the others are VTS_nn_2.VOB, VTS_nn_3.VOB, ...
+bool SplitTitleVob(const QString& vob, int parts, QString& output) {
+    QFile in(vob);
+    if (!in.open(QIODevice::ReadOnly)) {
+        output = QStringLiteral("cannot read ") + vob;
+        return false;
+    }
+    const qint64 size = in.size();
+    const qint64 partBytes = (size / parts / 2048 + 1) * 2048;
+    const QString stem = vob.left(vob.size() - 5); // ".../VTS_01_"
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    int part = 2;
+    for (qint64 at = partBytes; at < size; at += partBytes, ++part) {
+        QFile out(stem + QString::number(part) + QStringLiteral(".VOB"));
+        if (!in.seek(at) || !out.open(QIODevice::WriteOnly)) {
+            output = QStringLiteral("cannot write ") + out.fileName();
+            return false;
+        }
+        for (qint64 left = std::min(partBytes, size - at); left > 0;) {
+            const qint64 n = in.read(buffer.data(), std::min<qint64>(left, buffer.size()));
+            if (n <= 0 || out.write(buffer.constData(), n) != n) {
+                output = QStringLiteral("cannot copy into ") + out.fileName();
+                return false;
+            }
+            left -= n;
+        }
+    }
+    in.close();
+    return QFile(vob).resize(partBytes);
+}
+
 } // namespace
 
 const DvdFixture& SmallDvd() {
     static const DvdFixture fixture = [] {
         const QString label = QStringLiteral("TROVIK_TEST");
         std::vector<DvdFixtureTitleSet> sets = {
-            {1, {3.0}, 0, {QStringLiteral("VTS_01_1.VOB")}, {QStringLiteral("ts1.mpg")}},
-            {2, {2.0, 4.0}, 1, {QStringLiteral("VTS_02_1.VOB")}, {QStringLiteral("ts2a.mpg"), QStringLiteral("ts2b.mpg")}},
+            {1, {3.0}, 0, {QStringLiteral("VTS_01_1.VOB")}, {QStringLiteral("ts1.mpg")}, {}},
+            {2, {2.0, 4.0}, 1, {QStringLiteral("VTS_02_1.VOB")}, {QStringLiteral("ts2a.mpg"), QStringLiteral("ts2b.mpg")}, {}},
         };
         const QString target = MediaFolder() + QStringLiteral("/dvd-small-v1");
         if (!QFileInfo::exists(target + QStringLiteral("/done"))) {
@@ -150,8 +200,8 @@ const DvdFixture& LargeDvd() {
     static const DvdFixture fixture = [] {
         const QString label = QStringLiteral("TROVIK_LARGE");
         std::vector<DvdFixtureTitleSet> sets = {
-            {1, {0.0}, 0, {QStringLiteral("VTS_01_1.VOB")}, {QStringLiteral("main.mpg")}},
-            {2, {2.0}, 0, {QStringLiteral("VTS_02_1.VOB")}, {QStringLiteral("extra.mpg")}},
+            {1, {0.0}, 0, {QStringLiteral("VTS_01_1.VOB")}, {QStringLiteral("main.mpg")}, {}},
+            {2, {2.0}, 0, {QStringLiteral("VTS_02_1.VOB")}, {QStringLiteral("extra.mpg")}, {}},
         };
         const QString target = MediaFolder() + QStringLiteral("/dvd-large-v1");
         if (!QFileInfo::exists(target + QStringLiteral("/done"))) {
@@ -186,6 +236,77 @@ const DvdFixture& LargeDvd() {
     if (!fixture.Ok())
         ADD_FAILURE() << "the large DVD fixture is not available";
     return fixture;
+}
+
+const DvdFixture& ExtractDvd() {
+    static const DvdFixture fixture = [] {
+        const QString label = QStringLiteral("TROVIK_EXTRACT");
+        std::vector<DvdFixtureTitleSet> sets = {
+            {1, {0.0}, 0, {QStringLiteral("VTS_01_1.VOB"), QStringLiteral("VTS_01_2.VOB"), QStringLiteral("VTS_01_3.VOB")},
+             {QStringLiteral("main.mpg")}, QStringLiteral("menu.mpg")},
+            {2, {0.0}, 0, {QStringLiteral("VTS_02_1.VOB")}, {QStringLiteral("second.mpg")}, {}},
+        };
+        const QString target = MediaFolder() + QStringLiteral("/dvd-extract-v1");
+        if (!QFileInfo::exists(target + QStringLiteral("/done"))) {
+            auto clips = [&](const QString& work, QString& output) {
+                const QStringList quiet{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                        QStringLiteral("error"), QStringLiteral("-y")};
+                if (!Run(QStringLiteral("ffmpeg"), quiet + DvdClipArgs(4, QStringLiteral("8000k")) << QStringLiteral("base.mpg"),
+                         work, output) ||
+                    !Run(QStringLiteral("ffmpeg"), quiet + DvdClipArgs(1, QStringLiteral("1500k")) << QStringLiteral("menu.mpg"),
+                         work, output))
+                    return false;
+                // Three parts of more than 100 MiB each.
+                const bool ok = LoopClip(work, QStringLiteral("base.mpg"), QStringLiteral("main.mpg"), 320, output) &&
+                                LoopClip(work, QStringLiteral("base.mpg"), QStringLiteral("second.mpg"), 105, output);
+                QFile::remove(work + QStringLiteral("/base.mpg"));
+                return ok;
+            };
+            auto split = [&](const QString& work, QString& output) {
+                QFile::remove(work + QStringLiteral("/main.mpg"));
+                QFile::remove(work + QStringLiteral("/second.mpg"));
+                return SplitTitleVob(work + QLatin1Char('/') + label + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB"),
+                                     3, output);
+            };
+            if (!BuildDisc(target, sets, label, false, clips, split))
+                return DvdFixture();
+        }
+        return Finish(target, sets, label, false);
+    }();
+    if (!fixture.Ok())
+        ADD_FAILURE() << "the Extract DVD fixture is not available";
+    return fixture;
+}
+
+QString LargeDvdIso() {
+    static const QString iso = [] {
+        const DvdFixture& large = LargeDvd();
+        if (!large.Ok())
+            return QString();
+        const QString target = MediaFolder() + QStringLiteral("/dvd-large-iso-v1");
+        const QString path = target + QStringLiteral("/disc.iso");
+        if (QFileInfo::exists(target + QStringLiteral("/done")))
+            return path;
+        QDir(target).removeRecursively();
+        const QString work = target + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        QDir().mkpath(work);
+        QString output;
+        const bool ok = Run(QStringLiteral("genisoimage"),
+                            {QStringLiteral("-quiet"), QStringLiteral("-dvd-video"), QStringLiteral("-V"), large.label,
+                             QStringLiteral("-o"), work + QStringLiteral("/disc.iso"), large.folder},
+                            work, output);
+        QFile done(work + QStringLiteral("/done"));
+        if (!ok || !done.open(QIODevice::WriteOnly)) {
+            ADD_FAILURE() << "cannot make the large DVD image: " << output.toStdString();
+            QDir(work).removeRecursively();
+            return QString();
+        }
+        done.close();
+        if (!QDir().rename(work, target))
+            QDir(work).removeRecursively(); // another test executable finished first
+        return path;
+    }();
+    return iso;
 }
 
 QString CopyDvdFolder(const DvdFixture& fixture) {

@@ -19,6 +19,7 @@ struct DvdFixtureTitleSet {
     int longestChain = 0;             // index of the longest one
     QStringList vobs;                 // title VOB file names, in order
     QStringList clips;                // the MPEG clips authored into it, one per chain
+    QString menu;                     // a clip authored as the title set's menu (VTS_nn_0.VOB)
 };
 
 struct DvdFixture {
@@ -38,6 +39,17 @@ const DvdFixture& SmallDvd();
 // encoded clip, so it takes seconds), and a small title set 2 of 2 s. Folder only, no ISO.
 // Title set 1's clip is its VOB file itself, and its chain length what ffprobe says of it.
 const DvdFixture& LargeDvd();
+
+// A disc for the Extract command, label "TROVIK_EXTRACT", folder only, all made by stream
+// copy of one short encoded clip:
+//   title set 1: a small menu (VTS_01_0.VOB) and one title whose data is cut into three VOB
+//     files of more than 100 MiB each (VTS_01_1..3.VOB), at block boundaries, the way a
+//     disc's title files are cut
+//   title set 2: one title VOB file of more than 100 MiB (VTS_02_1.VOB)
+const DvdFixture& ExtractDvd();
+
+// LargeDvd's folder as an ISO image (label TROVIK_LARGE), made once with genisoimage.
+QString LargeDvdIso();
 
 // Copies `fixture`'s folder (VIDEO_TS and all) into a new scratch folder, for tests that
 // change files. Returns the folder that holds the copied VIDEO_TS.

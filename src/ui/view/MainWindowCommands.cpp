@@ -147,10 +147,9 @@ void CMainWindow::OnButtonClone() {
 }
 
 void CMainWindow::OnButtonExtract() {
-    WriteLog(L"CTrovikVideoConverter1Dlg::OnButtonExtract");
-    m_model.Prompt().ShowMessage(
-        QStringLiteral("Extracting DVD titles is not available in this version yet."),
-        MessageCaption::Information(), MessageIcon::Information);
+    // The model reads the first drive holding a DVD-Video disc until the window gives it the
+    // choice of its Extract list (SetExtractSourceProvider).
+    m_model.OnButtonExtract();
 }
 
 // ---------------------------------------------------------------- closing

@@ -151,11 +151,16 @@ TEST(MainWindow, PreviewButtonsActOnlyOnTheConvertTabAndDvdToolsSaySoForNow) {
     w.window->Controls().files->SetSelection(0); // as a click on the row
     EXPECT_EQ(w.model.Files().Selection(), 0);
 
+    // Extract runs the model's command; on a machine without a DVD drive it says so.
+    w.model.SetExtractSourceProvider([] {
+        return dvdtools::ExtractSourceChoice{{}, QStringLiteral("There is no DVD drive on your computer."), {}};
+    });
     const struct {
         int selector, action;
         const char* message;
-    } tools[] = {{TabClone, Clone, "Copying DVDs is not available in this version yet."},
-                 {TabExtract, Extract, "Extracting DVD titles is not available in this version yet."}};
+        QString caption;
+    } tools[] = {{TabClone, Clone, "Copying DVDs is not available in this version yet.", QStringLiteral("Information")},
+                 {TabExtract, Extract, "There is no DVD drive on your computer.", QStringLiteral("Message")}};
     for (const auto& t : tools) {
         w.Click(t.selector);
         EXPECT_EQ(w.window->CurrentTab(), w.model.CurrentTab());
@@ -170,7 +175,7 @@ TEST(MainWindow, PreviewButtonsActOnlyOnTheConvertTabAndDvdToolsSaySoForNow) {
         w.Click(t.action);
         ASSERT_EQ(w.prompt.messages.size(), 1u);
         EXPECT_EQ(w.prompt.messages[0].text, QLatin1String(t.message));
-        EXPECT_EQ(w.prompt.messages[0].caption, QStringLiteral("Information"));
+        EXPECT_EQ(w.prompt.messages[0].caption, t.caption);
         EXPECT_TRUE(w.model.ControlsEnabled());
     }
 

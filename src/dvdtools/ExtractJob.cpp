@@ -1,0 +1,223 @@
+#include "dvdtools/ExtractJob.h"
+
+#include "dvdtools/ExtractPlanning.h"
+#include "engine/StopFlag.h"
+#include "shell/Log.h"
+#include "shell/TempFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace dvdtools {
+namespace {
+
+const QString kMergeStatus = QStringLiteral("Merge DVD video files into one file...");
+const QString kMergeProblem =
+    QStringLiteral("Problem while converting DVD files to a single output video. Please try again.");
+
+// Creates the merge file new and empty, readable by this user only; never through a link
+// or over an existing entry. -1 when it cannot be made.
+int CreateMergeFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+} // namespace
+
+ExtractJob::ExtractJob(IJobHost& host, ExtractPlan plan, ExtractConversionFactory convert, QObject* parent)
+    : Job(host, parent), m_plan(std::move(plan)), m_convert(std::move(convert)) {}
+
+ExtractJob::~ExtractJob() {
+    m_cancelled = true;
+    JoinMerge();
+    m_conversion.reset();
+    DeleteMergeFile();
+}
+
+void ExtractJob::Start() {
+    WriteLog(L"ExtractJob::Start(%s)", m_plan.source);
+    m_cancelled = false;
+
+    WriteLog(L"check if space available");
+    const VolumeSpace volume = m_plan.volumeSpace ? m_plan.volumeSpace(m_plan.outputFolder)
+                                                  : VolumeSpaceOf(m_plan.outputFolder);
+    if (const QString message = ExtractSpaceMessage(volume); !message.isEmpty()) {
+        Refuse(message, QStringLiteral("Not enough space on %1").arg(volume.root));
+        return;
+    }
+
+    WriteLog(L"get VOB files of the main video");
+    Host().SetJobStatus(QStringLiteral("Recognize DVD video files..."));
+    QString error;
+    const std::unique_ptr<DvdSource> source = DvdSource::Open(m_plan.source, error);
+    if (!source) {
+        Refuse(QStringLiteral("DVD is corrupted or not inserted.\n\n") + error,
+               QStringLiteral("No DVD or files on DVD are not in DVD format"));
+        return;
+    }
+    m_label = source->Label();
+    m_files = SelectMainDVDVideoFiles(*source);
+    if (m_files.IsEmpty()) {
+        Refuse(QStringLiteral("No video file of the main movie (more than 100 MB) was found on this DVD."),
+               QStringLiteral("No VOB file over 100 MiB"));
+        return;
+    }
+    for (int titleSet : m_files.TitleSets()) {
+        if (source->TitleSetScrambled(titleSet)) {
+            Refuse(EncryptedDiscMessage(), QStringLiteral("Title set %1 is encrypted").arg(titleSet));
+            return;
+        }
+    }
+
+    Host().SetJobStatus(kMergeStatus);
+    Host().SetJobProgress(0);
+    m_mergePath = MakeTempFileName();
+    const int fd = CreateMergeFile(m_mergePath);
+    if (fd < 0) {
+        const QString reason = GetSystemErrorText(errno);
+        WriteLog(L"can't create temp merge file");
+        Refuse(kMergeProblem, reason);
+        return;
+    }
+    m_mergeFileOurs = true;
+    MergeRequest request;
+    request.source = m_plan.source;
+    request.files = m_files;
+    request.mergePath = m_mergePath;
+    request.mergeFd = fd;
+    QPointer<ExtractJob> self(this);
+    m_merge = MergeAndConvertDVDFiles(std::move(request), *this, [self](const MergeResult& result) {
+        // Posted to the job's thread; dropped when the job is gone.
+        QMetaObject::invokeMethod(
+            self.data(), [self, result] { if (self) self->OnMergeEnded(result); }, Qt::QueuedConnection);
+    });
+}
+
+void ExtractJob::Cancel() {
+    WriteLog(L"ExtractJob::Cancel");
+    m_cancelled = true;
+    if (m_conversion)
+        m_conversion->Cancel();
+}
+
+bool ExtractJob::MergeStopRequested() { return m_cancelled.load() || StopFlag::Instance().Read(); }
+
+void ExtractJob::OnMergeProgress(double percent) {
+    QPointer<ExtractJob> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, percent] {
+            if (!self || self->m_cancelled || self->m_finished || self->m_conversion)
+                return;
+            self->Host().SetJobProgress(percent);
+            self->Host().SetJobStatus(logfmt::Format(L"%s Completed: %0.2lf%%", kMergeStatus, percent));
+        },
+        Qt::QueuedConnection);
+}
+
+void ExtractJob::OnMergeEnded(const MergeResult& result) {
+    JoinMerge();
+    if (m_finished)
+        return;
+    if (m_cancelled || StopFlag::Instance().Read() || result.end == MergeResult::End::Stopped) {
+        JobOutcome stopped;
+        stopped.end = JobEnd::Stopped;
+        Finish(stopped);
+        return;
+    }
+    if (result.end == MergeResult::End::Failed) {
+        JobOutcome failed;
+        failed.end = JobEnd::Failed;
+        failed.message = result.error;
+        Finish(failed);
+        return;
+    }
+    ConvertRippedVideo();
+}
+
+void ExtractJob::ConvertRippedVideo() {
+    WriteLog(L"ExtractJob::ConvertRippedVideo");
+    QDir().mkpath(m_plan.outputFolder);
+    m_outputPath = ExtractOutputPath(m_plan.outputFolder, m_label, m_plan.format);
+    m_outputExistedBefore = QFileInfo::exists(m_outputPath);
+    std::unique_ptr<Job> conversion = m_convert ? m_convert(Host(), m_mergePath, m_outputPath) : nullptr;
+    if (!conversion) {
+        JobOutcome failed;
+        failed.end = JobEnd::Failed;
+        failed.message = kMergeProblem;
+        Finish(failed);
+        return;
+    }
+    m_conversion = std::move(conversion);
+    Job* running = m_conversion.get();
+    connect(running, &Job::finished, this, [this, running](const JobOutcome& outcome) {
+        if (m_conversion.get() == running)
+            OnConversionEnded(outcome);
+    });
+    emit conversionStarting(m_mergePath, m_outputPath);
+    WriteLog(L"Start NewBackgroundTaskThread");
+    running->Start();
+}
+
+void ExtractJob::OnConversionEnded(const JobOutcome& outcome) {
+    if (m_finished)
+        return;
+    if (m_conversion)
+        m_conversion.release()->deleteLater(); // it is inside its finished signal
+    JobOutcome ended = outcome;
+    if (m_cancelled && ended.end == JobEnd::Done)
+        ended.end = JobEnd::Stopped;
+    // A stopped conversion must not leave a cut file under the movie's name.
+    if (ended.end == JobEnd::Stopped && !m_outputExistedBefore && !ended.createdFiles.contains(m_outputPath) &&
+        QFileInfo::exists(m_outputPath)) {
+        WriteLog(L"Delete File: %s", m_outputPath);
+        QFile::remove(m_outputPath);
+    }
+    Finish(ended);
+}
+
+void ExtractJob::Refuse(const QString& message, const QString& logText) {
+    WriteLog(L"%s", logText);
+    Host().SetJobStatus(QStringLiteral("Ready"));
+    JobOutcome refused;
+    refused.end = JobEnd::Refused;
+    refused.message = message;
+    Finish(refused);
+}
+
+void ExtractJob::Finish(JobOutcome outcome) {
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (m_mergeFileOurs) {
+        WriteLog(L"delete ripped DVD files");
+        Host().SetJobStatus(QStringLiteral("Clear temporary files..."));
+        DeleteMergeFile();
+        if (outcome.end != JobEnd::Done)
+            Host().SetJobStatus(QStringLiteral("Ready"));
+    }
+    emit finished(outcome);
+}
+
+void ExtractJob::DeleteMergeFile() {
+    if (!m_mergeFileOurs)
+        return;
+    m_mergeFileOurs = false;
+    if (QFileInfo(m_mergePath).isFile() && !QFile::remove(m_mergePath))
+        WriteLog(L"Cannot delete %s", m_mergePath);
+}
+
+void ExtractJob::JoinMerge() {
+    if (m_merge.joinable())
+        m_merge.join();
+}
+
+} // namespace dvdtools

@@ -1,0 +1,90 @@
+#include "dvdtools/ExtractPlanning.h"
+
+#include "engine/ConvertFileTask.h"
+#include "shell/Log.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace dvdtools {
+
+VolumeSpace VolumeSpaceOf(const QString& folder) {
+    QFileInfo info(QFileInfo(folder).absoluteFilePath());
+    while (!info.exists() && !info.isRoot()) {
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath())
+            break;
+        info = QFileInfo(parent);
+    }
+    QStorageInfo storage(info.absoluteFilePath());
+    VolumeSpace volume;
+    if (!storage.isValid())
+        return volume;
+    storage.refresh();
+    volume.root = storage.rootPath();
+    volume.available = storage.bytesAvailable();
+    return volume;
+}
+
+QString ExtractSpaceMessage(const VolumeSpace& volume) {
+    if (volume.available < 0 || volume.available / (1024LL * 1024 * 1024) >= kExtractFreeGiB)
+        return {};
+    return QStringLiteral("Not enough space! Please free 12 GB on your %1 drive and then restart the conversion.")
+        .arg(volume.root);
+}
+
+QString ExtractExtension(int format) {
+    static const char* const kExtensions[] = {".avi", ".mpg", ".wmv", ".rm"};
+    return QLatin1String(kExtensions[format >= 0 && format < 4 ? format : 0]);
+}
+
+QString ExtractFileStem(const QString& label) {
+    QString stem = label.trimmed();
+    for (QChar& c : stem)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char('_');
+    if (stem.isEmpty() || stem == QLatin1String(".") || stem == QLatin1String(".."))
+        stem = QStringLiteral("DVD");
+    return stem;
+}
+
+QString ExtractOutputPath(const QString& folder, const QString& label, int format) {
+    QString base = folder;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    const QString stem = base + ExtractFileStem(label);
+    QString name = stem;
+    for (int n = 1; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = QStringLiteral("%1(%2)").arg(stem).arg(n);
+    return MakeUniqueOutputPath(name + ExtractExtension(format));
+}
+
+ExtractSourceChoice ChooseExtractSource(const DriveList& extractList, const std::function<DvdDriveLookup()>& lookup) {
+    ExtractSourceChoice choice;
+    const QString corrupted = QStringLiteral("DVD is corrupted or not inserted.");
+    if (const DriveEntry* entry = extractList.Selected()) {
+        if (entry->dvdVideo && !entry->drive.isEmpty()) {
+            choice.source = entry->drive;
+        } else {
+            choice.message = corrupted;
+            choice.logText = QStringLiteral("No DVD or files on DVD are not in DVD format");
+        }
+        return choice;
+    }
+    const DvdDriveLookup found = lookup ? lookup() : DvdDriveLookup();
+    switch (found.result) {
+    case DvdDriveLookup::Found: choice.source = found.device; break;
+    case DvdDriveLookup::NoDvdVideo:
+        choice.message = corrupted;
+        choice.logText = QStringLiteral("No DVD or files on DVD are not in DVD format");
+        break;
+    case DvdDriveLookup::NoDrive:
+        choice.message = QStringLiteral("There is no DVD drive on your computer.");
+        choice.logText = QStringLiteral("No DVD Drive");
+        break;
+    }
+    return choice;
+}
+
+} // namespace dvdtools

@@ -1,0 +1,427 @@
+#include "dvdtools/ExtractJob.h"
+#include "dvdtools/ExtractMerge.h"
+#include "dvdtools/ExtractPlanning.h"
+#include "dvdtools/ExtractSelection.h"
+#include "support/DvdFixture.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <fcntl.h>
+
+#include <optional>
+
+using namespace dvdtools;
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+constexpr qint64 kGiB = 1024 * kMiB;
+
+// Checksum of the files, one after the other, as if they were one file.
+QByteArray Sha1Of(const QStringList& paths) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString& path : paths) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_TRUE(hash.addData(&f));
+    }
+    return hash.result();
+}
+
+QStringList TempMergeFiles() {
+    return QDir(QDir::tempPath()).entryList({QStringLiteral("__????????__")}, QDir::Files | QDir::Hidden);
+}
+
+struct SilentPrompt : IPrompt {
+    void ShowMessage(const QString&, const QString&, MessageIcon) override {}
+    PromptAnswer Ask(const QString&, const QString&, MessageIcon, PromptButtons, PromptAnswer preferred) override {
+        return preferred;
+    }
+    void ShowSuccess(const QString&) override {}
+};
+
+struct RecordingHost : IJobHost {
+    SilentPrompt prompt;
+    QStringList statuses;
+    std::vector<double> progress;
+    std::function<void(double)> onProgress;
+    IPrompt& Prompt() override { return prompt; }
+    void SetJobStatus(const QString& text) override { statuses << text; }
+    void SetJobProgress(double percent) override {
+        progress.push_back(percent);
+        if (onProgress)
+            onProgress(percent);
+    }
+    void ProcessEvents() override {}
+};
+
+// A conversion that only looks at the merge file and ends at once with `end`.
+class FakeConversion : public Job {
+public:
+    FakeConversion(IJobHost& host, JobEnd end) : Job(host), m_end(end) {}
+    void Start() override {
+        QTimer::singleShot(0, this, [this] {
+            JobOutcome outcome;
+            outcome.end = m_end;
+            emit finished(outcome);
+        });
+    }
+    void Cancel() override {}
+
+private:
+    JobEnd m_end;
+};
+
+struct Conversion {
+    int calls = 0;
+    QString mergeFile;
+    QString outputPath;
+    QByteArray mergeSha1;
+    qint64 mergeSize = -1;
+};
+
+ExtractConversionFactory FakeFactory(Conversion& seen, JobEnd end = JobEnd::Done) {
+    return [&seen, end](IJobHost& host, const QString& mergeFile, const QString& outputPath) {
+        ++seen.calls;
+        seen.mergeFile = mergeFile;
+        seen.outputPath = outputPath;
+        seen.mergeSize = QFileInfo(mergeFile).size();
+        seen.mergeSha1 = Sha1Of({mergeFile});
+        return std::unique_ptr<Job>(new FakeConversion(host, end));
+    };
+}
+
+VolumeSpace Roomy(const QString&) { return {QStringLiteral("/"), 100 * kGiB}; }
+
+std::optional<JobOutcome> RunToEnd(ExtractJob& job, int timeoutMs = 120000) {
+    std::optional<JobOutcome> outcome;
+    QEventLoop loop;
+    QObject::connect(&job, &Job::finished, &loop, [&](const JobOutcome& o) {
+        outcome = o;
+        loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(0, &job, [&] { job.Start(); });
+    loop.exec();
+    return outcome;
+}
+
+QStringList Names(const AllMainDVDVideoFiles& files) {
+    QStringList names;
+    for (const MainDVDVideoFile& f : files.Files())
+        names << f.file.name;
+    return names;
+}
+
+} // namespace
+
+TEST(ExtractSelection, PartNumbersAndSizes) {
+    const struct {
+        const char* name;
+        int number;
+    } names[] = {{"VTS_01_3.VOB", 3}, {"VTS_02_0.VOB", 0}, {"VIDEO_TS.VOB", 0}, {"vts_01_9.vob", 9}, {"1.VOB", 1}, {".VOB", 0},
+                 {"X", 0}};
+    for (const auto& c : names)
+        EXPECT_EQ(PartNumberOfName(QString::fromLatin1(c.name)), c.number) << c.name;
+
+    // More than 100 whole MiB: 101 MiB counts, 101 MiB less one byte does not.
+    EXPECT_FALSE(IsMainVideoSize(100 * kMiB));
+    EXPECT_FALSE(IsMainVideoSize(101 * kMiB - 1));
+    EXPECT_TRUE(IsMainVideoSize(101 * kMiB));
+}
+
+TEST(ExtractSelection, SortOrdersByNumberKeepingTheOrderOfEqualOnes) {
+    AllMainDVDVideoFiles list;
+    for (const char* name : {"VTS_01_3.VOB", "VTS_01_1.VOB", "VTS_02_1.VOB", "VTS_01_2.VOB", "VTS_03_1.VOB"}) {
+        VideoTsFile f;
+        f.name = QString::fromLatin1(name);
+        list.Add({f, PartNumberOfName(f.name)});
+    }
+    list.Sort();
+    EXPECT_EQ(Names(list), (QStringList{"VTS_01_1.VOB", "VTS_02_1.VOB", "VTS_03_1.VOB", "VTS_01_2.VOB", "VTS_01_3.VOB"}));
+}
+
+TEST(ExtractSelection, BigTitleFilesOfEveryTitleSetInNumberOrderWithoutTheMenu) {
+    const auto& fx = testenv::ExtractDvd();
+    ASSERT_TRUE(fx.Ok());
+    QString error;
+    const auto source = DvdSource::Open(fx.folder, error);
+    ASSERT_TRUE(source) << error.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(fx.VideoTs() + QStringLiteral("/VTS_01_0.VOB")));
+    const AllMainDVDVideoFiles list = SelectMainDVDVideoFiles(*source);
+    EXPECT_EQ(Names(list), (QStringList{"VTS_01_1.VOB", "VTS_02_1.VOB", "VTS_01_2.VOB", "VTS_01_3.VOB"}));
+    EXPECT_EQ(list.TitleSets(), (std::vector<int>{1, 2}));
+}
+
+TEST(ExtractMerge, ProgressFormulaAndThrottle) {
+    const std::int64_t s = 1000;
+    const struct {
+        int index, count;
+        std::int64_t done;
+        double expected;
+    } cases[] = {{0, 3, 0, 0.0}, {0, 3, s, 100.0 / 6}, {1, 3, s / 2, 25.0}, {2, 3, s, 50.0}, {0, 1, s / 4, 12.5}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(MergeProgress(c.index, c.count, c.done, s), c.expected, 1e-9) << c.index << " " << c.done;
+    EXPECT_EQ(MergeProgress(0, 2, 0, 0), 0.0); // an empty file
+
+    ProgressThrottle throttle;
+    EXPECT_FALSE(throttle.Accept(0.01));
+    EXPECT_TRUE(throttle.Accept(0.011));
+    EXPECT_FALSE(throttle.Accept(0.02));
+    EXPECT_TRUE(throttle.Accept(0.022));
+    EXPECT_FALSE(throttle.Accept(0.0));
+}
+
+namespace {
+struct CountingListener : MergeListener {
+    std::vector<double> shown;
+    bool MergeStopRequested() override { return false; }
+    void OnMergeProgress(double p) override { shown.push_back(p); }
+};
+
+QByteArray MergeToSha1(const QString& source, const AllMainDVDVideoFiles& files, CountingListener& listener,
+                       MergeResult& result, bool plainCopy = true) {
+    const QString path = testenv::ScratchDir(QStringLiteral("merge")) + QStringLiteral("/merged");
+    MergeRequest request;
+    request.source = source;
+    request.files = files;
+    request.mergePath = path;
+    request.plainCopy = plainCopy;
+    request.mergeFd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    EXPECT_GE(request.mergeFd, 0);
+    result = MergeInFirstFileThread(request, listener);
+    EXPECT_EQ(request.mergeFd, -1);
+    const QByteArray sha = Sha1Of({path});
+    QFile::remove(path);
+    return sha;
+}
+} // namespace
+
+TEST(ExtractMerge, TheMergeFileIsTheTitleFilesInTheirOrder) {
+    const auto& fx = testenv::ExtractDvd();
+    ASSERT_TRUE(fx.Ok());
+    QString error;
+    const auto source = DvdSource::Open(fx.folder, error);
+    ASSERT_TRUE(source) << error.toStdString();
+    const AllMainDVDVideoFiles all = SelectMainDVDVideoFiles(*source);
+    AllMainDVDVideoFiles titleOne;
+    for (const MainDVDVideoFile& f : all.Files())
+        if (f.file.titleSet == 1)
+            titleOne.Add(f);
+    ASSERT_EQ(Names(titleOne), (QStringList{"VTS_01_1.VOB", "VTS_01_2.VOB", "VTS_01_3.VOB"}));
+
+    const QString v = fx.VideoTs() + QLatin1Char('/');
+    const QByteArray expected = Sha1Of({v + "VTS_01_1.VOB", v + "VTS_01_2.VOB", v + "VTS_01_3.VOB"});
+    for (const bool plainCopy : {true, false}) { // copied by the kernel, or read as from a drive
+        CountingListener listener;
+        MergeResult result;
+        const QByteArray merged = MergeToSha1(fx.folder, titleOne, listener, result, plainCopy);
+        ASSERT_EQ(result.end, MergeResult::End::Done) << result.error.toStdString();
+        EXPECT_EQ(merged, expected) << plainCopy;
+        EXPECT_EQ(result.bytes, titleOne.TotalBytes());
+        // The progress rises to 50 in steps of more than 0.01.
+        ASSERT_FALSE(listener.shown.empty());
+        for (size_t i = 1; i < listener.shown.size(); ++i)
+            EXPECT_GT(listener.shown[i] - listener.shown[i - 1], 0.01);
+        EXPECT_DOUBLE_EQ(listener.shown.back(), 50.0);
+    }
+}
+
+TEST(ExtractMerge, AnImageIsReadWithoutMounting) {
+    const auto& fx = testenv::LargeDvd();
+    const QString iso = testenv::LargeDvdIso();
+    ASSERT_FALSE(iso.isEmpty());
+    QString error;
+    const auto source = DvdSource::Open(iso, error);
+    ASSERT_TRUE(source) << error.toStdString();
+    EXPECT_EQ(source->Label(), fx.label);
+    const AllMainDVDVideoFiles list = SelectMainDVDVideoFiles(*source);
+    ASSERT_EQ(Names(list), QStringList{"VTS_01_1.VOB"});
+    CountingListener listener;
+    MergeResult result;
+    EXPECT_EQ(MergeToSha1(iso, list, listener, result), Sha1Of({fx.VideoTs() + QStringLiteral("/VTS_01_1.VOB")}));
+    EXPECT_EQ(result.end, MergeResult::End::Done);
+}
+
+TEST(ExtractJob, MergesEveryBigFileThenHandsTheMergeFileToTheConversion) {
+    const auto& fx = testenv::ExtractDvd();
+    ASSERT_TRUE(fx.Ok());
+    RecordingHost host;
+    Conversion seen;
+    const QString out = testenv::ScratchDir(QStringLiteral("out"));
+    ExtractJob job(host, {fx.folder, out, 0, Roomy}, FakeFactory(seen));
+    const auto outcome = RunToEnd(job);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->end, JobEnd::Done) << outcome->message.toStdString();
+    ASSERT_EQ(seen.calls, 1);
+    const QString v = fx.VideoTs() + QLatin1Char('/');
+    EXPECT_EQ(seen.mergeSha1,
+              Sha1Of({v + "VTS_01_1.VOB", v + "VTS_02_1.VOB", v + "VTS_01_2.VOB", v + "VTS_01_3.VOB"}));
+    EXPECT_EQ(seen.outputPath, out + QStringLiteral("/TROVIK_EXTRACT.avi"));
+    EXPECT_FALSE(QFileInfo::exists(seen.mergeFile)) << "the merge file is deleted at the end";
+    EXPECT_TRUE(seen.mergeFile.startsWith(QDir::tempPath()));
+
+    EXPECT_EQ(host.statuses.value(0), QStringLiteral("Recognize DVD video files..."));
+    EXPECT_TRUE(host.statuses.contains(QStringLiteral("Merge DVD video files into one file...")));
+    EXPECT_TRUE(host.statuses.contains(QStringLiteral("Merge DVD video files into one file... Completed: 50.00%")));
+    EXPECT_EQ(host.statuses.last(), QStringLiteral("Clear temporary files..."));
+    for (size_t i = 1; i < host.progress.size(); ++i)
+        EXPECT_GE(host.progress[i], host.progress[i - 1]);
+    EXPECT_DOUBLE_EQ(host.progress.back(), 50.0);
+}
+
+TEST(ExtractJob, StopWhileMergingStartsNoConversionAndDeletesTheMergeFile) {
+    const auto& fx = testenv::ExtractDvd();
+    ASSERT_TRUE(fx.Ok());
+    RecordingHost host;
+    Conversion seen;
+    ExtractJob job(host, {fx.folder, testenv::ScratchDir(QStringLiteral("out")), 0, Roomy}, FakeFactory(seen));
+    QString mergePath;
+    host.onProgress = [&](double p) {
+        if (p > 5 && mergePath.isEmpty()) {
+            mergePath = job.MergePath();
+            EXPECT_TRUE(QFileInfo::exists(mergePath));
+            job.Cancel();
+        }
+    };
+    const auto outcome = RunToEnd(job);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->end, JobEnd::Stopped);
+    EXPECT_EQ(seen.calls, 0);
+    ASSERT_FALSE(mergePath.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(mergePath));
+    EXPECT_LT(host.progress.back(), 50.0);
+    EXPECT_EQ(host.statuses.last(), QStringLiteral("Ready"));
+}
+
+TEST(ExtractJob, RefusalsBeforeAnyWorkLeaveNothingBehind) {
+    const auto& large = testenv::LargeDvd();
+    const auto& small = testenv::SmallDvd();
+    ASSERT_TRUE(large.Ok() && small.Ok());
+    // An encrypted copy of the large disc: its video packs marked as scrambled.
+    const QString encrypted = testenv::CopyDvdFolder(large);
+    {
+        QFile vob(encrypted + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB"));
+        ASSERT_TRUE(vob.open(QIODevice::ReadWrite));
+        QByteArray block(2048, 0);
+        for (qint64 at = 0; at + 2048 <= vob.size(); at += 2048) {
+            vob.seek(at);
+            vob.read(block.data(), 2048);
+            auto* s = reinterpret_cast<unsigned char*>(block.data());
+            if (s[14] == 0 && s[15] == 0 && s[16] == 1 && s[17] == 0xE0) {
+                vob.seek(at + 20);
+                const char flags = char(s[20] | 0x10);
+                vob.write(&flags, 1);
+            }
+        }
+    }
+    const auto tight = [](const QString&) { return VolumeSpace{QStringLiteral("/media/small"), 12 * kGiB - 1}; };
+    const struct {
+        const char* what;
+        QString source;
+        std::function<VolumeSpace(const QString&)> space;
+        QString message;
+    } cases[] = {
+        {"too little room", large.folder, tight,
+         "Not enough space! Please free 12 GB on your /media/small drive and then restart the conversion."},
+        {"encrypted", encrypted, Roomy, EncryptedDiscMessage()},
+        {"no file over 100 MiB", small.folder, Roomy,
+         "No video file of the main movie (more than 100 MB) was found on this DVD."},
+        {"not a DVD", testenv::ScratchDir(QStringLiteral("empty")), Roomy, "DVD is corrupted or not inserted."},
+    };
+    for (const auto& c : cases) {
+        const QStringList before = TempMergeFiles();
+        const QString out = testenv::ScratchDir(QStringLiteral("out")) + QStringLiteral("/new");
+        RecordingHost host;
+        Conversion seen;
+        ExtractJob job(host, {c.source, out, 0, c.space}, FakeFactory(seen));
+        const auto outcome = RunToEnd(job);
+        ASSERT_TRUE(outcome) << c.what;
+        EXPECT_EQ(outcome->end, JobEnd::Refused) << c.what;
+        EXPECT_TRUE(outcome->message.startsWith(c.message)) << c.what << ": " << outcome->message.toStdString();
+        EXPECT_EQ(seen.calls, 0) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(out)) << c.what;
+        EXPECT_EQ(TempMergeFiles(), before) << c.what;
+        EXPECT_EQ(host.statuses.last(), QStringLiteral("Ready")) << c.what;
+    }
+}
+
+TEST(ExtractPlanning, SpaceMessageNamesTheVolume) {
+    EXPECT_EQ(ExtractSpaceMessage({QStringLiteral("/home"), 12 * kGiB - 1}),
+              QStringLiteral("Not enough space! Please free 12 GB on your /home drive and then restart the conversion."));
+    EXPECT_TRUE(ExtractSpaceMessage({QStringLiteral("/home"), 12 * kGiB}).isEmpty());
+    EXPECT_TRUE(ExtractSpaceMessage({QString(), -1}).isEmpty()); // unknown: not refused
+
+    // A folder not made yet is measured on the volume that would hold it.
+    const QString scratch = testenv::ScratchDir(QStringLiteral("vol"));
+    const VolumeSpace existing = VolumeSpaceOf(scratch);
+    const VolumeSpace missing = VolumeSpaceOf(scratch + QStringLiteral("/a/b/c"));
+    EXPECT_FALSE(existing.root.isEmpty());
+    EXPECT_EQ(missing.root, existing.root);
+    EXPECT_GE(missing.available, 0);
+}
+
+TEST(ExtractPlanning, OutputNamedAfterTheLabel) {
+    const QString folder = testenv::ScratchDir(QStringLiteral("names"));
+    QFile(folder + QStringLiteral("/MY_MOVIE.avi")).open(QIODevice::WriteOnly);
+    QDir().mkpath(folder + QStringLiteral("/TAKEN"));
+    const struct {
+        const char* label;
+        int format;
+        const char* name;
+    } cases[] = {
+        {"MY_MOVIE", 0, "MY_MOVIE(1).avi"}, // the file is taken
+        {"MY_MOVIE", 2, "MY_MOVIE.wmv"},    // another format's name is free
+        {"TAKEN", 1, "TAKEN(1).mpg"},       // an entry named like the label, without extension
+        {"A/B\\C", 3, "A_B_C.rm"},          // a label never leaves the folder
+        {"..", 0, "DVD.avi"},
+        {"  ", 0, "DVD.avi"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExtractOutputPath(folder, QString::fromLatin1(c.label), c.format),
+                  folder + QLatin1Char('/') + QString::fromLatin1(c.name))
+            << c.label;
+}
+
+TEST(ExtractPlanning, SourceIsTheSelectedEntryElseTheFirstDvdDrive) {
+    DriveList list;
+    DriveEntry dvd;
+    dvd.drive = QStringLiteral("/dev/sr1");
+    dvd.dvdVideo = true;
+    DriveEntry empty;
+    empty.drive = QStringLiteral("/dev/sr0");
+    list.entries = {empty, dvd};
+
+    int asked = 0;
+    DvdDriveLookup answer;
+    const auto lookup = [&] {
+        ++asked;
+        return answer;
+    };
+    list.selected = 1;
+    EXPECT_EQ(ChooseExtractSource(list, lookup).source, QStringLiteral("/dev/sr1"));
+    list.selected = 0;
+    EXPECT_EQ(ChooseExtractSource(list, lookup).message, QStringLiteral("DVD is corrupted or not inserted."));
+    EXPECT_EQ(asked, 0);
+
+    list.selected = -1;
+    answer = {DvdDriveLookup::Found, QStringLiteral("/dev/sr3")};
+    EXPECT_EQ(ChooseExtractSource(list, lookup).source, QStringLiteral("/dev/sr3"));
+    answer = {DvdDriveLookup::NoDvdVideo, QString()};
+    EXPECT_EQ(ChooseExtractSource(list, lookup).message, QStringLiteral("DVD is corrupted or not inserted."));
+    answer = {DvdDriveLookup::NoDrive, QString()};
+    const ExtractSourceChoice none = ChooseExtractSource(list, lookup);
+    EXPECT_EQ(none.message, QStringLiteral("There is no DVD drive on your computer."));
+    EXPECT_EQ(none.logText, QStringLiteral("No DVD Drive"));
+    EXPECT_TRUE(none.source.isEmpty());
+    EXPECT_EQ(asked, 3);
+}
