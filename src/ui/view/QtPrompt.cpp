@@ -4,6 +4,7 @@
 #include "ui/skin/Skin.h"
 #include "ui/skin/SuccessDlg.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace {
@@ -34,6 +35,8 @@ QMessageBox::StandardButton ToBoxButton(PromptAnswer answer) {
         return QMessageBox::Yes;
     case PromptAnswer::No:
         return QMessageBox::No;
+    case PromptAnswer::Extra:
+        break;
     }
     return QMessageBox::NoButton;
 }
@@ -65,9 +68,15 @@ void QtPrompt::ShowMessage(const QString& text, const QString& caption, MessageI
 
 PromptAnswer QtPrompt::Ask(const QString& text, const QString& caption, MessageIcon icon,
                            PromptButtons buttons, PromptAnswer preferred) {
+    return AskWithExtra(text, caption, icon, buttons, QString(), preferred);
+}
+
+PromptAnswer QtPrompt::AskWithExtra(const QString& text, const QString& caption, MessageIcon icon,
+                                    PromptButtons buttons, const QString& extraLabel, PromptAnswer preferred) {
     WriteLog(L"QtPrompt::Ask: %s", text);
     QMessageBox box(ToBoxIcon(icon), CaptionOrDefault(caption), text, ToBoxButtons(buttons), m_owner);
     box.setWindowIcon(skin::ProgramIcon());
+    QAbstractButton* extra = extraLabel.isEmpty() ? nullptr : box.addButton(extraLabel, QMessageBox::ActionRole);
     const QMessageBox::StandardButton preferredButton = ToBoxButton(preferred);
     if (ToBoxButtons(buttons).testFlag(preferredButton))
         box.setDefaultButton(preferredButton);
@@ -75,7 +84,12 @@ PromptAnswer QtPrompt::Ask(const QString& text, const QString& caption, MessageI
                         : buttons == PromptButtons::Ok  ? QMessageBox::Ok
                                                         : QMessageBox::Cancel);
     PromptAnswer answer = buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
-    switch (box.exec()) {
+    const int clicked = box.exec();
+    if (extra && box.clickedButton() == extra) {
+        WriteLog(L"QtPrompt::Ask - answer %s", extraLabel);
+        return PromptAnswer::Extra;
+    }
+    switch (clicked) {
     case QMessageBox::Ok:
         answer = PromptAnswer::Ok;
         break;
