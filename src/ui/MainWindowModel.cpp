@@ -25,6 +25,7 @@ CTrovikVideoConverter1Dlg::CTrovikVideoConverter1Dlg(IPrompt& prompt, const QStr
     };
     m_progress.SetHooks(std::move(hooks));
     SetConversionHost(this);
+    m_discJobFactory = [this](IJobHost& host, const DiscRun& run) { return CreateDVD(host, run); };
 }
 
 CTrovikVideoConverter1Dlg::~CTrovikVideoConverter1Dlg() {

@@ -127,6 +127,12 @@ public:
     // The disc job that follows a conversion to DVD, VCD or SVCD (see DiscFollowUp.h).
     // Without one the converted MPEG files are kept in the output folder.
     void SetDiscJobFactory(DiscJobFactory factory) { m_discJobFactory = std::move(factory); }
+    // The DVD job (authoring, then the burn) for a conversion run to DVD; null for the other
+    // formats. The model's own factory uses it (ui/DvdHandlers.cpp).
+    std::unique_ptr<Job> CreateDVD(IJobHost& host, const DiscRun& run);
+    // The recorder for this session's disc jobs (a device path, or "Disc image file"),
+    // instead of the one chosen on the settings page; empty: the settings page's.
+    void SetDiscDevice(const QString& device) { m_discDevice = device; }
 
     // IJobHost
     IPrompt& Prompt() override { return m_prompt; }
@@ -245,6 +251,7 @@ private:
     std::unique_ptr<Job> m_job;
     std::atomic<ConversionJob*> m_conversion{nullptr}; // read by the worker (FFMpegFailed)
     DiscJobFactory m_discJobFactory;
+    QString m_discDevice;
     JobEnd m_lastJobEnd = JobEnd::Done;
 
     // second engine
