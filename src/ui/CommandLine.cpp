@@ -298,6 +298,7 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
         refused += model.AddFile(QFileInfo(f).absoluteFilePath()) ? 0 : 1;
     if (options.select)
         model.OnSelchangeFileslist(*options.select - 1);
+    model.InstallDiscJobs();
     if (options.device)
         model.SetDiscDevice(*options.device);
 

@@ -25,3 +25,7 @@ std::unique_ptr<Job> CTrovikVideoConverter1Dlg::CreateDVD(IJobHost& host, const 
              m_discDevice.isEmpty() ? QString::number(request.burn.deviceIndex) : m_discDevice);
     return std::make_unique<DvdJob>(host, std::move(request));
 }
+
+void CTrovikVideoConverter1Dlg::InstallDiscJobs() {
+    SetDiscJobFactory([this](IJobHost& host, const DiscRun& run) { return CreateDVD(host, run); });
+}

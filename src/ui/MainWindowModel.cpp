@@ -25,7 +25,6 @@ CTrovikVideoConverter1Dlg::CTrovikVideoConverter1Dlg(IPrompt& prompt, const QStr
     };
     m_progress.SetHooks(std::move(hooks));
     SetConversionHost(this);
-    m_discJobFactory = [this](IJobHost& host, const DiscRun& run) { return CreateDVD(host, run); };
 }
 
 CTrovikVideoConverter1Dlg::~CTrovikVideoConverter1Dlg() {

@@ -128,8 +128,11 @@ public:
     // Without one the converted MPEG files are kept in the output folder.
     void SetDiscJobFactory(DiscJobFactory factory) { m_discJobFactory = std::move(factory); }
     // The DVD job (authoring, then the burn) for a conversion run to DVD; null for the other
-    // formats. The model's own factory uses it (ui/DvdHandlers.cpp).
+    // formats (ui/DvdHandlers.cpp).
     std::unique_ptr<Job> CreateDVD(IJobHost& host, const DiscRun& run);
+    // Makes the program's disc jobs follow conversions to disc formats (the front ends call
+    // it; without it the converted MPEG files are kept).
+    void InstallDiscJobs();
     // The recorder for this session's disc jobs (a device path, or "Disc image file"),
     // instead of the one chosen on the settings page; empty: the settings page's.
     void SetDiscDevice(const QString& device) { m_discDevice = device; }
