@@ -5,6 +5,7 @@
 #include "ui/skin/SuccessDlg.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QMessageBox>
 
 namespace {
