@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <vector>
@@ -299,8 +300,18 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
     if (options.select)
         model.OnSelchangeFileslist(*options.select - 1);
     model.InstallDiscJobs();
-    if (options.device)
+    if (options.device) {
+        // A recorder that is not there is said before a long conversion, not after it.
+        std::vector<disc::BurnerDevice> devices;
+        disc::TheBurnerLibrary().GetDevices(devices);
+        if (std::none_of(devices.begin(), devices.end(),
+                         [&](const disc::BurnerDevice& d) { return d.device == *options.device; })) {
+            Print(stderr, QStringLiteral("trovik-cli: there is no recorder %1 (\"trovik-cli drives\" lists them)\n")
+                              .arg(*options.device));
+            return kExitUsage;
+        }
         model.SetDiscDevice(*options.device);
+    }
 
     const bool terminal = isatty(fileno(out));
     QString lastStatus;
