@@ -14,11 +14,15 @@ namespace {
 
 const QString kMessageCaption = QStringLiteral("Message");
 
-bool AsksForAnotherDisc(int r) { return r == burnstatus::kNoMedium || r == burnstatus::kDiscNotWritable; }
+bool AsksForAnotherDisc(int r) {
+    return r == burnstatus::kNoMedium || r == burnstatus::kDiscNotWritable;
+}
 
 } // namespace
 
-double dvdburn::OverallPercent(double burnPercent) { return 85.0 + 10.0 * burnPercent / 100.0; }
+double dvdburn::OverallPercent(double burnPercent) {
+    return 85.0 + 10.0 * burnPercent / 100.0;
+}
 
 DvdBurnJob::DvdBurnJob(IJobHost& host, DvdBurnRequest request, BurnerLibrary& library, QObject* parent)
     : Job(host, parent), m_request(std::move(request)), m_library(library) {
@@ -47,7 +51,8 @@ DvdBurnJob::~DvdBurnJob() {
 
 void DvdBurnJob::FinalizeEvent(void* context) {
     auto* job = static_cast<DvdBurnJob*>(context);
-    QMetaObject::invokeMethod(job, [job] { job->OnFinalize(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        job, [job] { job->OnFinalize(); }, Qt::QueuedConnection);
 }
 
 void DvdBurnJob::BurnDoneEvent(const QString* text, void* context) {
@@ -56,14 +61,16 @@ void DvdBurnJob::BurnDoneEvent(const QString* text, void* context) {
     std::optional<QString> failure;
     if (text)
         failure = *text;
-    QMetaObject::invokeMethod(job, [job, failure] { job->OnFinishDVD(failure); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        job, [job, failure] { job->OnFinishDVD(failure); }, Qt::QueuedConnection);
 }
 
 void DvdBurnJob::ProcessEvent(float percent, void* context) {
     auto* job = static_cast<DvdBurnJob*>(context);
     if (job->m_erasing.load()) // the erase dialog's progress is not the burn's
         return;
-    QMetaObject::invokeMethod(job, [job, percent] { job->OnProcess(percent); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        job, [job, percent] { job->OnProcess(percent); }, Qt::QueuedConnection);
 }
 
 void DvdBurnJob::OnFinalize() {
@@ -116,8 +123,8 @@ void DvdBurnJob::Start() {
 
     disc::BurnerFolderRecord folder;
     folder.source = m_request.videoTsFolder;
-    WriteLog(L"AddDir() Destination Path: %s; File Specification: %s; Source Dir Path: %s", folder.destination,
-             folder.pattern, folder.source);
+    WriteLog(L"AddDir() Destination Path: %s; File Specification: %s; Source Dir Path: %s",
+             folder.destination, folder.pattern, folder.source);
     if (const int r = m_library.AddDir(folder))
         return ErrorEnding(r);
 
@@ -134,14 +141,18 @@ void DvdBurnJob::Start() {
     }
     if (index < 0 || index >= int(devices.size())) {
         // A recorder chosen earlier and removed since.
-        const QString which = m_request.device.isEmpty() ? QStringLiteral("number %1").arg(m_request.deviceIndex + 1)
-                                                         : m_request.device;
+        const QString which = m_request.device.isEmpty()
+                                  ? QStringLiteral("number %1").arg(m_request.deviceIndex + 1)
+                                  : m_request.device;
         WriteLog(L"The DVD recorder %s is not among the %d devices", which, int(devices.size()));
-        return Finish({JobEnd::Failed,
-                       QStringLiteral("The DVD recorder chosen (%1) is not connected. Please choose a recorder on "
-                                      "the DVD settings page and convert again.")
-                           .arg(which),
-                       {}, {}, QStringLiteral("Error!")});
+        return Finish(
+            {JobEnd::Failed,
+             QStringLiteral("The DVD recorder chosen (%1) is not connected. Please choose a recorder on "
+                            "the DVD settings page and convert again.")
+                 .arg(which),
+             {},
+             {},
+             QStringLiteral("Error!")});
     }
     m_device = devices[size_t(index)].device;
     WriteLog(L"SetDevice");
@@ -160,9 +171,9 @@ void DvdBurnJob::Start() {
 
 PromptAnswer DvdBurnJob::AskNotBlank() {
     for (;;) {
-        const PromptAnswer answer =
-            Host().Prompt().AskWithExtra(dvdburn::kNotBlank, kMessageCaption, MessageIcon::Question,
-                                         PromptButtons::OkCancel, dvdburn::kEraseButton, PromptAnswer::Cancel);
+        const PromptAnswer answer = Host().Prompt().AskWithExtra(
+            dvdburn::kNotBlank, kMessageCaption, MessageIcon::Question, PromptButtons::OkCancel,
+            dvdburn::kEraseButton, PromptAnswer::Cancel);
         if (answer != PromptAnswer::Extra)
             return answer == PromptAnswer::Ok ? PromptAnswer::Ok : PromptAnswer::Cancel;
         if (m_cancelled)
@@ -173,7 +184,8 @@ PromptAnswer DvdBurnJob::AskNotBlank() {
         m_erasing = false;
         if (r != 0) {
             WriteLog(L"Erase error: %s", BurningErrorToMessage(r));
-            Host().Prompt().ShowMessage(QStringLiteral("The disc could not be erased: ") + BurningErrorToMessage(r),
+            Host().Prompt().ShowMessage(QStringLiteral("The disc could not be erased: ") +
+                                            BurningErrorToMessage(r),
                                         kMessageCaption, MessageIcon::Warning);
         }
     }
@@ -219,7 +231,8 @@ void DvdBurnJob::OnFinishDVD(std::optional<QString> failure) {
         return CancelEnding(dvdburn::kProcessCanceled);
     if (failure && *failure == dvdburn::kEraseBeforeWriting) {
         WriteLog(L"Erase disc before writing");
-        QMetaObject::invokeMethod(this, [this] { OnEraseDisk(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { OnEraseDisk(); }, Qt::QueuedConnection);
         return;
     }
     Host().SetJobProgress(100);
@@ -227,7 +240,8 @@ void DvdBurnJob::OnFinishDVD(std::optional<QString> failure) {
     if (failure) {
         WriteLog(L"DVD has been Burned With Errors");
         WriteLog(L"Burn failure: %s", *failure);
-        return Finish({JobEnd::Failed, dvdburn::kWithErrors + QLatin1Char('\n') + *failure, {}, {}, QString()});
+        return Finish(
+            {JobEnd::Failed, dvdburn::kWithErrors + QLatin1Char('\n') + *failure, {}, {}, QString()});
     }
     WriteLog(L"DVD created successfully!");
     JobOutcome done{JobEnd::Done, dvdburn::kCreated, {}, {}, QStringLiteral("Ready")};
@@ -268,7 +282,10 @@ void DvdBurnJob::CancelEnding(const QString& text) {
     if (m_finished)
         return;
     WriteLog(L"%s", text);
-    Finish({JobEnd::Stopped, text, {}, {},
+    Finish({JobEnd::Stopped,
+            text,
+            {},
+            {},
             text == dvdburn::kBurnCanceled ? QStringLiteral("Canceled") : QStringLiteral("Cancel")});
 }
 
@@ -283,7 +300,8 @@ void DvdBurnJob::Finish(JobOutcome outcome) {
         m_library.SetEraseChooser(nullptr);
         m_library.WaitIdle(120000);
     }
-    QMetaObject::invokeMethod(this, [this, outcome] { emit finished(outcome); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, outcome] { emit finished(outcome); }, Qt::QueuedConnection);
 }
 
 void DvdBurnJob::Cancel() {
@@ -300,4 +318,6 @@ void DvdBurnJob::Cancel() {
     // Otherwise a prompt or the erase dialog is open: its loop sees the flag when it returns.
 }
 
-void DvdBurnJob::WatchAbort() { m_abortWatch.start(); }
+void DvdBurnJob::WatchAbort() {
+    m_abortWatch.start();
+}

@@ -53,8 +53,8 @@ double OverallPercent(double burnPercent);
 class DvdBurnJob : public Job {
     Q_OBJECT
 public:
-    DvdBurnJob(IJobHost& host, DvdBurnRequest request, disc::BurnerLibrary& library = disc::TheBurnerLibrary(),
-               QObject* parent = nullptr);
+    DvdBurnJob(IJobHost& host, DvdBurnRequest request,
+               disc::BurnerLibrary& library = disc::TheBurnerLibrary(), QObject* parent = nullptr);
     ~DvdBurnJob() override;
 
     // Done: the disc (or the image, in createdFiles) is written. Failed: message "Burning

@@ -14,7 +14,8 @@ QString DvdImageBaseName(const QStringList& entries) {
     return dvdburn::kLabel;
 }
 
-DvdJob::DvdJob(IJobHost& host, DvdJobRequest request, QObject* parent) : Job(host, parent), m_request(std::move(request)) {}
+DvdJob::DvdJob(IJobHost& host, DvdJobRequest request, QObject* parent)
+    : Job(host, parent), m_request(std::move(request)) {}
 
 DvdJob::~DvdJob() {
     // The steps stop and wait for their own threads when destroyed; the work folder goes last.
@@ -32,11 +33,14 @@ void DvdJob::Start() {
         return Finish({JobEnd::Failed,
                        QStringLiteral("Cannot create a work folder for the DVD in %1: %2")
                            .arg(QDir::toNativeSeparators(parent), m_work->errorString()),
-                       {}, {}, QStringLiteral("Error!")});
+                       {},
+                       {},
+                       QStringLiteral("Error!")});
     }
     WriteLog(L"DVD work folder: %s", m_work->path());
     m_authoring = std::make_unique<DvdAuthoringJob>(
-        Host(), DvdAuthoringRequest{m_request.entries, m_request.convertedFiles, m_request.pal, m_work->path()});
+        Host(),
+        DvdAuthoringRequest{m_request.entries, m_request.convertedFiles, m_request.pal, m_work->path()});
     connect(m_authoring.get(), &Job::finished, this, &DvdJob::AuthoringEnded);
     m_authoring->Start();
 }
@@ -62,10 +66,13 @@ void DvdJob::Finish(const JobOutcome& outcome) {
         return;
     m_finished = true;
     // The steps have ended: the work folder (the authored DVD and the menu) goes now.
-    QMetaObject::invokeMethod(this, [this, outcome] {
-        m_work.reset();
-        emit finished(outcome);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, outcome] {
+            m_work.reset();
+            emit finished(outcome);
+        },
+        Qt::QueuedConnection);
 }
 
 void DvdJob::Cancel() {

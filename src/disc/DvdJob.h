@@ -17,8 +17,8 @@ struct DvdJobRequest {
     QStringList entries;        // the input list's texts, one per converted file (menu labels)
     QStringList convertedFiles; // the converted DVD MPEG files, same order
     bool pal = true;
-    QString workParent;         // where the private work folder is made; empty: the temporary folder
-    DvdBurnRequest burn;        // recorder and image destination (its videoTsFolder is filled in)
+    QString workParent;  // where the private work folder is made; empty: the temporary folder
+    DvdBurnRequest burn; // recorder and image destination (its videoTsFolder is filled in)
 };
 
 // The image's name without ".iso": the single input's name, else "Video DVD".

@@ -33,8 +33,8 @@ TEST(DvdCli, WritesADiscImageNamedAfterTheJob) {
         p.setWorkingDirectory(home);
         p.start(QStringLiteral(TROVIK_BIN_DIR "/trovik-cli"),
                 QStringList{QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("dvd"),
-                            QStringLiteral("--device"), QStringLiteral("image"), QStringLiteral("--output-folder"),
-                            QStringLiteral("OUT")} +
+                            QStringLiteral("--device"), QStringLiteral("image"),
+                            QStringLiteral("--output-folder"), QStringLiteral("OUT")} +
                     c.inputs);
         ASSERT_TRUE(p.waitForFinished(300000));
         const QString err = QString::fromUtf8(p.readAllStandardError());
@@ -43,7 +43,8 @@ TEST(DvdCli, WritesADiscImageNamedAfterTheJob) {
         const QString iso = home + QStringLiteral("/OUT/") + c.image;
         EXPECT_TRUE(out.contains(QLatin1Char('"') + iso + QStringLiteral("\" created successfully.")))
             << out.toStdString();
-        EXPECT_EQ(QDir(home + QStringLiteral("/OUT")).entryList(QDir::Files | QDir::Hidden), QStringList{c.image});
+        EXPECT_EQ(QDir(home + QStringLiteral("/OUT")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{c.image});
         const disc::DvdReadBack back = disc::ReadDvdVideo(iso);
         EXPECT_TRUE(back.opened);
         EXPECT_EQ(back.titles, c.titles);

@@ -39,8 +39,8 @@ public:
     PromptAnswer Ask(const QString& text, const QString&, MessageIcon, PromptButtons, PromptAnswer) override {
         return Next(text);
     }
-    PromptAnswer AskWithExtra(const QString& text, const QString&, MessageIcon, PromptButtons, const QString& extra,
-                              PromptAnswer) override {
+    PromptAnswer AskWithExtra(const QString& text, const QString&, MessageIcon, PromptButtons,
+                              const QString& extra, PromptAnswer) override {
         EXPECT_EQ(extra, dvdburn::kEraseButton);
         return Next(text);
     }
@@ -129,7 +129,9 @@ protected:
     QString out = testenv::ScratchDir(QStringLiteral("out"));
 
 public:
-    DvdBurnJobTest() { fake.drives.push_back({{kRecorder, QStringLiteral("FAKE"), QStringLiteral("DVDRW")}}); }
+    DvdBurnJobTest() {
+        fake.drives.push_back({{kRecorder, QStringLiteral("FAKE"), QStringLiteral("DVDRW")}});
+    }
 };
 
 TEST_F(DvdBurnJobTest, PromptsForAnotherDiscUntilItBurnsOrTheUserCancels) {
@@ -143,18 +145,46 @@ TEST_F(DvdBurnJobTest, PromptsForAnotherDiscUntilItBurnsOrTheUserCancels) {
         QString message;
         std::vector<QString> asked;
     } cases[] = {
-        {"cancel at the first blank-disc prompt", platform::kDiscNone, DiscState::Blank, {PromptAnswer::Cancel}, -1,
-         JobEnd::Stopped, dvdburn::kBurnCanceled, {dvdburn::kInsertBlank}},
-        {"three prompts, then a disc", platform::kDiscNone, DiscState::Blank,
-         {PromptAnswer::Ok, PromptAnswer::Ok, PromptAnswer::Ok}, 3, JobEnd::Done, dvdburn::kCreated,
+        {"cancel at the first blank-disc prompt",
+         platform::kDiscNone,
+         DiscState::Blank,
+         {PromptAnswer::Cancel},
+         -1,
+         JobEnd::Stopped,
+         dvdburn::kBurnCanceled,
+         {dvdburn::kInsertBlank}},
+        {"three prompts, then a disc",
+         platform::kDiscNone,
+         DiscState::Blank,
+         {PromptAnswer::Ok, PromptAnswer::Ok, PromptAnswer::Ok},
+         3,
+         JobEnd::Done,
+         dvdburn::kCreated,
          {dvdburn::kInsertBlank, dvdburn::kInsertBlank, dvdburn::kInsertBlank}},
-        {"cancel at the second prompt", platform::kDiscNone, DiscState::Blank,
-         {PromptAnswer::Ok, PromptAnswer::Cancel}, -1, JobEnd::Stopped, dvdburn::kBurnCanceled,
+        {"cancel at the second prompt",
+         platform::kDiscNone,
+         DiscState::Blank,
+         {PromptAnswer::Ok, PromptAnswer::Cancel},
+         -1,
+         JobEnd::Stopped,
+         dvdburn::kBurnCanceled,
          {dvdburn::kInsertBlank, dvdburn::kInsertBlank}},
-        {"a full disc, cancelled", platform::kDiscDvdR, DiscState::Full, {PromptAnswer::Cancel}, -1, JobEnd::Stopped,
-         dvdburn::kBurnCanceled, {dvdburn::kNotBlank}},
-        {"a full disc swapped for a blank one", platform::kDiscDvdR, DiscState::Full, {PromptAnswer::Ok}, 1,
-         JobEnd::Done, dvdburn::kCreated, {dvdburn::kNotBlank}},
+        {"a full disc, cancelled",
+         platform::kDiscDvdR,
+         DiscState::Full,
+         {PromptAnswer::Cancel},
+         -1,
+         JobEnd::Stopped,
+         dvdburn::kBurnCanceled,
+         {dvdburn::kNotBlank}},
+        {"a full disc swapped for a blank one",
+         platform::kDiscDvdR,
+         DiscState::Full,
+         {PromptAnswer::Ok},
+         1,
+         JobEnd::Done,
+         dvdburn::kCreated,
+         {dvdburn::kNotBlank}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,8 +223,8 @@ TEST_F(DvdBurnJobTest, DiscFoundNotBlankWhileWritingIsErasedAndBurnedAgain) {
     EXPECT_EQ(host.prompt.asked[3], dvdburn::kNotBlank);
     // One write after the erase, on the project made at the start.
     EXPECT_EQ(fake.drives[0].actions,
-              (std::vector<QString>{QStringLiteral("erase fast"), QStringLiteral("write"), QStringLiteral("close"),
-                                    QStringLiteral("eject")}));
+              (std::vector<QString>{QStringLiteral("erase fast"), QStringLiteral("write"),
+                                    QStringLiteral("close"), QStringLiteral("eject")}));
     EXPECT_EQ(host.progress.back(), 100.0);
     EXPECT_EQ(host.statuses.back(), QStringLiteral("Completed 100.00%"));
 }
@@ -228,7 +258,8 @@ TEST_F(DvdBurnJobTest, ImageTargetWritesNamedImagesIntoTheOutputFolderWithBurnPr
             EXPECT_LE(host.progress[i], 95.0);
         }
     }
-    EXPECT_EQ(FilesIn(out), (QStringList{QStringLiteral("Video DVD(1).iso"), QStringLiteral("Video DVD.iso")}));
+    EXPECT_EQ(FilesIn(out),
+              (QStringList{QStringLiteral("Video DVD(1).iso"), QStringLiteral("Video DVD.iso")}));
     EXPECT_TRUE(fake.drives[0].actions.empty());
 }
 
@@ -248,8 +279,9 @@ TEST_F(DvdBurnJobTest, StopDuringTheImageWriteLeavesNoFile) {
 }
 
 TEST_F(DvdBurnJobTest, RecorderNoLongerThereIsRefusedBeforeWriting) {
-    for (const DvdBurnRequest& r : {Request(5), DvdBurnRequest{Request().videoTsFolder, 0, QStringLiteral("/dev/sr7"),
-                                                               out, QStringLiteral("x")}}) {
+    for (const DvdBurnRequest& r :
+         {Request(5),
+          DvdBurnRequest{Request().videoTsFolder, 0, QStringLiteral("/dev/sr7"), out, QStringLiteral("x")}}) {
         DvdBurnJob job(host, r);
         const JobOutcome o = RunToEnd(job);
         EXPECT_EQ(o.end, JobEnd::Failed);
@@ -280,7 +312,9 @@ TEST(DvdJob, ConvertedFilesBecomeAnImageNamedAfterTheJob) {
         int titles;
     } cases[] = {
         {{QStringLiteral("/videos/holiday.mp4")}, QStringLiteral("holiday.iso"), 1},
-        {{QStringLiteral("/videos/a.mp4"), QStringLiteral("/videos/b.mp4")}, QStringLiteral("Video DVD.iso"), 2},
+        {{QStringLiteral("/videos/a.mp4"), QStringLiteral("/videos/b.mp4")},
+         QStringLiteral("Video DVD.iso"),
+         2},
     };
     for (const auto& c : cases) {
         RecordingHost host;

@@ -13,8 +13,9 @@
 namespace {
 
 PromptAnswer AskOnce(TerminalPrompt& prompt, const QString& text = QStringLiteral("Insert a disc")) {
-    return prompt.AskWithExtra(text, QStringLiteral("Message"), MessageIcon::Question, PromptButtons::OkCancel,
-                               QStringLiteral("Erase Rewritable DVD"), PromptAnswer::Cancel);
+    return prompt.AskWithExtra(text, QStringLiteral("Message"), MessageIcon::Question,
+                               PromptButtons::OkCancel, QStringLiteral("Erase Rewritable DVD"),
+                               PromptAnswer::Cancel);
 }
 
 } // namespace
@@ -24,11 +25,9 @@ TEST(TerminalPrompt, TypedAnswersPickTheButtonsInOrder) {
         const char* typed;
         PromptAnswer expected;
     } cases[] = {
-        {"1\n", PromptAnswer::Ok},
-        {"2\n", PromptAnswer::Cancel},
-        {"3\n", PromptAnswer::Extra},
+        {"1\n", PromptAnswer::Ok},          {"2\n", PromptAnswer::Cancel}, {"3\n", PromptAnswer::Extra},
         {"7\nx\n3\n", PromptAnswer::Extra}, // asked again until a button's number comes
-        {"", PromptAnswer::Cancel},          // end of input: the default
+        {"", PromptAnswer::Cancel},         // end of input: the default
     };
     for (const auto& c : cases) {
         char typed[32];
@@ -63,13 +62,12 @@ TEST(CliArguments, DeviceNamesTheImageOrARecorder) {
                                          error);
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->device, disc::kImageFileDevice);
-    const auto drive = ParseCliArguments({QStringLiteral("convert"), QStringLiteral("--device=/dev/sr1"),
-                                          QStringLiteral("a.mp4")},
-                                         error);
+    const auto drive = ParseCliArguments(
+        {QStringLiteral("convert"), QStringLiteral("--device=/dev/sr1"), QStringLiteral("a.mp4")}, error);
     ASSERT_TRUE(drive.has_value());
     EXPECT_EQ(drive->device, QStringLiteral("/dev/sr1"));
-    EXPECT_FALSE(ParseCliArguments({QStringLiteral("convert"), QStringLiteral("--device"), QStringLiteral("cd"),
-                                    QStringLiteral("a.mp4")},
+    EXPECT_FALSE(ParseCliArguments({QStringLiteral("convert"), QStringLiteral("--device"),
+                                    QStringLiteral("cd"), QStringLiteral("a.mp4")},
                                    error)
                      .has_value());
     EXPECT_TRUE(error.contains(QStringLiteral("--device")));

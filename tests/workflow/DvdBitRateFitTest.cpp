@@ -10,10 +10,10 @@ TEST(DvdBitRateFit, TableRateUntilTheDiscWouldOverflow) {
         qint64 totalMs;
         int expected; // bit/s
     } cases[] = {
-        {0, 8000000},                     // length unknown: the table's
-        {hour, 8000000},                  // 1 h at 8224 kbit/s is 3.7 GB
-        {qint64(1.05 * hour), 8000000},   // 3.9 GB, still inside the budget
-        {qint64(1.2 * hour), 5000000},    // 4.4 GB: the computed rate (capped by the setting)
+        {0, 8000000},                   // length unknown: the table's
+        {hour, 8000000},                // 1 h at 8224 kbit/s is 3.7 GB
+        {qint64(1.05 * hour), 8000000}, // 3.9 GB, still inside the budget
+        {qint64(1.2 * hour), 5000000},  // 4.4 GB: the computed rate (capped by the setting)
         {3 * hour, ComputeDvdBitRate(3 * hour, 5000) * 1000},
         {6 * hour, ComputeDvdBitRate(6 * hour, 5000) * 1000},
     };
