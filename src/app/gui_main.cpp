@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
         CTrovikVideoConverter1Dlg model(prompt);
         model.SetDefaultSettings();
         model.LoadSettings();
+        model.InstallDiscJobs();
         WriteLog(L"Show main dialog");
         CMainWindow window(model);
         prompt.SetOwner(&window);

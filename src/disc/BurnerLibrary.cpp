@@ -224,6 +224,8 @@ void BurnerLibrary::State::BurnDvdDevice(QString root, QString label, QString ta
         return FailCode(burnstatus::kAbortedByUser);
     if (!streamed.tool.ok() && !streamed.tool.cancelled)
         return Fail(ToolFailureText(DiscTool::Genisoimage, streamed.tool));
+    if (streamed.device.status == DeviceStatus::NotBlank) // the disc was taken for blank until written to
+        return Fail(QStringLiteral("Erase disc before writing."));
     if (!streamed.device.ok())
         return FailCode(StatusOfDevice(streamed.device.status));
     Finalize();

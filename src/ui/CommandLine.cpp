@@ -1,7 +1,9 @@
 #include "ui/CommandLine.h"
 
+#include "disc/BurnerLibrary.h"
 #include "dvdtools/DvdInfoReport.h"
 #include "engine/BackgroundTaskThread.h"
+#include "formats/FormatTables.h"
 #include "formats/QualitySlider.h"
 #include "shell/Log.h"
 #include "ui/DrivesCommand.h"
@@ -12,8 +14,10 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -64,8 +68,12 @@ int RunDvdInfo(const QString& source) {
 QString CliUsage() {
     return QStringLiteral(
         "Usage: trovik-cli convert [--format avi|mpeg|wmv|rm|dvd|vcd|svcd] [--quality 0-9]\n"
-        "                          [--output-folder DIR] [--select N] [--yes] FILE...\n"
-        "       trovik-cli extract SOURCE [--format avi|mpeg|wmv|rm] [--output-folder DIR]\n"
+        "                          [--output-folder DIR] [--select N] [--device image|/dev/srN]
+"
+        "                          [--yes] FILE...
+"
+        "       trovik-cli extract SOURCE [--format avi|mpeg|wmv|rm] [--output-folder DIR]
+"
         "       trovik-cli dvd-info SOURCE\n"
         "       trovik-cli drives\n"
         "\n"
@@ -75,7 +83,11 @@ QString CliUsage() {
         "  --quality STEP        quality step 0 (smallest files) to 9 (best) for this run\n"
         "  --output-folder DIR   folder for the converted files for this run\n"
         "  --select N            the file (counted from 1) used for VCD and SVCD\n"
-        "  --yes                 answer questions with Yes/OK instead of their default\n"
+        "  --device TARGET       where a DVD goes: \"image\" (a disc image file in the output\n"
+        "                        folder) or a recorder (/dev/srN); default: the DVD settings'\n"
+        "  --yes                 answer questions with Yes/OK instead of their default; without\n"
+        "                        it questions are asked on the terminal, or take their default\n"
+        "                        (Cancel for the disc questions) when there is none\n"
         "\n"
         "extract joins the main movie of a DVD-Video drive (/dev/srN), folder or ISO image and\n"
         "converts it into one file named after the disc's label.\n"
@@ -164,6 +176,15 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
                 return std::nullopt;
             }
             o.outputFolder = value;
+        } else if (name == QLatin1String("--device")) {
+            if (value == QLatin1String("image"))
+                o.device = disc::kImageFileDevice;
+            else if (value.startsWith(QLatin1String("/dev/")))
+                o.device = value;
+            else {
+                error = QStringLiteral("--device takes \"image\" or a recorder such as /dev/sr0");
+                return std::nullopt;
+            }
         } else if (name == QLatin1String("--select")) {
             if (!ParseInt(value, 1, 1000000, number)) {
                 error = QStringLiteral("--select takes a file number from 1");
@@ -206,11 +227,54 @@ void TerminalPrompt::ShowMessage(const QString& text, const QString& caption, Me
 
 PromptAnswer TerminalPrompt::Ask(const QString& text, const QString& caption, MessageIcon icon,
                                  PromptButtons buttons, PromptAnswer preferred) {
-    PromptAnswer answer = preferred;
-    if (m_yes)
-        answer = buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
+    return AskWithExtra(text, caption, icon, buttons, QString(), preferred);
+}
+
+PromptAnswer TerminalPrompt::AskWithExtra(const QString& text, const QString& caption, MessageIcon icon,
+                                          PromptButtons buttons, const QString& extraLabel, PromptAnswer preferred) {
     static const char* const names[] = {"OK", "Cancel", "Yes", "No"};
-    ShowMessage(text + QStringLiteral(" [answered: %1]").arg(QLatin1String(names[int(answer)])), caption, icon);
+    const auto nameOf = [&](PromptAnswer a) {
+        return a == PromptAnswer::Extra ? extraLabel : QString::fromLatin1(names[int(a)]);
+    };
+    std::vector<PromptAnswer> choices;
+    switch (buttons) {
+    case PromptButtons::Ok: choices = {PromptAnswer::Ok}; break;
+    case PromptButtons::OkCancel: choices = {PromptAnswer::Ok, PromptAnswer::Cancel}; break;
+    case PromptButtons::YesNo: choices = {PromptAnswer::Yes, PromptAnswer::No}; break;
+    }
+    if (!extraLabel.isEmpty())
+        choices.push_back(PromptAnswer::Extra);
+
+    // The same question again and again (a disc that never comes) is not answered Yes for ever.
+    m_repeats = text == m_lastQuestion ? m_repeats + 1 : 0;
+    m_lastQuestion = text;
+    PromptAnswer answer = preferred;
+    if (m_yes) {
+        answer = buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
+        if (m_repeats >= 2 && buttons != PromptButtons::Ok)
+            answer = buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
+    } else if (m_in) {
+        QString menu;
+        for (size_t i = 0; i < choices.size(); ++i)
+            menu += QStringLiteral("%1[%2] %3").arg(i ? QStringLiteral("  ") : QString()).arg(i + 1).arg(nameOf(choices[i]));
+        ShowMessage(text, caption, icon);
+        for (;;) {
+            Print(m_err, menu + QStringLiteral("? "));
+            char line[64];
+            if (!std::fgets(line, sizeof line, m_in)) {
+                Print(m_err, QStringLiteral("\n"));
+                break; // end of input: the default
+            }
+            bool ok = false;
+            const int pick = QString::fromLocal8Bit(line).trimmed().toInt(&ok);
+            if (ok && pick >= 1 && pick <= int(choices.size())) {
+                answer = choices[size_t(pick - 1)];
+                break;
+            }
+        }
+        return answer;
+    }
+    ShowMessage(text + QStringLiteral(" [answered: %1]").arg(nameOf(answer)), caption, icon);
     return answer;
 }
 
@@ -264,6 +328,19 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
     }
     if (options.select)
         model.OnSelchangeFileslist(*options.select - 1);
+    model.InstallDiscJobs();
+    if (options.device) {
+        // A recorder that is not there is said before a long conversion, not after it.
+        std::vector<disc::BurnerDevice> devices;
+        disc::TheBurnerLibrary().GetDevices(devices);
+        if (std::none_of(devices.begin(), devices.end(),
+                         [&](const disc::BurnerDevice& d) { return d.device == *options.device; })) {
+            Print(stderr, QStringLiteral("trovik-cli: there is no recorder %1 (\"trovik-cli drives\" lists them)\n")
+                              .arg(*options.device));
+            return kExitUsage;
+        }
+        model.SetDiscDevice(*options.device);
+    }
 
     const bool terminal = isatty(fileno(out));
     QString lastStatus;
@@ -331,4 +408,10 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
         model.CreatedFiles().isEmpty())
         return kExitFailed;
     return kExitOk;
+}
+
+bool CliNeedsGui(const CliOptions& options) {
+    // Without --format the stored choice applies, which may be DVD.
+    return options.command == QLatin1String("convert") && !options.help &&
+           (!options.format || *options.format == kFormatDVD);
 }

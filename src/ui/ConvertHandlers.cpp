@@ -181,6 +181,17 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     }
 
     if (format == kFormatDVD) {
+        if (!DvdRunFits(m_totalDurationMs)) {
+            WriteLog(L"The videos (%d s) do not fit on one DVD", int(m_totalDurationMs / 1000));
+            m_prompt.ShowMessage(
+                QStringLiteral("The videos are too long for one DVD: %1 minutes in all, and a DVD holds at most "
+                               "%2 minutes at an acceptable quality.\nPlease remove some files and convert again.")
+                    .arg(m_totalDurationMs / 60000)
+                    .arg(kDvdBudgetBits / (qint64(kDvdLowestVideoKbps + kDvdAudioKbps) * 1000) / 60),
+                QString(), MessageIcon::Warning);
+            RefuseJob();
+            return;
+        }
         m_dvdBitRate = ComputeDvdBitRate(m_totalDurationMs, m_settings.dvdBitrate);
         const qint64 estimatedMB = EstimateDvdSizeMB(m_totalDurationMs, m_dvdBitRate);
         const qint64 freeMB = FreeMegabytes(m_runOutputFolder);
@@ -266,6 +277,14 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
         SetStatus();
         m_formats.SetVideoQuality(m_settings.QualityStep());
         plan.parameters = GetCurrentOutputFormat()->GetEncodingParameters();
+        if (format == kFormatDVD) {
+            // The table's rate when the disc holds the run at it, else the computed one.
+            const int rate = DvdEncoderBitRate(plan.parameters.videoBitRate, m_totalDurationMs, m_dvdBitRate);
+            if (rate != plan.parameters.videoBitRate)
+                WriteLog(L"DVD video bit rate %d instead of %d, so that the run fits on the disc", rate,
+                         plan.parameters.videoBitRate);
+            plan.parameters.videoBitRate = rate;
+        }
     } catch (...) {
         WriteLog(L"Setting up the encoder's run failed");
         plan.secondEngineOnly = true;

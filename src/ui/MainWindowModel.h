@@ -134,6 +134,15 @@ public:
     // The disc job that follows a conversion to DVD, VCD or SVCD (see DiscFollowUp.h).
     // Without one the converted MPEG files are kept in the output folder.
     void SetDiscJobFactory(DiscJobFactory factory) { m_discJobFactory = std::move(factory); }
+    // The DVD job (authoring, then the burn) for a conversion run to DVD; null for the other
+    // formats (ui/DvdHandlers.cpp).
+    std::unique_ptr<Job> CreateDVD(IJobHost& host, const DiscRun& run);
+    // Makes the program's disc jobs follow conversions to disc formats (the front ends call
+    // it; without it the converted MPEG files are kept).
+    void InstallDiscJobs();
+    // The recorder for this session's disc jobs (a device path, or "Disc image file"),
+    // instead of the one chosen on the settings page; empty: the settings page's.
+    void SetDiscDevice(const QString& device) { m_discDevice = device; }
 
     // IJobHost
     IPrompt& Prompt() override { return m_prompt; }
@@ -281,6 +290,7 @@ private:
     int m_savedDiscFormat = 0; // a disc format set aside while Extract converts to AVI; 0: none
     ExtractSourceProvider m_extractSource;
     std::function<dvdtools::VolumeSpace(const QString&)> m_extractVolumeSpace;
+    QString m_discDevice;
     JobEnd m_lastJobEnd = JobEnd::Done;
 
     // second engine

@@ -59,6 +59,19 @@ int ComputeDvdBitRate(qint64 totalMs, int dvdBitrateSetting) {
     return int(std::min<qint64>({rate, dvdBitrateSetting, 9500}));
 }
 
+bool DvdRunFits(qint64 totalMs) {
+    return double(kDvdLowestVideoKbps + kDvdAudioKbps) * 1000.0 * double(totalMs) / 1000.0 <= double(kDvdBudgetBits);
+}
+
+int DvdEncoderBitRate(int tableBitRate, qint64 totalMs, int computedKbps) {
+    if (totalMs <= 0 || computedKbps <= 0)
+        return tableBitRate;
+    const double bitsAtTable = (double(tableBitRate) + kDvdAudioKbps * 1000.0) * double(totalMs) / 1000.0;
+    if (bitsAtTable <= double(kDvdBudgetBits))
+        return tableBitRate;
+    return std::min(tableBitRate, computedKbps * 1000);
+}
+
 qint64 EstimateDvdSizeMB(qint64 totalMs, int dvdBitRate) { return (totalMs / 1000) * (dvdBitRate + 224) / 8000; }
 
 double DvdWorkSpaceNeededMB(qint64 estimatedMB) { return 3 * 1.05 * double(estimatedMB); }

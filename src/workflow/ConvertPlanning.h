@@ -23,6 +23,21 @@ QString PlanOutputPath(const QString& runFolder, const QString& input, int forma
 // the "DVD Bitrate" setting and 9500. A total of 0 (no known duration) gives the setting.
 int ComputeDvdBitRate(qint64 totalMs, int dvdBitrateSetting);
 
+// A single-layer DVD's budget for a run's video and audio: what the computed bit rate above
+// aims at (35e9 bits, 4.375 GB, below the disc's 4.7 GB for the streams' and file system's
+// overhead), and the lowest video bit rate worth making a DVD at.
+inline constexpr qint64 kDvdBudgetBits = 35000000000LL;
+inline constexpr int kDvdLowestVideoKbps = 1000;
+inline constexpr int kDvdAudioKbps = 224;
+
+// True when `totalMs` fits on one DVD at the lowest sensible video bit rate (about 7.9 hours).
+bool DvdRunFits(qint64 totalMs);
+
+// The video bit rate (bit/s) the DVD encoder gets: the format table's `tableBitRate` when the
+// run fits on one DVD at it (or its length is unknown), else `computedKbps` (the computed
+// rate, kbit/s) that fits.
+int DvdEncoderBitRate(int tableBitRate, qint64 totalMs, int computedKbps);
+
 // Estimated DVD size in MB: seconds x (bit rate + 224) / 8000.
 qint64 EstimateDvdSizeMB(qint64 totalMs, int dvdBitRate);
 

@@ -13,7 +13,7 @@ namespace {
 using Badge = CSkinMessageDlg::Badge;
 
 // The dialog's button ids are the answers' usual numbers.
-constexpr int kOk = 1, kCancel = 2, kYes = 6, kNo = 7;
+constexpr int kOk = 1, kCancel = 2, kYes = 6, kNo = 7, kExtra = 100;
 
 Badge ToBadge(MessageIcon icon) {
     switch (icon) {
@@ -32,6 +32,7 @@ int ToId(PromptAnswer answer) {
     case PromptAnswer::Cancel: return kCancel;
     case PromptAnswer::Yes: return kYes;
     case PromptAnswer::No: return kNo;
+    case PromptAnswer::Extra: return kExtra;
     }
     return kOk;
 }
@@ -60,8 +61,15 @@ void QtPrompt::ShowMessage(const QString& text, const QString& caption, MessageI
 
 PromptAnswer QtPrompt::Ask(const QString& text, const QString& caption, MessageIcon icon,
                            PromptButtons buttons, PromptAnswer preferred) {
+    return AskWithExtra(text, caption, icon, buttons, QString(), preferred);
+}
+
+PromptAnswer QtPrompt::AskWithExtra(const QString& text, const QString& caption, MessageIcon icon,
+                                    PromptButtons buttons, const QString& extraLabel, PromptAnswer preferred) {
     WriteLog(L"QtPrompt::Ask: %s", text);
-    const QList<CSkinMessageDlg::Choice> choices = ToChoices(buttons);
+    QList<CSkinMessageDlg::Choice> choices = ToChoices(buttons);
+    if (!extraLabel.isEmpty())
+        choices.push_back({kExtra, extraLabel});
     const bool preferredOffered =
         std::any_of(choices.begin(), choices.end(), [&](const auto& c) { return c.id == ToId(preferred); });
     // Closing the box without a button answers No for Yes/No and Cancel otherwise.
@@ -75,6 +83,7 @@ PromptAnswer QtPrompt::Ask(const QString& text, const QString& caption, MessageI
     case kYes: answer = PromptAnswer::Yes; break;
     case kNo: answer = PromptAnswer::No; break;
     case kCancel: answer = PromptAnswer::Cancel; break;
+    case kExtra: answer = PromptAnswer::Extra; break;
     default: break;
     }
     WriteLog(L"QtPrompt::Ask - answer %d", int(answer));

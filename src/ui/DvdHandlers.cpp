@@ -1,0 +1,31 @@
+// The DVD job after a conversion to DVD: the model's side is a thin shell that gathers the
+// run's files and the DVD settings page's choices and hands them to disc/DvdJob.
+#include "ui/MainWindowModel.h"
+
+#include "disc/DvdJob.h"
+#include "formats/FormatTables.h"
+#include "shell/Log.h"
+
+std::unique_ptr<Job> CTrovikVideoConverter1Dlg::CreateDVD(IJobHost& host, const DiscRun& run) {
+    WriteLog(L"CTrovikVideoConverter1Dlg::CreateDVD");
+    if (run.format != kFormatDVD)
+        return nullptr;
+    const OutputFormat* dvd = m_formats.Get(kFormatDVD);
+    DvdJobRequest request;
+    request.entries = run.inputs;
+    request.convertedFiles = run.files;
+    // The TV system and the recorder as the DVD settings page has them (non-zero: PAL).
+    request.pal = dvd && dvd->GetVideoCodecSel() != 0;
+    // The work folder lies where the Convert command found room for the disc's files.
+    request.workParent = run.workFolder;
+    request.burn.deviceIndex = dvd ? dvd->GetDevice() : 0;
+    request.burn.device = m_discDevice;
+    request.burn.outputFolder = run.outputFolder;
+    WriteLog(L"DVD job: %d files, %s, recorder %s", run.files.size(), request.pal ? L"PAL" : L"NTSC",
+             m_discDevice.isEmpty() ? QString::number(request.burn.deviceIndex) : m_discDevice);
+    return std::make_unique<DvdJob>(host, std::move(request));
+}
+
+void CTrovikVideoConverter1Dlg::InstallDiscJobs() {
+    SetDiscJobFactory([this](IJobHost& host, const DiscRun& run) { return CreateDVD(host, run); });
+}
