@@ -41,3 +41,12 @@ void WorkerJobHost::ShowSuccess(const QString& path) {
         return 0;
     });
 }
+
+CdCountAnswer WorkerJobHost::AskCdCount(const QString& text) {
+    CdCountAnswer answer = CdCountAnswer::Cancel;
+    CallOnThreadOf(&m_context, [&] {
+        answer = m_host.Prompt().AskCdCount(text);
+        return 0;
+    });
+    return answer;
+}

@@ -24,6 +24,7 @@ private:
     PromptAnswer Ask(const QString& text, const QString& caption, MessageIcon icon, PromptButtons buttons,
                      PromptAnswer preferred) override;
     void ShowSuccess(const QString& path) override;
+    CdCountAnswer AskCdCount(const QString& text) override;
 
     QObject& m_context;
     IJobHost& m_host;
