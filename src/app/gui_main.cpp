@@ -3,6 +3,7 @@
 #include "shell/AppStartup.h"
 #include "shell/CrashReporter.h"
 #include "shell/Log.h"
+#include "ui/DiscJobs.h"
 #include "ui/MainWindowModel.h"
 #include "ui/skin/Skin.h"
 #include "ui/view/MainWindow.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
             WriteLog(L"Exit application: start-up failed");
             return 1;
         }
+        InstallDiscJobs(model);
         window.show();
         status = app.exec();
     }

@@ -199,6 +199,7 @@ JobOutcome CdBurnJob::BurnAll() {
     }
     const QString device = devices[size_t(m_request.deviceIndex)].device;
     m_image = device == disc::kImageFileDevice;
+    m_device = device;
 
     QString error;
     if (!PrepareParts(error)) {
@@ -236,6 +237,9 @@ JobOutcome CdBurnJob::BurnAll() {
         // 4. the file of CD n
         disc::BurnerFileRecord record;
         record.source = CdFileName(m_request.files.first(), n, count, m_request.encoderEngine);
+        // A part whose name came out otherwise (made unique) is taken from the list itself.
+        if (!QFileInfo::exists(record.source) && QFileInfo::exists(m_request.files.value(n - 1)))
+            record.source = m_request.files.value(n - 1);
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_burnedFiles << record.source;
@@ -307,7 +311,7 @@ JobOutcome CdBurnJob::BurnAll() {
 bool CdBurnJob::PrepareParts(QString& error) {
     const int count = m_request.cdCount;
     const QString& first = m_request.files.first();
-    if (count <= 1 || IsCdPartName(CdFileName(first, 1, 1, m_request.encoderEngine)))
+    if (count <= 1 || m_request.files.size() > 1 || IsCdPartName(CdFileName(first, 1, 1, m_request.encoderEngine)))
         return true;
     // The encoder made the whole video as one file: it is divided into the CDs' parts here.
     const QString whole = CdFileName(first, 1, 1, m_request.encoderEngine);
@@ -385,6 +389,8 @@ JobOutcome CdBurnJob::OnFinishVCDBurn() {
     }
     outcome.message = CdFinishMessage(m_request.cdCount, m_failures, m_imageFiles);
     outcome.createdFiles = m_imageFiles;
+    if (!m_image)
+        outcome.createdFiles << m_device; // the written discs
     outcome.status = QStringLiteral("Ready");
     return outcome;
 }

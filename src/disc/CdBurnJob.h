@@ -100,6 +100,7 @@ private:
     std::atomic<int> m_currentCd{1};
     std::atomic<bool> m_finished{false};
     bool m_image = false;
+    QString m_device; // set by the thread before its first CD
     mutable std::mutex m_lock; // guards the texts below
     QString m_prefix;
     QString m_status;

@@ -1,9 +1,11 @@
 #include "ui/CommandLine.h"
 
+#include "disc/BurnerLibrary.h"
 #include "dvdtools/DvdInfoReport.h"
 #include "engine/BackgroundTaskThread.h"
 #include "formats/QualitySlider.h"
 #include "shell/Log.h"
+#include "ui/DiscJobs.h"
 #include "ui/DrivesCommand.h"
 #include "ui/MainWindowModel.h"
 
@@ -57,12 +59,25 @@ int RunDvdInfo(const QString& source) {
     return kExitOk;
 }
 
+// The index of `device` ("image" or a recorder's path) in the burning library's list; -1
+// when there is no such recorder.
+int CdDeviceIndex(const QString& device) {
+    std::vector<disc::BurnerDevice> devices;
+    disc::TheBurnerLibrary().GetDevices(devices);
+    const QString wanted = device == QLatin1String("image") ? disc::kImageFileDevice : device;
+    for (size_t i = 0; i < devices.size(); ++i)
+        if (devices[i].device == wanted)
+            return int(i);
+    return -1;
+}
+
 } // namespace
 
 QString CliUsage() {
     return QStringLiteral(
         "Usage: trovik-cli convert [--format avi|mpeg|wmv|rm|dvd|vcd|svcd] [--quality 0-9]\n"
-        "                          [--output-folder DIR] [--select N] [--yes] FILE...\n"
+        "                          [--output-folder DIR] [--select N] [--device image|/dev/srN]\n"
+        "                          [--yes] FILE...\n"
         "       trovik-cli dvd-info SOURCE\n"
         "       trovik-cli drives\n"
         "\n"
@@ -72,6 +87,8 @@ QString CliUsage() {
         "  --quality STEP        quality step 0 (smallest files) to 9 (best) for this run\n"
         "  --output-folder DIR   folder for the converted files for this run\n"
         "  --select N            the file (counted from 1) used for VCD and SVCD\n"
+        "  --device DEV          VCD/SVCD: burn to the recorder DEV, or write BIN/CUE disc\n"
+        "                        images into the output folder with \"image\"\n"
         "  --yes                 answer questions with Yes/OK instead of their default\n"
         "\n"
         "dvd-info prints the label, title sets, program chains and playing times of a DVD-Video\n"
@@ -164,6 +181,12 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
                 return std::nullopt;
             }
             o.select = number;
+        } else if (name == QLatin1String("--device")) {
+            if (value.isEmpty()) {
+                error = QStringLiteral("--device takes \"image\" or a recorder such as /dev/sr0");
+                return std::nullopt;
+            }
+            o.device = value;
         } else {
             error = QStringLiteral("unknown option: %1").arg(name);
             return std::nullopt;
@@ -200,6 +223,25 @@ void TerminalPrompt::ShowSuccess(const QString& path) {
 
 QString TerminalPrompt::DefaultCaptionText() { return MessageCaption::Application(); }
 
+CdCountAnswer TerminalPrompt::AskCdCount(const QString& text) {
+    static const char* const names[] = {"Continue", "Cancel", "Erase Rewritable CD"};
+    CdCountAnswer answer = m_yes ? CdCountAnswer::Continue : CdCountAnswer::Cancel;
+    if (!m_yes && isatty(fileno(stdin))) {
+        Print(m_err, MessageCaption::Message() + QStringLiteral(": ") + text +
+                         QStringLiteral("\n[Enter/c] Continue, [e] Erase Rewritable CD, [x] Cancel: "));
+        char line[64] = {};
+        const QString reply = std::fgets(line, sizeof line, stdin) ? QString::fromLocal8Bit(line).trimmed().toLower()
+                                                                   : QStringLiteral("x");
+        answer = reply.isEmpty() || reply == QLatin1String("c") ? CdCountAnswer::Continue
+                 : reply == QLatin1String("e")                   ? CdCountAnswer::Erase
+                                                                 : CdCountAnswer::Cancel;
+        return answer;
+    }
+    ShowMessage(text + QStringLiteral(" [answered: %1]").arg(QLatin1String(names[int(answer)])),
+                MessageCaption::Message(), MessageIcon::None);
+    return answer;
+}
+
 int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
     if (options.help) {
         Print(out, CliUsage());
@@ -216,6 +258,7 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
         return RunDrivesCommand(model.OutputFolder());
     if (!model.OnInitDialog())
         return kExitFailed; // the reason has been printed
+    InstallDiscJobs(model);
 
     // The options apply to this run only: the stored choices are put back before saving.
     const int storedFormat = model.OutputFormatIndex();
@@ -238,6 +281,17 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
         refused += model.AddFile(QFileInfo(f).absoluteFilePath()) ? 0 : 1;
     if (options.select)
         model.OnSelchangeFileslist(*options.select - 1);
+    const int storedVcdDevice = model.Formats().Get(kFormatVCD)->GetDevice();
+    const AppSettings storedDevices = model.Settings();
+    if (options.device) {
+        const int index = CdDeviceIndex(*options.device);
+        if (index < 0) {
+            Print(err, QStringLiteral("trovik-cli: no recorder %1 (trovik-cli drives lists them)\n").arg(*options.device));
+            return kExitUsage;
+        }
+        model.Formats().Get(kFormatVCD)->SetIndex(FormatField::Device, index);
+        model.Settings().vcdDevice = model.Settings().svcdDevice = index;
+    }
 
     const bool terminal = isatty(fileno(out));
     QString lastStatus;
@@ -277,6 +331,9 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
     model.SetOutputFormat(storedFormat);
     model.SetQualitySliderPos(storedSlider);
     model.OnOutputFolder(storedFolder);
+    model.Formats().Get(kFormatVCD)->SetIndex(FormatField::Device, storedVcdDevice);
+    model.Settings().vcdDevice = storedDevices.vcdDevice;
+    model.Settings().svcdDevice = storedDevices.svcdDevice;
     model.SaveSettings();
 
     if (stopped)

@@ -15,6 +15,7 @@ struct CliOptions {
     std::optional<int> quality;  // 0..9
     std::optional<QString> outputFolder;
     std::optional<int> select;   // 1-based file number for VCD/SVCD
+    std::optional<QString> device; // VCD/SVCD recorder: "image" or a device path (/dev/srN)
     bool yes = false;            // answer questions with Yes/OK
     bool help = false;
     QStringList files;
@@ -37,6 +38,9 @@ public:
     PromptAnswer Ask(const QString& text, const QString& caption, MessageIcon icon, PromptButtons buttons,
                      PromptAnswer preferred) override;
     void ShowSuccess(const QString& path) override;
+    // Read from the terminal when there is one: Enter or "c" continues, "e" erases a
+    // rewritable CD, anything else cancels. Without a terminal: Continue with `yes`, else Cancel.
+    CdCountAnswer AskCdCount(const QString& text) override;
 
 private:
     static QString DefaultCaptionText();

@@ -127,6 +127,9 @@ public:
     // The disc job that follows a conversion to DVD, VCD or SVCD (see DiscFollowUp.h).
     // Without one the converted MPEG files are kept in the output folder.
     void SetDiscJobFactory(DiscJobFactory factory) { m_discJobFactory = std::move(factory); }
+    // The CD burn of a VCD or SVCD run (disc/CdBurnJob.h) on the recorder of the VCD settings
+    // page while the external encoder made the files, else on the format's stored recorder.
+    std::unique_ptr<Job> StartCDBurn(IJobHost& host, const DiscRun& run);
 
     // IJobHost
     IPrompt& Prompt() override { return m_prompt; }

@@ -5,6 +5,7 @@
 #include "ui/skin/SuccessDlg.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -99,4 +100,19 @@ void QtPrompt::ShowSuccess(const QString& path) {
     WriteLog(L"QtPrompt::ShowSuccess: %s", path);
     CSuccessDlg dialog(path, m_owner);
     dialog.exec();
+}
+
+CdCountAnswer QtPrompt::AskCdCount(const QString& text) {
+    WriteLog(L"QtPrompt::AskCdCount: %s", text);
+    QMessageBox box(QMessageBox::Question, MessageCaption::Message(), text, QMessageBox::NoButton, m_owner);
+    box.setWindowIcon(skin::ProgramIcon());
+    QPushButton* proceed = box.addButton(QStringLiteral("Continue"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* erase = box.addButton(QStringLiteral("Erase Rewritable CD"), QMessageBox::ActionRole);
+    box.setDefaultButton(proceed);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == proceed)
+        return CdCountAnswer::Continue;
+    return box.clickedButton() == erase ? CdCountAnswer::Erase : CdCountAnswer::Cancel;
 }

@@ -22,6 +22,8 @@ public:
                      PromptAnswer preferred) override;
     // The "Successful conversion." dialog with Play File and Open Folder.
     void ShowSuccess(const QString& path) override;
+    // The "Message" box with "Continue", "Cancel" and "Erase Rewritable CD".
+    CdCountAnswer AskCdCount(const QString& text) override;
 
 private:
     QPointer<QWidget> m_owner;
