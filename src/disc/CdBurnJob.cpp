@@ -107,12 +107,12 @@ CdBurnJob::CdBurnJob(IJobHost& host, CdBurnRequest request, disc::BurnerLibrary&
     : Job(host, parent), m_request(std::move(request)), m_library(library), m_worker(*this, host) {}
 
 CdBurnJob::~CdBurnJob() {
+    // An ended job has detached its handlers already (another job's may be registered now).
     if (m_thread.joinable()) {
         Cancel();
         m_thread.join();
+        m_library.WaitIdle(60000);
     }
-    m_library.ResetCallbacks();
-    m_library.WaitIdle(60000);
 }
 
 QStringList CdBurnJob::BurnedFiles() const {
@@ -326,6 +326,8 @@ bool CdBurnJob::PrepareParts(QString& error) {
 CdCountAnswer CdBurnJob::ShowDlg(const QString& text) {
     WriteLog(L"CTrovikVideoConverter1Dlg::ShowDlg - show CCDCountDlg dialog");
     for (;;) {
+        if (m_cancelled)
+            return CdCountAnswer::Cancel; // no more questions after Stop
         const CdCountAnswer answer = m_worker.Prompt().AskCdCount(text);
         if (answer != CdCountAnswer::Erase || m_cancelled)
             return answer == CdCountAnswer::Erase ? CdCountAnswer::Cancel : answer;
