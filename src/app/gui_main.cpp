@@ -3,7 +3,6 @@
 #include "shell/AppStartup.h"
 #include "shell/CrashReporter.h"
 #include "shell/Log.h"
-#include "ui/DiscJobs.h"
 #include "ui/MainWindowModel.h"
 #include "ui/skin/Skin.h"
 #include "ui/view/MainWindow.h"
@@ -33,6 +32,7 @@ int main(int argc, char** argv) {
         CTrovikVideoConverter1Dlg model(prompt);
         model.SetDefaultSettings();
         model.LoadSettings();
+        model.InstallDiscJobs();
         WriteLog(L"Show main dialog");
         CMainWindow window(model);
         prompt.SetOwner(&window);
@@ -43,7 +43,6 @@ int main(int argc, char** argv) {
             WriteLog(L"Exit application: start-up failed");
             return 1;
         }
-        InstallDiscJobs(model);
         window.show();
         status = app.exec();
     }

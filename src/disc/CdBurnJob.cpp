@@ -10,7 +10,7 @@
 #include <QMetaObject>
 #include <QProcess>
 
-#include <cmath>
+#include <algorithm>
 
 using namespace cdburn;
 
@@ -186,8 +186,14 @@ JobOutcome CdBurnJob::BurnAll() {
     std::vector<disc::BurnerDevice> devices;
     if (const int r = m_library.GetDevices(devices); r != 0)
         return ErrorEnding(r);
-    if (m_request.deviceIndex < 0 || m_request.deviceIndex >= int(devices.size())) {
-        WriteLog(L"Recorder index %d out of %d devices", m_request.deviceIndex, int(devices.size()));
+    const auto named = std::find_if(devices.begin(), devices.end(),
+                                    [&](const disc::BurnerDevice& d) { return d.device == m_request.device; });
+    const int index = m_request.device.isEmpty() ? m_request.deviceIndex
+                      : named == devices.end()   ? -1
+                                                 : int(named - devices.begin());
+    if (index < 0 || index >= int(devices.size())) {
+        WriteLog(L"Recorder %s (index %d) not among %d devices", m_request.device, m_request.deviceIndex,
+                 int(devices.size()));
         JobOutcome failed;
         failed.end = JobEnd::Failed;
         failed.status = QStringLiteral("Error!");
@@ -197,7 +203,7 @@ JobOutcome CdBurnJob::BurnAll() {
                                                                                 : QStringLiteral("VCD"));
         return failed;
     }
-    const QString device = devices[size_t(m_request.deviceIndex)].device;
+    const QString device = devices[size_t(index)].device;
     m_image = device == disc::kImageFileDevice;
     m_device = device;
 
@@ -216,7 +222,7 @@ JobOutcome CdBurnJob::BurnAll() {
     for (int n = 1; n <= count; ++n) {
         m_currentCd = n;
         // 1. the CD
-        if (!m_image && ShowDlg(InsertEmptyCdPrompt(n, count)) != CdCountAnswer::Continue)
+        if (!m_image && !ShowDlg(InsertEmptyCdPrompt(n, count)))
             return CancelEnding();
         if (m_cancelled)
             return CancelEnding();
@@ -274,24 +280,22 @@ JobOutcome CdBurnJob::BurnAll() {
         m_pCDBurned.Reset();
         WriteLog(L"Burn");
         int r = m_library.Burn();
-        CdCountAnswer answer = CdCountAnswer::Continue;
-        while ((r == kCdNoDisc || r == kCdNotBlank) && answer == CdCountAnswer::Continue && !m_cancelled) {
+        bool proceed = true;
+        while ((r == kCdNoDisc || r == kCdNotBlank) && proceed && !m_cancelled) {
             if (r == kCdNoDisc)
-                answer = m_worker.Prompt().Ask(InsertBlankCdPrompt(n, count), MessageCaption::Message(),
-                                               MessageIcon::Information, PromptButtons::OkCancel,
-                                               PromptAnswer::Cancel) == PromptAnswer::Ok
-                             ? CdCountAnswer::Continue
-                             : CdCountAnswer::Cancel;
+                proceed = m_worker.Prompt().Ask(InsertBlankCdPrompt(n, count), MessageCaption::Message(),
+                                                MessageIcon::Information, PromptButtons::OkCancel,
+                                                PromptAnswer::Cancel) == PromptAnswer::Ok;
             else
-                answer = ShowDlg(NotBlankCdPrompt(n, count));
-            if (answer == CdCountAnswer::Continue && !m_cancelled) {
+                proceed = ShowDlg(NotBlankCdPrompt(n, count));
+            if (proceed && !m_cancelled) {
                 WriteLog(L"m_pCDBurned->ResetEvent");
                 m_pCDBurned.Reset();
                 r = m_library.Burn();
             }
         }
         // 11.
-        if (answer != CdCountAnswer::Continue || m_cancelled)
+        if (!proceed || m_cancelled)
             return CancelEnding(L"Burning canceled VCD");
         if (r != 0)
             return ErrorEnding(r);
@@ -323,20 +327,21 @@ bool CdBurnJob::PrepareParts(QString& error) {
     return true;
 }
 
-CdCountAnswer CdBurnJob::ShowDlg(const QString& text) {
+bool CdBurnJob::ShowDlg(const QString& text) {
     WriteLog(L"CTrovikVideoConverter1Dlg::ShowDlg - show CCDCountDlg dialog");
     for (;;) {
         if (m_cancelled)
-            return CdCountAnswer::Cancel; // no more questions after Stop
-        const CdCountAnswer answer = m_worker.Prompt().AskCdCount(text);
-        if (answer != CdCountAnswer::Erase || m_cancelled)
-            return answer == CdCountAnswer::Erase ? CdCountAnswer::Cancel : answer;
+            return false; // no more questions after Stop
+        // Continue (OK), Cancel, or "Erase Rewritable CD"; unattended, Cancel.
+        const PromptAnswer answer =
+            m_worker.Prompt().AskWithExtra(text, MessageCaption::Message(), MessageIcon::Question,
+                                           PromptButtons::OkCancel, QStringLiteral("Erase Rewritable CD"),
+                                           PromptAnswer::Cancel);
+        if (answer != PromptAnswer::Extra || m_cancelled)
+            return answer == PromptAnswer::Ok && !m_cancelled;
         // "Erase Rewritable CD": the library's erase dialog; the question stays.
         WriteLog(L"CCDCountDlg::OnErase");
-        std::vector<disc::BurnerDevice> devices;
-        m_library.GetDevices(devices);
-        if (m_request.deviceIndex < int(devices.size()))
-            m_library.SetDevice(devices[size_t(m_request.deviceIndex)].device);
+        m_library.SetDevice(m_device);
         disc::PromptEraseChooser chooser(m_worker.Prompt());
         m_library.SetEraseChooser(&chooser);
         m_erasing = true;

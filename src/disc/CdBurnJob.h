@@ -29,6 +29,7 @@ struct CdBurnRequest {
     QStringList files;         // the converted files; the first names CD 1 (or is the whole file)
     QString input;             // the input they were made from (names the disc images)
     int deviceIndex = 0;       // in the library's GetDevices list (recorders, then the image file)
+    QString device;            // when set, the recorder (or disc::kImageFileDevice) instead
     QString outputFolder;      // where disc images are written
     bool encoderEngine = true; // the external encoder made the files
     qint64 durationMs = 0;     // the input's playing time (to cut a whole file into CDs)
@@ -76,7 +77,8 @@ private:
 
     void VCDBurnThread();
     JobOutcome BurnAll();
-    CdCountAnswer ShowDlg(const QString& text);
+    // The CD question: true for Continue, false for Cancel; Erase runs the erase dialog.
+    bool ShowDlg(const QString& text);
     bool PrepareParts(QString& error);
     JobOutcome ErrorEnding(int code);
     JobOutcome CancelEnding(const wchar_t* log = nullptr);

@@ -2,7 +2,6 @@
 #include "disc/CdBurnJob.h"
 #include "formats/FormatTables.h"
 #include "shell/Log.h"
-#include "ui/DiscJobs.h"
 #include "ui/MainWindowModel.h"
 
 std::unique_ptr<Job> CTrovikVideoConverter1Dlg::StartCDBurn(IJobHost& host, const DiscRun& run) {
@@ -16,15 +15,16 @@ std::unique_ptr<Job> CTrovikVideoConverter1Dlg::StartCDBurn(IJobHost& host, cons
     request.deviceIndex = request.encoderEngine ? m_formats.Get(kFormatVCD)->GetDevice()
                           : run.format == kFormatSVCD ? m_settings.svcdDevice
                                                       : m_settings.vcdDevice;
+    request.device = m_discDevice;
     request.outputFolder = run.outputFolder;
     request.durationMs = run.totalDurationMs;
     return std::make_unique<CdBurnJob>(host, std::move(request));
 }
 
-void InstallDiscJobs(CTrovikVideoConverter1Dlg& model) {
-    model.SetDiscJobFactory([&model](IJobHost& host, const DiscRun& run) -> std::unique_ptr<Job> {
+void CTrovikVideoConverter1Dlg::InstallDiscJobs() {
+    SetDiscJobFactory([this](IJobHost& host, const DiscRun& run) -> std::unique_ptr<Job> {
         if (run.format == kFormatVCD || run.format == kFormatSVCD)
-            return model.StartCDBurn(host, run);
+            return StartCDBurn(host, run);
         return nullptr; // the converted files are kept
     });
 }

@@ -3,9 +3,9 @@
 #include "disc/BurnerLibrary.h"
 #include "dvdtools/DvdInfoReport.h"
 #include "engine/BackgroundTaskThread.h"
+#include "formats/FormatTables.h"
 #include "formats/QualitySlider.h"
 #include "shell/Log.h"
-#include "ui/DiscJobs.h"
 #include "ui/DrivesCommand.h"
 #include "ui/MainWindowModel.h"
 
@@ -14,8 +14,10 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -59,18 +61,6 @@ int RunDvdInfo(const QString& source) {
     return kExitOk;
 }
 
-// The index of `device` ("image" or a recorder's path) in the burning library's list; -1
-// when there is no such recorder.
-int CdDeviceIndex(const QString& device) {
-    std::vector<disc::BurnerDevice> devices;
-    disc::TheBurnerLibrary().GetDevices(devices);
-    const QString wanted = device == QLatin1String("image") ? disc::kImageFileDevice : device;
-    for (size_t i = 0; i < devices.size(); ++i)
-        if (devices[i].device == wanted)
-            return int(i);
-    return -1;
-}
-
 } // namespace
 
 QString CliUsage() {
@@ -87,9 +77,11 @@ QString CliUsage() {
         "  --quality STEP        quality step 0 (smallest files) to 9 (best) for this run\n"
         "  --output-folder DIR   folder for the converted files for this run\n"
         "  --select N            the file (counted from 1) used for VCD and SVCD\n"
-        "  --device DEV          VCD/SVCD: burn to the recorder DEV, or write BIN/CUE disc\n"
-        "                        images into the output folder with \"image\"\n"
-        "  --yes                 answer questions with Yes/OK instead of their default\n"
+        "  --device TARGET       where a DVD goes: \"image\" (a disc image file in the output\n"
+        "                        folder) or a recorder (/dev/srN); default: the DVD settings'\n"
+        "  --yes                 answer questions with Yes/OK instead of their default; without\n"
+        "                        it questions are asked on the terminal, or take their default\n"
+        "                        (Cancel for the disc questions) when there is none\n"
         "\n"
         "dvd-info prints the label, title sets, program chains and playing times of a DVD-Video\n"
         "drive (/dev/srN), folder (holding VIDEO_TS) or ISO image.\n"
@@ -175,18 +167,21 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
                 return std::nullopt;
             }
             o.outputFolder = value;
+        } else if (name == QLatin1String("--device")) {
+            if (value == QLatin1String("image"))
+                o.device = disc::kImageFileDevice;
+            else if (value.startsWith(QLatin1String("/dev/")))
+                o.device = value;
+            else {
+                error = QStringLiteral("--device takes \"image\" or a recorder such as /dev/sr0");
+                return std::nullopt;
+            }
         } else if (name == QLatin1String("--select")) {
             if (!ParseInt(value, 1, 1000000, number)) {
                 error = QStringLiteral("--select takes a file number from 1");
                 return std::nullopt;
             }
             o.select = number;
-        } else if (name == QLatin1String("--device")) {
-            if (value.isEmpty()) {
-                error = QStringLiteral("--device takes \"image\" or a recorder such as /dev/sr0");
-                return std::nullopt;
-            }
-            o.device = value;
         } else {
             error = QStringLiteral("unknown option: %1").arg(name);
             return std::nullopt;
@@ -209,11 +204,54 @@ void TerminalPrompt::ShowMessage(const QString& text, const QString& caption, Me
 
 PromptAnswer TerminalPrompt::Ask(const QString& text, const QString& caption, MessageIcon icon,
                                  PromptButtons buttons, PromptAnswer preferred) {
-    PromptAnswer answer = preferred;
-    if (m_yes)
-        answer = buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
+    return AskWithExtra(text, caption, icon, buttons, QString(), preferred);
+}
+
+PromptAnswer TerminalPrompt::AskWithExtra(const QString& text, const QString& caption, MessageIcon icon,
+                                          PromptButtons buttons, const QString& extraLabel, PromptAnswer preferred) {
     static const char* const names[] = {"OK", "Cancel", "Yes", "No"};
-    ShowMessage(text + QStringLiteral(" [answered: %1]").arg(QLatin1String(names[int(answer)])), caption, icon);
+    const auto nameOf = [&](PromptAnswer a) {
+        return a == PromptAnswer::Extra ? extraLabel : QString::fromLatin1(names[int(a)]);
+    };
+    std::vector<PromptAnswer> choices;
+    switch (buttons) {
+    case PromptButtons::Ok: choices = {PromptAnswer::Ok}; break;
+    case PromptButtons::OkCancel: choices = {PromptAnswer::Ok, PromptAnswer::Cancel}; break;
+    case PromptButtons::YesNo: choices = {PromptAnswer::Yes, PromptAnswer::No}; break;
+    }
+    if (!extraLabel.isEmpty())
+        choices.push_back(PromptAnswer::Extra);
+
+    // The same question again and again (a disc that never comes) is not answered Yes for ever.
+    m_repeats = text == m_lastQuestion ? m_repeats + 1 : 0;
+    m_lastQuestion = text;
+    PromptAnswer answer = preferred;
+    if (m_yes) {
+        answer = buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
+        if (m_repeats >= 2 && buttons != PromptButtons::Ok)
+            answer = buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
+    } else if (m_in) {
+        QString menu;
+        for (size_t i = 0; i < choices.size(); ++i)
+            menu += QStringLiteral("%1[%2] %3").arg(i ? QStringLiteral("  ") : QString()).arg(i + 1).arg(nameOf(choices[i]));
+        ShowMessage(text, caption, icon);
+        for (;;) {
+            Print(m_err, menu + QStringLiteral("? "));
+            char line[64];
+            if (!std::fgets(line, sizeof line, m_in)) {
+                Print(m_err, QStringLiteral("\n"));
+                break; // end of input: the default
+            }
+            bool ok = false;
+            const int pick = QString::fromLocal8Bit(line).trimmed().toInt(&ok);
+            if (ok && pick >= 1 && pick <= int(choices.size())) {
+                answer = choices[size_t(pick - 1)];
+                break;
+            }
+        }
+        return answer;
+    }
+    ShowMessage(text + QStringLiteral(" [answered: %1]").arg(nameOf(answer)), caption, icon);
     return answer;
 }
 
@@ -222,25 +260,6 @@ void TerminalPrompt::ShowSuccess(const QString& path) {
 }
 
 QString TerminalPrompt::DefaultCaptionText() { return MessageCaption::Application(); }
-
-CdCountAnswer TerminalPrompt::AskCdCount(const QString& text) {
-    static const char* const names[] = {"Continue", "Cancel", "Erase Rewritable CD"};
-    CdCountAnswer answer = m_yes ? CdCountAnswer::Continue : CdCountAnswer::Cancel;
-    if (!m_yes && isatty(fileno(stdin))) {
-        Print(m_err, MessageCaption::Message() + QStringLiteral(": ") + text +
-                         QStringLiteral("\n[Enter/c] Continue, [e] Erase Rewritable CD, [x] Cancel: "));
-        char line[64] = {};
-        const QString reply = std::fgets(line, sizeof line, stdin) ? QString::fromLocal8Bit(line).trimmed().toLower()
-                                                                   : QStringLiteral("x");
-        answer = reply.isEmpty() || reply == QLatin1String("c") ? CdCountAnswer::Continue
-                 : reply == QLatin1String("e")                   ? CdCountAnswer::Erase
-                                                                 : CdCountAnswer::Cancel;
-        return answer;
-    }
-    ShowMessage(text + QStringLiteral(" [answered: %1]").arg(QLatin1String(names[int(answer)])),
-                MessageCaption::Message(), MessageIcon::None);
-    return answer;
-}
 
 int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
     if (options.help) {
@@ -258,7 +277,6 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
         return RunDrivesCommand(model.OutputFolder());
     if (!model.OnInitDialog())
         return kExitFailed; // the reason has been printed
-    InstallDiscJobs(model);
 
     // The options apply to this run only: the stored choices are put back before saving.
     const int storedFormat = model.OutputFormatIndex();
@@ -281,16 +299,18 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
         refused += model.AddFile(QFileInfo(f).absoluteFilePath()) ? 0 : 1;
     if (options.select)
         model.OnSelchangeFileslist(*options.select - 1);
-    const int storedVcdDevice = model.Formats().Get(kFormatVCD)->GetDevice();
-    const AppSettings storedDevices = model.Settings();
+    model.InstallDiscJobs();
     if (options.device) {
-        const int index = CdDeviceIndex(*options.device);
-        if (index < 0) {
-            Print(err, QStringLiteral("trovik-cli: no recorder %1 (trovik-cli drives lists them)\n").arg(*options.device));
+        // A recorder that is not there is said before a long conversion, not after it.
+        std::vector<disc::BurnerDevice> devices;
+        disc::TheBurnerLibrary().GetDevices(devices);
+        if (std::none_of(devices.begin(), devices.end(),
+                         [&](const disc::BurnerDevice& d) { return d.device == *options.device; })) {
+            Print(stderr, QStringLiteral("trovik-cli: there is no recorder %1 (\"trovik-cli drives\" lists them)\n")
+                              .arg(*options.device));
             return kExitUsage;
         }
-        model.Formats().Get(kFormatVCD)->SetIndex(FormatField::Device, index);
-        model.Settings().vcdDevice = model.Settings().svcdDevice = index;
+        model.SetDiscDevice(*options.device);
     }
 
     const bool terminal = isatty(fileno(out));
@@ -331,9 +351,6 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
     model.SetOutputFormat(storedFormat);
     model.SetQualitySliderPos(storedSlider);
     model.OnOutputFolder(storedFolder);
-    model.Formats().Get(kFormatVCD)->SetIndex(FormatField::Device, storedVcdDevice);
-    model.Settings().vcdDevice = storedDevices.vcdDevice;
-    model.Settings().svcdDevice = storedDevices.svcdDevice;
     model.SaveSettings();
 
     if (stopped)
@@ -342,4 +359,10 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
         model.CreatedFiles().isEmpty())
         return kExitFailed;
     return kExitOk;
+}
+
+bool CliNeedsGui(const CliOptions& options) {
+    // Without --format the stored choice applies, which may be DVD.
+    return options.command == QLatin1String("convert") && !options.help &&
+           (!options.format || *options.format == kFormatDVD);
 }

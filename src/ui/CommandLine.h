@@ -15,7 +15,7 @@ struct CliOptions {
     std::optional<int> quality;  // 0..9
     std::optional<QString> outputFolder;
     std::optional<int> select;   // 1-based file number for VCD/SVCD
-    std::optional<QString> device; // VCD/SVCD recorder: "image" or a device path (/dev/srN)
+    std::optional<QString> device; // DVD target: a recorder, or disc::kImageFileDevice ("image")
     bool yes = false;            // answer questions with Yes/OK
     bool help = false;
     QStringList files;
@@ -28,26 +28,32 @@ enum CliExit { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitStopped = 130 
 std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& error);
 QString CliUsage();
 
-// Messages go to stderr, success reports to stdout, questions are answered with their
-// default button, or with Yes/OK when `yes` is set.
+// Messages go to stderr, success reports to stdout. Questions are answered with Yes/OK when
+// `yes` is set (the same question asked a third time in a row gets Cancel/No), else read
+// from `in` (a terminal: the user types the number of a button), else take their default.
 class TerminalPrompt : public IPrompt {
 public:
-    explicit TerminalPrompt(bool yes, std::FILE* out = stdout, std::FILE* err = stderr)
-        : m_yes(yes), m_out(out), m_err(err) {}
+    explicit TerminalPrompt(bool yes, std::FILE* out = stdout, std::FILE* err = stderr, std::FILE* in = nullptr)
+        : m_yes(yes), m_out(out), m_err(err), m_in(in) {}
     void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
     PromptAnswer Ask(const QString& text, const QString& caption, MessageIcon icon, PromptButtons buttons,
                      PromptAnswer preferred) override;
+    PromptAnswer AskWithExtra(const QString& text, const QString& caption, MessageIcon icon, PromptButtons buttons,
+                              const QString& extraLabel, PromptAnswer preferred) override;
     void ShowSuccess(const QString& path) override;
-    // Read from the terminal when there is one: Enter or "c" continues, "e" erases a
-    // rewritable CD, anything else cancels. Without a terminal: Continue with `yes`, else Cancel.
-    CdCountAnswer AskCdCount(const QString& text) override;
 
 private:
     static QString DefaultCaptionText();
     bool m_yes;
     std::FILE* m_out;
     std::FILE* m_err;
+    std::FILE* m_in;
+    QString m_lastQuestion;
+    int m_repeats = 0;
 };
+
+// True when `options` may make a DVD (its menu is drawn with fonts: a GUI application).
+bool CliNeedsGui(const CliOptions& options);
 
 // Runs one command with the model (the event loop runs inside). Returns the exit status.
 // Progress and success reports go to `out`, messages to `err`.

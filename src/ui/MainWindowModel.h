@@ -127,9 +127,15 @@ public:
     // The disc job that follows a conversion to DVD, VCD or SVCD (see DiscFollowUp.h).
     // Without one the converted MPEG files are kept in the output folder.
     void SetDiscJobFactory(DiscJobFactory factory) { m_discJobFactory = std::move(factory); }
-    // The CD burn of a VCD or SVCD run (disc/CdBurnJob.h) on the recorder of the VCD settings
-    // page while the external encoder made the files, else on the format's stored recorder.
-    std::unique_ptr<Job> StartCDBurn(IJobHost& host, const DiscRun& run);
+    // The DVD job (authoring, then the burn) for a conversion run to DVD; null for the other
+    // formats (ui/DvdHandlers.cpp).
+    std::unique_ptr<Job> CreateDVD(IJobHost& host, const DiscRun& run);
+    // Makes the program's disc jobs follow conversions to disc formats (the front ends call
+    // it; without it the converted MPEG files are kept).
+    void InstallDiscJobs();
+    // The recorder for this session's disc jobs (a device path, or "Disc image file"),
+    // instead of the one chosen on the settings page; empty: the settings page's.
+    void SetDiscDevice(const QString& device) { m_discDevice = device; }
 
     // IJobHost
     IPrompt& Prompt() override { return m_prompt; }
@@ -146,6 +152,10 @@ public:
     void SetStatus();
     OutputFormat* GetCurrentOutputFormat();
     void EnableControls(bool enable);
+    // The CD burn of a VCD or SVCD run (disc/CdBurnJob.h, ui/CdBurnHandlers.cpp): on the
+    // session's recorder (SetDiscDevice) when one is set, else on the VCD settings page's
+    // while the external encoder made the files, else on the format's stored recorder.
+    std::unique_ptr<Job> StartCDBurn(IJobHost& host, const DiscRun& run);
 
     // --- PingReceiver / ConversionHost ---
     int OnPing(int value, Pinger* sender) override;
@@ -248,6 +258,7 @@ private:
     std::unique_ptr<Job> m_job;
     std::atomic<ConversionJob*> m_conversion{nullptr}; // read by the worker (FFMpegFailed)
     DiscJobFactory m_discJobFactory;
+    QString m_discDevice;
     JobEnd m_lastJobEnd = JobEnd::Done;
 
     // second engine

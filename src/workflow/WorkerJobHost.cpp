@@ -42,10 +42,11 @@ void WorkerJobHost::ShowSuccess(const QString& path) {
     });
 }
 
-CdCountAnswer WorkerJobHost::AskCdCount(const QString& text) {
-    CdCountAnswer answer = CdCountAnswer::Cancel;
+PromptAnswer WorkerJobHost::AskWithExtra(const QString& text, const QString& caption, MessageIcon icon,
+                                         PromptButtons buttons, const QString& extraLabel, PromptAnswer preferred) {
+    PromptAnswer answer = preferred;
     CallOnThreadOf(&m_context, [&] {
-        answer = m_host.Prompt().AskCdCount(text);
+        answer = m_host.Prompt().AskWithExtra(text, caption, icon, buttons, extraLabel, preferred);
         return 0;
     });
     return answer;

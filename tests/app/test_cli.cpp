@@ -14,7 +14,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -218,29 +217,3 @@ TEST(Cli, VcdToDiscImageOnAFreshAccount) {
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("no recorder /dev/sr9"))) << unknown.err.toStdString();
 }
 
-// The CD question on the command line: Continue with --yes; without a terminal to answer
-// on, Cancel (a burn never starts unattended on a guess).
-TEST(Cli, CdQuestionWithoutTerminal) {
-    QString error;
-    const auto options = ParseCliArguments(
-        {QStringLiteral("convert"), QStringLiteral("--device=image"), QStringLiteral("a.mp4")}, error);
-    ASSERT_TRUE(options.has_value()) << error.toStdString();
-    EXPECT_EQ(options->device, QStringLiteral("image"));
-    EXPECT_FALSE(ParseCliArguments({QStringLiteral("convert"), QStringLiteral("--device="), QStringLiteral("a.mp4")},
-                                   error));
-    if (isatty(fileno(stdin)))
-        GTEST_SKIP() << "stdin is a terminal";
-    for (const bool yes : {false, true}) {
-        std::FILE* err = std::tmpfile();
-        TerminalPrompt prompt(yes, stdout, err);
-        EXPECT_EQ(prompt.AskCdCount(QStringLiteral("Please insert an empty CD to burn.")),
-                  yes ? CdCountAnswer::Continue : CdCountAnswer::Cancel);
-        std::rewind(err);
-        char text[256] = {};
-        const size_t n = std::fread(text, 1, sizeof text - 1, err);
-        EXPECT_TRUE(QString::fromLocal8Bit(text, qsizetype(n))
-                        .startsWith(QStringLiteral("Message: Please insert an empty CD to burn. [answered: ")))
-            << text;
-        std::fclose(err);
-    }
-}

@@ -65,7 +65,7 @@ TEST(CdBurnSteps, BandOfEachCdSplitsIntoScanWriteAndClose) {
 
 // A model's thread in miniature: records the bar and status line, answers the questions.
 struct TestHost : IJobHost, IPrompt {
-    std::deque<CdCountAnswer> cdAnswers;             // AskCdCount; Continue when empty
+    std::deque<PromptAnswer> cdAnswers;              // the CD question (OK, Cancel, Extra: erase); OK when empty
     std::function<PromptAnswer(const QString&)> ask; // Ask; OK when not set
     std::function<void(const QString&)> onStatus;
     QStringList questions; // every question, in order
@@ -88,12 +88,14 @@ struct TestHost : IJobHost, IPrompt {
         return ask ? ask(text) : PromptAnswer::Ok;
     }
     void ShowSuccess(const QString&) override {}
-    CdCountAnswer AskCdCount(const QString& text) override {
+    PromptAnswer AskWithExtra(const QString& text, const QString&, MessageIcon, PromptButtons, const QString& extra,
+                              PromptAnswer) override {
+        EXPECT_EQ(extra, QStringLiteral("Erase Rewritable CD"));
         questions << text;
         barsAtQuestion.push_back(bars.size());
         if (cdAnswers.empty())
-            return CdCountAnswer::Continue;
-        const CdCountAnswer a = cdAnswers.front();
+            return PromptAnswer::Ok;
+        const PromptAnswer a = cdAnswers.front();
         cdAnswers.pop_front();
         return a;
     }
@@ -245,13 +247,13 @@ TEST_F(CdBurnJobTest, CancelAtAnyPromptEndsAsCancelled) {
         const char* name;
         int discType;
         platform::DiscState state;
-        std::deque<CdCountAnswer> cdAnswers;
+        std::deque<PromptAnswer> cdAnswers;
         PromptAnswer ask;
     } cases[] = {
-        {"insert empty CD", platform::kDiscCdR, platform::DiscState::Blank, {CdCountAnswer::Cancel}, PromptAnswer::Ok},
+        {"insert empty CD", platform::kDiscCdR, platform::DiscState::Blank, {PromptAnswer::Cancel}, PromptAnswer::Ok},
         {"no disc", platform::kDiscNone, platform::DiscState::Blank, {}, PromptAnswer::Cancel},
         {"not blank", platform::kDiscCdR, platform::DiscState::Full,
-         {CdCountAnswer::Continue, CdCountAnswer::Cancel}, PromptAnswer::Ok},
+         {PromptAnswer::Ok, PromptAnswer::Cancel}, PromptAnswer::Ok},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,7 +288,7 @@ TEST_F(CdBurnJobTest, FailedFirstCdStillBurnsTheSecond) {
 TEST_F(CdBurnJobTest, EraseKeepsTheQuestionOpenAndLeavesTheBarAlone) {
     fake.drives[0].discType = platform::kDiscCdRw;
     fake.drives[0].state = platform::DiscState::Full;
-    host.cdAnswers = {CdCountAnswer::Erase, CdCountAnswer::Continue};
+    host.cdAnswers = {PromptAnswer::Extra, PromptAnswer::Ok};
     host.ask = [](const QString& text) {
         return text.startsWith(QLatin1String("Quick erase")) ? PromptAnswer::Yes : PromptAnswer::Ok;
     };
@@ -344,12 +346,17 @@ TEST_F(CdBurnJobTest, WholeFileOfTheEncoderIsDividedIntoTheCds) {
     EXPECT_EQ(o.createdFiles.size(), 4);
 }
 
-TEST_F(CdBurnJobTest, RecorderPastTheListIsRefusedBeforeAnyPrompt) {
-    CdBurnJob job(host, Request(discfixtures::VcdMpeg(2), 1, 5), library);
-    const JobOutcome o = Run(job);
-    EXPECT_EQ(o.end, JobEnd::Failed);
-    EXPECT_TRUE(o.message.contains(QStringLiteral("not connected")));
-    EXPECT_TRUE(host.questions.isEmpty());
+TEST_F(CdBurnJobTest, RecorderThatIsNotThereIsRefusedBeforeAnyPrompt) {
+    for (const bool named : {false, true}) {
+        CdBurnRequest request = Request(discfixtures::VcdMpeg(2), 1, 5); // past the list
+        if (named)
+            request.device = QStringLiteral("/dev/sr7");
+        CdBurnJob job(host, request, library);
+        const JobOutcome o = Run(job);
+        EXPECT_EQ(o.end, JobEnd::Failed);
+        EXPECT_TRUE(o.message.contains(QStringLiteral("not connected"))) << o.message.toStdString();
+        EXPECT_TRUE(host.questions.isEmpty());
+    }
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 
 #include "formats/FormatTables.h"
 #include "platform/OpticalDevices.h"
-#include "ui/DiscJobs.h"
 #include "workflow/SecondEngineSettings.h"
 
 #include <QDir>
@@ -66,7 +65,7 @@ TEST(CdBurn, ConversionEndsInOneDiscImagePerCd) {
         SetNctCdCapacityMB(c.cdMegabytes);
         const QString out = testenv::ScratchDir(QStringLiteral("out"));
         TestModel m(out);
-        InstallDiscJobs(m.dlg);
+        m.dlg.InstallDiscJobs();
         m.dlg.SetOutputFormat(c.format);
         ASSERT_TRUE(m.dlg.AddFile(clip));
         ASSERT_TRUE(m.Convert());

@@ -4,8 +4,9 @@
 #include "ui/skin/Skin.h"
 #include "ui/skin/SuccessDlg.h"
 
-#include <QMessageBox>
+#include <QAbstractButton>
 #include <QPushButton>
+#include <QMessageBox>
 
 namespace {
 
@@ -35,6 +36,8 @@ QMessageBox::StandardButton ToBoxButton(PromptAnswer answer) {
         return QMessageBox::Yes;
     case PromptAnswer::No:
         return QMessageBox::No;
+    case PromptAnswer::Extra:
+        break;
     }
     return QMessageBox::NoButton;
 }
@@ -66,9 +69,15 @@ void QtPrompt::ShowMessage(const QString& text, const QString& caption, MessageI
 
 PromptAnswer QtPrompt::Ask(const QString& text, const QString& caption, MessageIcon icon,
                            PromptButtons buttons, PromptAnswer preferred) {
+    return AskWithExtra(text, caption, icon, buttons, QString(), preferred);
+}
+
+PromptAnswer QtPrompt::AskWithExtra(const QString& text, const QString& caption, MessageIcon icon,
+                                    PromptButtons buttons, const QString& extraLabel, PromptAnswer preferred) {
     WriteLog(L"QtPrompt::Ask: %s", text);
     QMessageBox box(ToBoxIcon(icon), CaptionOrDefault(caption), text, ToBoxButtons(buttons), m_owner);
     box.setWindowIcon(skin::ProgramIcon());
+    QAbstractButton* extra = extraLabel.isEmpty() ? nullptr : box.addButton(extraLabel, QMessageBox::ActionRole);
     const QMessageBox::StandardButton preferredButton = ToBoxButton(preferred);
     if (ToBoxButtons(buttons).testFlag(preferredButton))
         box.setDefaultButton(preferredButton);
@@ -76,7 +85,12 @@ PromptAnswer QtPrompt::Ask(const QString& text, const QString& caption, MessageI
                         : buttons == PromptButtons::Ok  ? QMessageBox::Ok
                                                         : QMessageBox::Cancel);
     PromptAnswer answer = buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
-    switch (box.exec()) {
+    const int clicked = box.exec();
+    if (extra && box.clickedButton() == extra) {
+        WriteLog(L"QtPrompt::Ask - answer %s", extraLabel);
+        return PromptAnswer::Extra;
+    }
+    switch (clicked) {
     case QMessageBox::Ok:
         answer = PromptAnswer::Ok;
         break;
@@ -100,19 +114,4 @@ void QtPrompt::ShowSuccess(const QString& path) {
     WriteLog(L"QtPrompt::ShowSuccess: %s", path);
     CSuccessDlg dialog(path, m_owner);
     dialog.exec();
-}
-
-CdCountAnswer QtPrompt::AskCdCount(const QString& text) {
-    WriteLog(L"QtPrompt::AskCdCount: %s", text);
-    QMessageBox box(QMessageBox::Question, MessageCaption::Message(), text, QMessageBox::NoButton, m_owner);
-    box.setWindowIcon(skin::ProgramIcon());
-    QPushButton* proceed = box.addButton(QStringLiteral("Continue"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* erase = box.addButton(QStringLiteral("Erase Rewritable CD"), QMessageBox::ActionRole);
-    box.setDefaultButton(proceed);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == proceed)
-        return CdCountAnswer::Continue;
-    return box.clickedButton() == erase ? CdCountAnswer::Erase : CdCountAnswer::Cancel;
 }

@@ -20,10 +20,10 @@ public:
     // Closing the box without a button answers No for Yes/No and Cancel otherwise.
     PromptAnswer Ask(const QString& text, const QString& caption, MessageIcon icon, PromptButtons buttons,
                      PromptAnswer preferred) override;
+    PromptAnswer AskWithExtra(const QString& text, const QString& caption, MessageIcon icon, PromptButtons buttons,
+                              const QString& extraLabel, PromptAnswer preferred) override;
     // The "Successful conversion." dialog with Play File and Open Folder.
     void ShowSuccess(const QString& path) override;
-    // The "Message" box with "Continue", "Cancel" and "Erase Rewritable CD".
-    CdCountAnswer AskCdCount(const QString& text) override;
 
 private:
     QPointer<QWidget> m_owner;
