@@ -68,12 +68,9 @@ int RunDvdInfo(const QString& source) {
 QString CliUsage() {
     return QStringLiteral(
         "Usage: trovik-cli convert [--format avi|mpeg|wmv|rm|dvd|vcd|svcd] [--quality 0-9]\n"
-        "                          [--output-folder DIR] [--select N] [--device image|/dev/srN]
-"
-        "                          [--yes] FILE...
-"
-        "       trovik-cli extract SOURCE [--format avi|mpeg|wmv|rm] [--output-folder DIR]
-"
+        "                          [--output-folder DIR] [--select N] [--device image|/dev/srN]\n"
+        "                          [--yes] FILE...\n"
+        "       trovik-cli extract SOURCE [--format avi|mpeg|wmv|rm] [--output-folder DIR]\n"
         "       trovik-cli dvd-info SOURCE\n"
         "       trovik-cli drives\n"
         "\n"

@@ -27,5 +27,9 @@ std::unique_ptr<Job> CTrovikVideoConverter1Dlg::CreateDVD(IJobHost& host, const 
 }
 
 void CTrovikVideoConverter1Dlg::InstallDiscJobs() {
-    SetDiscJobFactory([this](IJobHost& host, const DiscRun& run) { return CreateDVD(host, run); });
+    SetDiscJobFactory([this](IJobHost& host, const DiscRun& run) -> std::unique_ptr<Job> {
+        if (run.format == kFormatVCD || run.format == kFormatSVCD)
+            return StartCDBurn(host, run);
+        return CreateDVD(host, run);
+    });
 }

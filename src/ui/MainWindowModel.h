@@ -159,6 +159,10 @@ public:
     void SetStatus();
     OutputFormat* GetCurrentOutputFormat();
     void EnableControls(bool enable);
+    // The CD burn of a VCD or SVCD run (disc/CdBurnJob.h, ui/CdBurnHandlers.cpp): on the
+    // session's recorder (SetDiscDevice) when one is set, else on the VCD settings page's
+    // while the external encoder made the files, else on the format's stored recorder.
+    std::unique_ptr<Job> StartCDBurn(IJobHost& host, const DiscRun& run);
 
     // --- Extract command (ExtractHandlers.cpp) ---
     // Where OnButtonExtract reads from. The window gives the choice of its Extract list

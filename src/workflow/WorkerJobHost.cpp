@@ -41,3 +41,13 @@ void WorkerJobHost::ShowSuccess(const QString& path) {
         return 0;
     });
 }
+
+PromptAnswer WorkerJobHost::AskWithExtra(const QString& text, const QString& caption, MessageIcon icon,
+                                         PromptButtons buttons, const QString& extraLabel, PromptAnswer preferred) {
+    PromptAnswer answer = preferred;
+    CallOnThreadOf(&m_context, [&] {
+        answer = m_host.Prompt().AskWithExtra(text, caption, icon, buttons, extraLabel, preferred);
+        return 0;
+    });
+    return answer;
+}

@@ -24,6 +24,8 @@ private:
     PromptAnswer Ask(const QString& text, const QString& caption, MessageIcon icon, PromptButtons buttons,
                      PromptAnswer preferred) override;
     void ShowSuccess(const QString& path) override;
+    PromptAnswer AskWithExtra(const QString& text, const QString& caption, MessageIcon icon, PromptButtons buttons,
+                              const QString& extraLabel, PromptAnswer preferred) override;
 
     QObject& m_context;
     IJobHost& m_host;

@@ -265,3 +265,32 @@ TEST(Cli, ExtractsTheMainTitleOfAnImageOnAFreshAccount) {
     EXPECT_LT(r.out.indexOf(QStringLiteral("Merge DVD video files into one file... Completed: 50.00%")),
               r.out.indexOf(QStringLiteral("Converting to AVI... Completed:")));
 }
+
+// A VCD run with the disc image target: the CD comes out as clip.cue and clip.bin in the
+// output folder, a VCD 2.0 that vcdimager's reader knows; an unknown recorder is a usage error.
+TEST(Cli, VcdToDiscImageOnAFreshAccount) {
+    const QString home = testenv::ScratchDir(QStringLiteral("home"));
+    QFile::copy(testenv::ClipMp4(), home + QStringLiteral("/clip.mp4"));
+    const CliRun r = Cli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("vcd"),
+                          QStringLiteral("--device"), QStringLiteral("image"), QStringLiteral("--output-folder"),
+                          QStringLiteral("OUT"), QStringLiteral("clip.mp4")},
+                         home);
+    ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
+    const QString cue = home + QStringLiteral("/OUT/clip.cue");
+    EXPECT_TRUE(r.err.contains(QStringLiteral("CD created successfully!"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(cue));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Burning CD... Completed: 100.00%"))) << r.out.toStdString();
+    EXPECT_EQ(QDir(home + QStringLiteral("/OUT")).entryList(QDir::Files),
+              (QStringList{QStringLiteral("clip.bin"), QStringLiteral("clip.cue")}));
+    QProcess info;
+    info.start(QStringLiteral("vcd-info"), {QStringLiteral("--cue-file"), cue});
+    info.waitForFinished(30000);
+    EXPECT_TRUE(info.readAll().contains("VCD 2.0 detected"));
+
+    const CliRun unknown = Cli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("vcd"),
+                                QStringLiteral("--device"), QStringLiteral("/dev/sr9"), QStringLiteral("clip.mp4")},
+                               home);
+    EXPECT_EQ(2, unknown.exitCode);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("no recorder /dev/sr9"))) << unknown.err.toStdString();
+}
+
