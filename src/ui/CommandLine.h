@@ -14,6 +14,7 @@ struct CliOptions {
     std::optional<int> format;   // 0..6
     std::optional<int> quality;  // 0..9
     std::optional<QString> outputFolder;
+    std::optional<QString> target; // clone: "image" or a recorder's device
     std::optional<int> select;   // 1-based file number for VCD/SVCD
     bool yes = false;            // answer questions with Yes/OK
     bool help = false;
@@ -37,6 +38,8 @@ public:
     PromptAnswer Ask(const QString& text, const QString& caption, MessageIcon icon, PromptButtons buttons,
                      PromptAnswer preferred) override;
     void ShowSuccess(const QString& path) override;
+    // Prints the text once and checks every two seconds until ready or Ctrl-C (cancel).
+    bool WaitUntil(const QString& text, const std::function<bool()>& ready) override;
 
 private:
     static QString DefaultCaptionText();
@@ -44,6 +47,11 @@ private:
     std::FILE* m_out;
     std::FILE* m_err;
 };
+
+// Ctrl-C while a command runs: CatchCliInterrupts(true) makes it set a flag instead of ending
+// the program (false puts the previous handling back); TakeCliInterrupt answers and clears it.
+void CatchCliInterrupts(bool on);
+bool TakeCliInterrupt();
 
 // Runs one command with the model (the event loop runs inside). Returns the exit status.
 // Progress and success reports go to `out`, messages to `err`.
