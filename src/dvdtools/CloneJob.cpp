@@ -5,14 +5,17 @@
 #include "engine/ThreadCall.h"
 #include "platform/Volumes.h"
 #include "shell/Log.h"
-#include "shell/PrivateFolders.h"
 #include "shell/TempFolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QStorageInfo>
+
+#include <cstdlib>
+#include <unistd.h>
 
 namespace dvdtools {
 namespace {
@@ -32,6 +35,17 @@ QString FolderOfOursOn(const VolumeInfo& volume) {
             return info.absoluteFilePath();
     }
     return {};
+}
+
+// A new work folder of this run under `parent`: made by mkdtemp (mode 0700, a fresh random
+// name), so nothing in it was prepared by anyone else. The name tells whose it is:
+// "TrovikDVDCreatorPro-clone-<pid>-XXXXXX". Empty when it cannot be made.
+QString MakeWorkFolder(const QString& parent) {
+    QByteArray path = QFile::encodeName(QDir(parent).absoluteFilePath(
+        QStringLiteral("TrovikDVDCreatorPro-clone-%1-XXXXXX").arg(::getpid())));
+    if (!::mkdtemp(path.data()))
+        return {};
+    return QFile::decodeName(path);
 }
 
 } // namespace
@@ -153,7 +167,7 @@ CloneJob::CopyResult CloneJob::CopyOnWorker() {
             result.code = kDvdToHdStopped;
             break;
         }
-        const QString root = MakePrivateWorkFolder(parent, QStringLiteral("clone"));
+        const QString root = MakeWorkFolder(parent);
         if (root.isEmpty()) {
             WriteLog(L"Clone: no work folder can be made in %s", parent);
             continue;
