@@ -410,6 +410,10 @@ JobOutcome CTrovikVideoConverter1Dlg::KeepDiscFilesWithoutDisc(const QStringList
 
 void CTrovikVideoConverter1Dlg::OnButtonStop() {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnButtonStop");
+    if (m_tab == kTabClone && m_job) {
+        m_job->Cancel(); // the copy while copying, the burn while burning; it says so itself
+        return;
+    }
     m_progress.SetCancelled(true);
     WriteLog(L"Cancelling conversion");
     WriteLog(L"ResetCallbacks");

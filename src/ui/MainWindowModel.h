@@ -39,6 +39,9 @@ QString DiscScratchFolderOn(const QString& driveFolder, const QString& name);
 
 class ConversionJob;
 struct ConversionPlan;
+namespace dvdtools {
+struct DriveEntry;
+}
 
 class CTrovikVideoConverter1Dlg : public QObject,
                                   public PingReceiver,
@@ -140,6 +143,12 @@ public:
     // reports the run and starts the disc job after it, or ends the run (EndJob).
     void OnConversionTaskEnd(const JobOutcome& outcome);
     void OnButtonStop();
+    // --- Clone command (CloneHandlers.cpp) ---
+    // The Clone button: copies the source entry to the target entry as a CloneJob (nullptr:
+    // no entry selected in that list). SkipRescan: the last clone's wait for a disc was
+    // cancelled, so the drive lists are not rescanned at its end.
+    void OnButtonClone(const dvdtools::DriveEntry* source, const dvdtools::DriveEntry* target);
+    bool SkipRescan() const { return m_skipRescan; }
     void SetStatus();
     OutputFormat* GetCurrentOutputFormat();
     void EnableControls(bool enable);
@@ -246,6 +255,7 @@ private:
     std::atomic<ConversionJob*> m_conversion{nullptr}; // read by the worker (FFMpegFailed)
     DiscJobFactory m_discJobFactory;
     JobEnd m_lastJobEnd = JobEnd::Done;
+    bool m_skipRescan = false;
 
     // second engine
     void FillVideoCompressorNames();
