@@ -1,18 +1,16 @@
 #include "ui/CloneCommand.h"
 
-#include "disc/BurnerLibrary.h"
-#include "dvdtools/CloneJob.h"
+#include "dvdtools/DvdSourceLists.h"
 #include "platform/OpticalDevices.h"
 #include "shell/Log.h"
 #include "ui/CommandLine.h"
+#include "ui/MainWindowModel.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
-#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -23,45 +21,6 @@ void Print(std::FILE* f, const QString& text) {
     std::fflush(f);
 }
 
-// The job's host on the terminal: one status line, rewritten in place on a terminal.
-class TerminalJobHost : public IJobHost {
-public:
-    explicit TerminalJobHost(IPrompt& prompt) : m_prompt(prompt), m_terminal(isatty(fileno(stdout))) {}
-    ~TerminalJobHost() override {
-        if (m_terminal && !m_status.isEmpty())
-            Print(stdout, QStringLiteral("\n"));
-    }
-    IPrompt& Prompt() override { return m_prompt; }
-    // Status and percentage come in pairs (the status first); a status alone clears the line.
-    void SetJobStatus(const QString& text) override {
-        m_status = text;
-        if (text.isEmpty())
-            Show();
-    }
-    void SetJobProgress(double percent) override {
-        m_percent = int(percent);
-        Show();
-    }
-    void ProcessEvents() override { QCoreApplication::processEvents(); }
-
-private:
-    void Show() {
-        const QString line = m_status.isEmpty() ? QString() : m_status + QStringLiteral(" %1%").arg(m_percent);
-        if (line == m_shown)
-            return;
-        m_shown = line;
-        if (m_terminal)
-            Print(stdout, QStringLiteral("\r\033[K") + line);
-        else if (!line.isEmpty())
-            Print(stdout, line + QLatin1Char('\n'));
-    }
-    IPrompt& m_prompt;
-    bool m_terminal;
-    QString m_status;
-    int m_percent = 0;
-    QString m_shown;
-};
-
 bool IsRecorder(const QString& device) {
     for (const platform::OpticalDriveId& drive : platform::OpticalDevices().Drives())
         if (drive.device == device)
@@ -69,56 +28,75 @@ bool IsRecorder(const QString& device) {
     return false;
 }
 
+// The status line with its percentage: one line per change, rewritten in place on a terminal.
+class StatusPrinter {
+public:
+    StatusPrinter() : m_terminal(isatty(fileno(stdout))) {}
+    ~StatusPrinter() {
+        if (m_terminal && !m_shown.isEmpty())
+            Print(stdout, QStringLiteral("\n"));
+    }
+    void Status(const QString& text) {
+        m_status = text.trimmed().isEmpty() || text == QLatin1String("Ready") ? QString() : text;
+    }
+    void Percent(int percent) {
+        const QString line = m_status.isEmpty() ? QString() : m_status + QStringLiteral(" %1%").arg(percent);
+        if (line == m_shown || line.isEmpty())
+            return;
+        m_shown = line;
+        Print(stdout, m_terminal ? QStringLiteral("\r\033[K") + line : line + QLatin1Char('\n'));
+    }
+
+private:
+    bool m_terminal;
+    QString m_status;
+    QString m_shown;
+};
+
 } // namespace
 
-int RunCloneCommand(const QString& source, const QString& target, const QString& outputFolder, IPrompt& prompt) {
-    WriteLog(L"Command line: clone %s to %s", source, target);
-    dvdtools::CloneRequest request;
-    request.source = QFileInfo::exists(source) && !source.startsWith(QLatin1String("/dev/"))
-                         ? QFileInfo(source).absoluteFilePath()
-                         : source;
+int RunCloneCommand(CTrovikVideoConverter1Dlg& model, const QString& sourcePath, const QString& target) {
+    WriteLog(L"Command line: clone %s to %s", sourcePath, target);
+    dvdtools::DriveEntry source;
+    source.drive = QFileInfo::exists(sourcePath) && !sourcePath.startsWith(QLatin1String("/dev/"))
+                       ? QFileInfo(sourcePath).absoluteFilePath()
+                       : sourcePath;
+    source.kind = source.drive.startsWith(QLatin1String("/dev/")) ? dvdtools::EntryKind::Drive
+                  : QFileInfo(source.drive).isDir()             ? dvdtools::EntryKind::Folder
+                                                                : dvdtools::EntryKind::Image;
+    dvdtools::DriveEntry recorder;
     if (target == QLatin1String("image")) {
-        request.target = disc::kImageFileDevice;
+        recorder.kind = dvdtools::EntryKind::ImageTarget;
     } else if (IsRecorder(target)) {
-        request.target = target;
+        recorder.drive = target;
     } else {
         Print(stderr, QStringLiteral("trovik-cli: %1 is not a disc recorder of this machine (see trovik-cli drives)\n")
                           .arg(target));
         return kExitUsage;
     }
-    request.outputFolder = QFileInfo(outputFolder).absoluteFilePath();
-    if (request.target == disc::kImageFileDevice && !QDir().mkpath(request.outputFolder)) {
-        Print(stderr, QStringLiteral("trovik-cli: cannot create the output folder %1\n").arg(request.outputFolder));
-        return kExitFailed;
-    }
 
-    std::optional<JobOutcome> outcome;
-    {
-        TerminalJobHost host(prompt);
-        dvdtools::CloneJob job(host, request);
-        QObject::connect(&job, &Job::finished, &job, [&](const JobOutcome& o) {
-            outcome = o;
-            QCoreApplication::quit();
-        });
-        CatchCliInterrupts(true);
-        QTimer interruptPoll;
-        QObject::connect(&interruptPoll, &QTimer::timeout, [&] {
-            if (TakeCliInterrupt())
-                job.Cancel();
-        });
-        interruptPoll.start(100);
-        job.Start();
-        if (!outcome)
-            QCoreApplication::exec();
-        interruptPoll.stop();
-        CatchCliInterrupts(false);
-    }
-    if (!outcome)
-        return kExitFailed;
-    for (const QString& file : outcome->createdFiles)
-        prompt.ShowSuccess(file);
-    switch (outcome->end) {
-    case JobEnd::Done: return kExitOk;
+    model.OnRadioCloneTab();
+    StatusPrinter printer;
+    QObject::connect(&model, &CTrovikVideoConverter1Dlg::statusChanged, [&](const QString& text) { printer.Status(text); });
+    QObject::connect(&model, &CTrovikVideoConverter1Dlg::progressChanged, [&](int percent) { printer.Percent(percent); });
+    QObject::connect(&model, &CTrovikVideoConverter1Dlg::jobEnded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    CatchCliInterrupts(true);
+    QTimer interruptPoll;
+    QObject::connect(&interruptPoll, &QTimer::timeout, [&] {
+        if (TakeCliInterrupt() && model.IsJobRunning())
+            model.OnButtonStop();
+    });
+    interruptPoll.start(100);
+    QTimer::singleShot(0, &model, [&] { model.OnButtonClone(&source, &recorder); });
+    QCoreApplication::exec();
+    interruptPoll.stop();
+    CatchCliInterrupts(false);
+
+    switch (model.LastJobEnd()) {
+    case JobEnd::Done:
+        for (const QString& file : model.CreatedFiles())
+            model.Prompt().ShowSuccess(file);
+        return kExitOk;
     case JobEnd::Stopped: return kExitStopped;
     default: return kExitFailed;
     }

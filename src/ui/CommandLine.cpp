@@ -265,9 +265,6 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
     model.LoadSettings();
     if (options.command == QLatin1String("drives"))
         return RunDrivesCommand(model.OutputFolder());
-    if (options.command == QLatin1String("clone"))
-        return RunCloneCommand(options.files.value(0), options.target.value_or(QStringLiteral("image")),
-                               options.outputFolder.value_or(model.OutputFolder()), prompt);
     if (!model.OnInitDialog())
         return kExitFailed; // the reason has been printed
 
@@ -286,6 +283,12 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
             return kExitFailed;
         }
         model.OnOutputFolder(folder);
+    }
+    if (options.command == QLatin1String("clone")) {
+        const int status = RunCloneCommand(model, options.files.value(0), options.target.value_or(QStringLiteral("image")));
+        model.OnOutputFolder(storedFolder);
+        model.SaveSettings();
+        return status;
     }
     int refused = 0;
     for (const QString& f : options.files)
