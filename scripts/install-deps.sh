@@ -12,7 +12,7 @@ PACKAGES=(
   libburn-dev libdvdread-dev dvdauthor genisoimage vcdimager
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth dbus imagemagick fonts-dejavu-core bc xdotool
-  cdrdao libudev-dev lsdvd openbox
+  cdrdao libudev-dev lsdvd openbox dvdbackup
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include "formats/FormatTables.h"
 #include "formats/QualitySlider.h"
 #include "shell/Log.h"
+#include "ui/CloneCommand.h"
 #include "ui/DrivesCommand.h"
 #include "ui/MainWindowModel.h"
 
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <csignal>
 #include <vector>
 #include <unistd.h>
@@ -65,6 +68,21 @@ int RunDvdInfo(const QString& source) {
 
 } // namespace
 
+void CatchCliInterrupts(bool on) {
+    static struct sigaction previous {};
+    if (on) {
+        g_interrupted = false;
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previous);
+    } else {
+        sigaction(SIGINT, &previous, nullptr);
+    }
+}
+
+bool TakeCliInterrupt() { return g_interrupted.exchange(false); }
+
 QString CliUsage() {
     return QStringLiteral(
         "Usage: trovik-cli convert [--format avi|mpeg|wmv|rm|dvd|vcd|svcd] [--quality 0-9]\n"
@@ -73,6 +91,7 @@ QString CliUsage() {
         "       trovik-cli extract SOURCE [--format avi|mpeg|wmv|rm] [--output-folder DIR]\n"
         "       trovik-cli dvd-info SOURCE\n"
         "       trovik-cli drives\n"
+        "       trovik-cli clone SOURCE [--target image|/dev/srN] [--output-folder DIR]\n"
         "\n"
         "Converts the video files with the settings of Trovik DVD Creator Pro.\n"
         "drives lists the disc recorders and the disc image target with their discs.\n"
@@ -90,6 +109,10 @@ QString CliUsage() {
         "converts it into one file named after the disc's label.\n"
         "dvd-info prints the label, title sets, program chains and playing times of a DVD-Video\n"
         "drive (/dev/srN), folder (holding VIDEO_TS) or ISO image.\n"
+        "\n"
+        "clone copies a DVD-Video drive, folder or ISO image to a blank DVD in the recorder\n"
+        "given with --target, waiting for a disc that takes it, or with --target image (the\n"
+        "default) to LABEL.iso in the output folder, named after the source's label.\n"
         "\n"
         "Exit status: 0 every file converted, 1 a file failed or was refused, 2 usage error,\n"
         "130 stopped with Ctrl-C, 143 stopped by SIGTERM, 129 stopped by SIGHUP.\n");
@@ -118,7 +141,8 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
     if (o.command == QLatin1String("drives") && args.size() == 1)
         return o;
     const bool extract = o.command == QLatin1String("extract");
-    if (o.command != QLatin1String("convert") && !extract) {
+    const bool clone = o.command == QLatin1String("clone");
+    if (o.command != QLatin1String("convert") && !extract && !clone) {
         error = QStringLiteral("unknown command: %1").arg(o.command);
         return std::nullopt;
     }
@@ -188,6 +212,12 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
                 return std::nullopt;
             }
             o.select = number;
+        } else if (clone && name == QLatin1String("--target")) {
+            if (value != QLatin1String("image") && !value.startsWith(QLatin1String("/dev/"))) {
+                error = QStringLiteral("--target takes image or a recorder such as /dev/sr0");
+                return std::nullopt;
+            }
+            o.target = value;
         } else {
             error = QStringLiteral("unknown option: %1").arg(name);
             return std::nullopt;
@@ -208,7 +238,16 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
         }
     }
     if (!o.help && o.files.isEmpty()) {
-        error = QStringLiteral("no input files given");
+        error = clone ? QStringLiteral("clone takes one source: a drive, a folder or an image")
+                      : QStringLiteral("no input files given");
+        return std::nullopt;
+    }
+    if (clone && (o.files.size() != 1 || o.format || o.quality || o.select)) {
+        error = QStringLiteral("clone takes one source and the options --target and --output-folder");
+        return std::nullopt;
+    }
+    if (!clone && o.target) {
+        error = QStringLiteral("--target belongs to clone");
         return std::nullopt;
     }
     return o;
@@ -279,6 +318,18 @@ void TerminalPrompt::ShowSuccess(const QString& path) {
     Print(m_out, QLatin1Char('"') + path + QStringLiteral("\" created successfully.\n"));
 }
 
+bool TerminalPrompt::WaitUntil(const QString& text, const std::function<bool()>& ready) {
+    Print(m_err, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral(" (Ctrl-C cancels)\n"));
+    while (!ready()) {
+        for (int i = 0; i < 20; ++i) {
+            if (TakeCliInterrupt())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    return true;
+}
+
 QString TerminalPrompt::DefaultCaptionText() { return MessageCaption::Application(); }
 
 int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
@@ -313,6 +364,12 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
             return kExitFailed;
         }
         model.OnOutputFolder(folder);
+    }
+    if (options.command == QLatin1String("clone")) {
+        const int status = RunCloneCommand(model, options.files.value(0), options.target.value_or(QStringLiteral("image")));
+        model.OnOutputFolder(storedFolder);
+        model.SaveSettings();
+        return status;
     }
     const bool extract = options.command == QLatin1String("extract");
     int refused = 0;

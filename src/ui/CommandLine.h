@@ -15,6 +15,7 @@ struct CliOptions {
     std::optional<int> format;   // 0..6
     std::optional<int> quality;  // 0..9
     std::optional<QString> outputFolder;
+    std::optional<QString> target; // clone: "image" or a recorder's device
     std::optional<int> select;   // 1-based file number for VCD/SVCD
     std::optional<QString> device; // DVD target: a recorder, or disc::kImageFileDevice ("image")
     bool yes = false;            // answer questions with Yes/OK
@@ -42,6 +43,8 @@ public:
     PromptAnswer AskWithExtra(const QString& text, const QString& caption, MessageIcon icon, PromptButtons buttons,
                               const QString& extraLabel, PromptAnswer preferred) override;
     void ShowSuccess(const QString& path) override;
+    // Prints the text once and checks every two seconds until ready or Ctrl-C (cancel).
+    bool WaitUntil(const QString& text, const std::function<bool()>& ready) override;
 
 private:
     static QString DefaultCaptionText();
@@ -55,6 +58,10 @@ private:
 
 // True when `options` may make a DVD (its menu is drawn with fonts: a GUI application).
 bool CliNeedsGui(const CliOptions& options);
+// Ctrl-C while a command runs: CatchCliInterrupts(true) makes it set a flag instead of ending
+// the program (false puts the previous handling back); TakeCliInterrupt answers and clears it.
+void CatchCliInterrupts(bool on);
+bool TakeCliInterrupt();
 
 // Runs one command with the model (the event loop runs inside). Returns the exit status.
 // Progress and success reports go to `out`, messages to `err`.

@@ -457,6 +457,10 @@ void CTrovikVideoConverter1Dlg::OnButtonStop() {
         StopExtract();
         return;
     }
+    if (m_tab == kTabClone && m_job) {
+        m_job->Cancel(); // the copy while copying, the burn while burning; it says so itself
+        return;
+    }
     m_progress.SetCancelled(true);
     WriteLog(L"Cancelling conversion");
     WriteLog(L"ResetCallbacks");

@@ -39,6 +39,9 @@ QString DiscScratchFolderOn(const QString& driveFolder, const QString& name);
 
 class ConversionJob;
 struct ConversionPlan;
+namespace dvdtools {
+struct DriveEntry;
+}
 
 class CTrovikVideoConverter1Dlg : public QObject,
                                   public PingReceiver,
@@ -156,6 +159,12 @@ public:
     // reports the run and starts the disc job after it, or ends the run (EndJob).
     void OnConversionTaskEnd(const JobOutcome& outcome);
     void OnButtonStop();
+    // --- Clone command (CloneHandlers.cpp) ---
+    // The Clone button: copies the source entry to the target entry as a CloneJob (nullptr:
+    // no entry selected in that list). SkipRescan: the last clone's wait for a disc was
+    // cancelled, so the drive lists are not rescanned at its end.
+    void OnButtonClone(const dvdtools::DriveEntry* source, const dvdtools::DriveEntry* target);
+    bool SkipRescan() const { return m_skipRescan; }
     void SetStatus();
     OutputFormat* GetCurrentOutputFormat();
     void EnableControls(bool enable);
@@ -296,6 +305,7 @@ private:
     std::function<dvdtools::VolumeSpace(const QString&)> m_extractVolumeSpace;
     QString m_discDevice;
     JobEnd m_lastJobEnd = JobEnd::Done;
+    bool m_skipRescan = false;
 
     // second engine
     void FillVideoCompressorNames();

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 enum class PromptButtons { Ok, OkCancel, YesNo };
 enum class PromptAnswer { Ok, Cancel, Yes, No, Extra };
 
@@ -23,4 +25,16 @@ public:
     }
     // The dialog that reports one finished file, with Play File and Open Folder.
     virtual void ShowSuccess(const QString& path) = 0;
+    // A wait with a Cancel button, such as for a blank disc: shows `text` until `ready`
+    // answers true, asking it at once, when a disc or volume arrives and every few seconds.
+    // False when the user cancelled. `ready` runs on the thread that called WaitUntil.
+    // This plain form asks OK/Cancel and checks again after each OK.
+    virtual bool WaitUntil(const QString& text, const std::function<bool()>& ready) {
+        while (!ready()) {
+            if (Ask(text, QString(), MessageIcon::Information, PromptButtons::OkCancel, PromptAnswer::Ok) !=
+                PromptAnswer::Ok)
+                return false;
+        }
+        return true;
+    }
 };

@@ -68,7 +68,11 @@ TEST(Cli, UsageErrors) {
                           {{QStringLiteral("burn"), QStringLiteral("a.avi")}},
                           {{QStringLiteral("extract")}},
                           {{QStringLiteral("extract"), QStringLiteral("a.iso"), QStringLiteral("b.iso")}},
-                          {{QStringLiteral("extract"), QStringLiteral("--format"), QStringLiteral("dvd"), QStringLiteral("a.iso")}}};
+                          {{QStringLiteral("extract"), QStringLiteral("--format"), QStringLiteral("dvd"), QStringLiteral("a.iso")}}},
+                          {{QStringLiteral("clone")}},
+                          {{QStringLiteral("clone"), QStringLiteral("a"), QStringLiteral("b")}},
+                          {{QStringLiteral("clone"), QStringLiteral("a"), QStringLiteral("--target"), QStringLiteral("cd")}},
+                          {{QStringLiteral("convert"), QStringLiteral("--target"), QStringLiteral("image"), QStringLiteral("a.avi")}}};
     for (const auto& c : cases) {
         const CliRun r = Cli(c.args, home);
         EXPECT_EQ(2, r.exitCode) << c.args.join(' ').toStdString();
@@ -294,3 +298,40 @@ TEST(Cli, VcdToDiscImageOnAFreshAccount) {
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("no recorder /dev/sr9"))) << unknown.err.toStdString();
 }
 
+TEST(Cli, ClonesToLabelledImagesAndLeavesNoWorkFolder) {
+    const auto& fx = testenv::SmallDvd();
+    ASSERT_TRUE(fx.Ok());
+    const QString home = testenv::ScratchDir(QStringLiteral("home"));
+    const QString temp = testenv::ScratchDir(QStringLiteral("temp"));
+    const QString out = home + QStringLiteral("/images");
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("TMPDIR"), temp);
+    struct Case {
+        QString source;
+        QString image; // made in `out`; empty: the run fails
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {fx.folder, fx.label + QStringLiteral(".iso"), 0, "DVD copying completed successfully"},
+        {fx.iso, fx.label + QStringLiteral("(1).iso"), 0, "DVD copying completed successfully"},
+        {home, QString(), 1, "Couldn't find any DVD Video discs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        const CliRun r = Cli({QStringLiteral("clone"), c.source, QStringLiteral("--target"), QStringLiteral("image"),
+                              QStringLiteral("--output-folder"), out},
+                             home, extra);
+        EXPECT_EQ(c.exitCode, r.exitCode) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+        if (!c.image.isEmpty())
+            EXPECT_TRUE(r.out.contains(QDir(out).filePath(c.image))) << r.out.toStdString();
+        EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{fx.label + QStringLiteral("(1).iso"), fx.label + QStringLiteral(".iso")}));
+
+    const CliRun noRecorder = Cli({QStringLiteral("clone"), fx.folder, QStringLiteral("--target"), QStringLiteral("/dev/sr9")}, home);
+    EXPECT_EQ(2, noRecorder.exitCode);
+    EXPECT_TRUE(noRecorder.err.contains(QLatin1String("not a disc recorder"))) << noRecorder.err.toStdString();
+}

@@ -7,6 +7,12 @@
 #include "ui/skin/SkinMessageDlg.h"
 
 #include <algorithm>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -94,4 +100,35 @@ void QtPrompt::ShowSuccess(const QString& path) {
     WriteLog(L"QtPrompt::ShowSuccess: %s", path);
     CSuccessDlg dialog(path, m_owner);
     dialog.exec();
+}
+
+bool QtPrompt::WaitUntil(const QString& text, const std::function<bool()>& ready) {
+    WriteLog(L"QtPrompt::WaitUntil: %s", text);
+    if (ready())
+        return true;
+    QDialog dialog(m_owner);
+    dialog.setWindowTitle(MessageCaption::Application());
+    dialog.setWindowIcon(skin::ProgramIcon());
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(text, &dialog);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &dialog);
+    buttons->setCenterButtons(true);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QTimer poll;
+    bool checking = false;
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+        if (checking)
+            return;
+        checking = true;
+        if (ready())
+            dialog.accept();
+        checking = false;
+    });
+    poll.start(2000);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    WriteLog(L"QtPrompt::WaitUntil - %s", accepted ? QStringLiteral("ready") : QStringLiteral("cancelled"));
+    return accepted;
 }

@@ -24,6 +24,9 @@ public:
                               const QString& extraLabel, PromptAnswer preferred) override;
     // The "Successful conversion." dialog with Play File and Open Folder.
     void ShowSuccess(const QString& path) override;
+    // The wait dialog: the centred text and Cancel; `ready` is asked on opening and every two
+    // seconds (a disc put in shows within that time).
+    bool WaitUntil(const QString& text, const std::function<bool()>& ready) override;
 
 private:
     QPointer<QWidget> m_owner;

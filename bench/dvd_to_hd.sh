@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# How fast DVDtoHD copies a DVD-Video folder to a hard disk folder compared with cp -r of the
+# same VIDEO_TS (and with dvdbackup's mirror mode when it is installed). Authors a DVD-Video
+# folder of about 1 GB (one clip looped by stream copy, no long encode), then copies it
+# several times with warm source caches, syncing between runs, and prints the median seconds
+# of each and DVDtoHD's speed as a share of cp's (target: at least 0.8). dd with 1 MiB blocks
+# shows what a copy through a user-space buffer costs next to cp's in-kernel copy.
+# Usage: bench/dvd_to_hd.sh [runs] [megabytes]   (defaults: 5 1000)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+RUNS=${1:-5}
+MB=${2:-1000}
+BIN=${BUILD_DIR:-build}/bin
+[ -x "$BIN/dvd-to-hd-bench" ] || scripts/build.sh --target dvd-to-hd-bench >/dev/null
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK"
+ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=720x576:rate=25:duration=4 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 -target pal-dvd -b:v 8000k -shortest base.mpg
+LOOPS=$(( (MB * 1000000) / $(stat -c %s base.mpg) ))
+ffmpeg -hide_banner -loglevel error -y -stream_loop "$LOOPS" -i base.mpg -c copy -f dvd main.mpg
+rm base.mpg
+echo '<dvdauthor dest="BENCH"><vmgm/><titleset><titles><video format="pal"/><pgc><vob file="main.mpg"/></pgc></titles></titleset></dvdauthor>' > d.xml
+VIDEO_FORMAT=PAL dvdauthor -x d.xml >/dev/null 2>&1
+rm main.mpg
+cd - >/dev/null
+
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+now() { date +%s.%N; }
+fresh() { rm -rf "$WORK/out"; mkdir -p "$WORK/out/VIDEO_TS"; sync; }
+cat "$WORK"/BENCH/VIDEO_TS/* > /dev/null # warm the source
+ours=() plain=() backup=() user=()
+HAVE_BACKUP=$(command -v dvdbackup || true)
+for ((i = 0; i < RUNS; i++)); do
+  fresh
+  ours+=("$("$BIN/dvd-to-hd-bench" "$WORK/BENCH" "$WORK/out/VIDEO_TS")")
+  fresh
+  t0=$(now); cp -r "$WORK/BENCH/VIDEO_TS" "$WORK/out/"; t1=$(now)
+  plain+=("$(echo "$t1 - $t0" | bc -l)")
+  fresh # a copy through a user-space buffer of 1 MiB, as any reader-based copy makes
+  t0=$(now); for f in "$WORK"/BENCH/VIDEO_TS/*; do dd if="$f" of="$WORK/out/VIDEO_TS/${f##*/}" bs=1M status=none; done; t1=$(now)
+  user+=("$(echo "$t1 - $t0" | bc -l)")
+  if [ -n "$HAVE_BACKUP" ]; then
+    fresh
+    t0=$(now); dvdbackup -M -i "$WORK/BENCH" -o "$WORK/out" -n COPY >/dev/null 2>&1; t1=$(now)
+    backup+=("$(echo "$t1 - $t0" | bc -l)")
+  fi
+done
+rm -rf "$WORK/out"
+SIZE=$(du -cm "$WORK"/BENCH/VIDEO_TS/* | tail -1 | cut -f1)
+O=$(median "${ours[@]}") C=$(median "${plain[@]}")
+printf 'VIDEO_TS: %s MiB, %s runs\n' "$SIZE" "$RUNS"
+printf 'DVDtoHD:   %.3f s (%.0f MiB/s)\n' "$O" "$(echo "$SIZE / $O" | bc -l)"
+printf 'cp -r:     %.3f s (%.0f MiB/s)\n' "$C" "$(echo "$SIZE / $C" | bc -l)"
+D=$(median "${user[@]}")
+printf 'dd bs=1M:  %.3f s (%.0f MiB/s)\n' "$D" "$(echo "$SIZE / $D" | bc -l)"
+if [ -n "$HAVE_BACKUP" ]; then
+  B=$(median "${backup[@]}")
+  printf 'dvdbackup: %.3f s (%.0f MiB/s)\n' "$B" "$(echo "$SIZE / $B" | bc -l)"
+fi
+printf "DVDtoHD's speed / cp's: %.2f\n" "$(echo "$C / $O" | bc -l)"

@@ -1,0 +1,316 @@
+#include "dvdtools/CloneJob.h"
+
+#include "disc/BurnerLibrary.h"
+#include "disc/BurningKit.h"
+#include "engine/ThreadCall.h"
+#include "platform/Volumes.h"
+#include "shell/Log.h"
+#include "shell/TempFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace dvdtools {
+namespace {
+
+constexpr std::int64_t kSingleLayerBytes = 4700000000LL;
+
+// A folder of this user on the volume mounted at `root`: its temporary, home or videos folder
+// when one of them lies on that volume, else the mount point when it can be written.
+QString FolderOfOursOn(const VolumeInfo& volume) {
+    const QStringList candidates = {QDir::tempPath(), QDir::homePath(),
+                                    QStandardPaths::writableLocation(QStandardPaths::MoviesLocation), volume.root};
+    for (const QString& c : candidates) {
+        const QFileInfo info(c);
+        if (c.isEmpty() || !info.isDir() || !info.isWritable())
+            continue;
+        if (QStorageInfo(c).rootPath() == volume.root)
+            return info.absoluteFilePath();
+    }
+    return {};
+}
+
+// A new work folder of this run under `parent`: made by mkdtemp (mode 0700, a fresh random
+// name), so nothing in it was prepared by anyone else. The name tells whose it is:
+// "TrovikDVDCreatorPro-clone-<pid>-XXXXXX". Empty when it cannot be made.
+QString MakeWorkFolder(const QString& parent) {
+    QByteArray path = QFile::encodeName(QDir(parent).absoluteFilePath(
+        QStringLiteral("TrovikDVDCreatorPro-clone-%1-XXXXXX").arg(::getpid())));
+    if (!::mkdtemp(path.data()))
+        return {};
+    return QFile::decodeName(path);
+}
+
+} // namespace
+
+QString WaitForDiscText(std::int64_t imageBytes) {
+    return imageBytes > kSingleLayerBytes
+               ? QStringLiteral("Waiting for disc...\nYou need a blank DVD DL disc")
+               : QStringLiteral("Waiting for disc...\nYou need a blank DVD R/RW, DVD DL or DVD-RAM disc");
+}
+
+QStringList CloneWorkParents() {
+    QStringList parents{QDir::tempPath()};
+    const QString tempVolume = QStorageInfo(QDir::tempPath()).rootPath();
+    for (const VolumeInfo& v : ListLocalVolumes()) {
+        if (v.readOnly || v.root == tempVolume)
+            continue;
+        const QString folder = FolderOfOursOn(v);
+        if (!folder.isEmpty() && !parents.contains(folder))
+            parents << folder;
+    }
+    return parents;
+}
+
+QString ImageBaseName(const QString& label) {
+    QString name = label.trimmed();
+    for (QChar& c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    return name.isEmpty() ? QStringLiteral("DVD") : name;
+}
+
+// The host of the workers: status, progress and messages are posted to the job's thread in
+// the order they were made; a question waits for its answer there. Never blocks on the job's
+// thread for a report, so a job that waits for its worker cannot deadlock with it.
+class CloneJob::WorkerHost : public IJobHost, private IPrompt {
+public:
+    explicit WorkerHost(CloneJob& job) : m_job(&job) {}
+    IPrompt& Prompt() override { return *this; }
+    void SetJobStatus(const QString& text) override {
+        Post([text](IJobHost& host) { host.SetJobStatus(text); });
+    }
+    void SetJobProgress(double percent) override {
+        Post([percent](IJobHost& host) { host.SetJobProgress(percent); });
+    }
+    void ProcessEvents() override {}
+
+private:
+    void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override {
+        Post([=](IJobHost& host) { host.Prompt().ShowMessage(text, caption, icon); });
+    }
+    PromptAnswer Ask(const QString& text, const QString& caption, MessageIcon icon, PromptButtons buttons,
+                     PromptAnswer preferred) override {
+        PromptAnswer answer = preferred;
+        CallOnThreadOf(m_job, [&] {
+            answer = m_job->Host().Prompt().Ask(text, caption, icon, buttons, preferred);
+            return 0;
+        });
+        return answer;
+    }
+    void ShowSuccess(const QString&) override {}
+
+    void Post(std::function<void(IJobHost&)> call) {
+        QPointer<CloneJob> job = m_job;
+        QMetaObject::invokeMethod(
+            m_job, [job, call] { if (job) call(job->Host()); }, Qt::QueuedConnection);
+    }
+
+    CloneJob* m_job;
+};
+
+CloneJob::CloneJob(IJobHost& host, CloneRequest request, QObject* parent)
+    : Job(host, parent), m_request(std::move(request)), m_workerHost(std::make_unique<WorkerHost>(*this)),
+      m_copy(m_workerHost.get()) {
+    if (m_request.workParents.isEmpty())
+        m_request.workParents = CloneWorkParents();
+    if (m_request.freeSpace)
+        m_copy.SetFreeSpaceProbe(m_request.freeSpace);
+}
+
+CloneJob::~CloneJob() {
+    if (m_worker.joinable()) {
+        m_cancelled = true;
+        m_copy.Stop();
+        hdtodvdBurnFolderStop();
+        JoinWorker();
+    }
+    if (!m_workRoot.isEmpty())
+        RemoveFolder(m_workRoot);
+}
+
+void CloneJob::JoinWorker() {
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void CloneJob::Start() {
+    WriteLog(L"CloneJob::Start(%s -> %s)", m_request.source, m_request.target);
+    if (m_request.target.isEmpty()) {
+        Finish(JobEnd::Refused, QStringLiteral("No target drive is selected for the copy."), MessageIcon::Error);
+        return;
+    }
+    m_stage = Stage::Copying;
+    Host().SetJobProgress(0);
+    m_worker = std::thread([this] {
+        const CopyResult result = CopyOnWorker();
+        QMetaObject::invokeMethod(this, [this, result] { CopyEnded(result); }, Qt::QueuedConnection);
+    });
+}
+
+CloneJob::CopyResult CloneJob::CopyOnWorker() {
+    CopyResult result;
+    result.code = kDvdToHdNoRoom;
+    // The work folder goes where there is room: the temporary folder first, then a folder of
+    // ours on each other volume; a volume too small is left without a word.
+    for (const QString& parent : m_request.workParents) {
+        if (m_cancelled) {
+            result.code = kDvdToHdStopped;
+            break;
+        }
+        const QString root = MakeWorkFolder(parent);
+        if (root.isEmpty()) {
+            WriteLog(L"Clone: no work folder can be made in %s", parent);
+            continue;
+        }
+        const QString videoTs = root + QStringLiteral("/VIDEO_TS");
+        if (!QDir().mkdir(videoTs)) {
+            RemoveFolder(root);
+            continue;
+        }
+        QString label;
+        result.code = m_copy.Run(m_request.source, videoTs, label);
+        result.error = m_copy.ErrorText();
+        WriteLog(L"Clone: copy into %s ended with %d", root, result.code);
+        if (result.code == kDvdToHdNoRoom) {
+            RemoveFolder(root);
+            continue;
+        }
+        m_workRoot = root; // read on the job's thread only after CopyEnded
+        m_label = label;
+        break;
+    }
+    if (result.code == kDvdToHdCopied && m_cancelled)
+        result.code = kDvdToHdStopped;
+    if (result.code == kDvdToHdCopied) {
+        const QString id = CloneIdentificationText();
+        std::int64_t bytes = 0;
+        if (m_request.imageSize)
+            bytes = m_request.imageSize(m_workRoot, m_label);
+        else
+            hdtodvdGetFolderSize(m_workRoot, m_label, id, id, bytes);
+        result.imageBytes = bytes;
+    }
+    return result;
+}
+
+void CloneJob::CopyEnded(const CopyResult& result) {
+    JoinWorker();
+    Host().SetJobStatus(QString());
+    switch (result.code) {
+    case kDvdToHdCopied: break;
+    case kDvdToHdNoDvdVideo:
+        Finish(JobEnd::Failed, QStringLiteral("Couldn't find any DVD Video discs"), MessageIcon::Error);
+        return;
+    case kDvdToHdStopped:
+        Finish(JobEnd::Stopped, QStringLiteral("DVD copying canceled"), MessageIcon::Information);
+        return;
+    case kDvdToHdNoDestination:
+        Finish(JobEnd::Failed, QStringLiteral("Destination folder doesn't exist"), MessageIcon::Error);
+        return;
+    case kDvdToHdNoRoom:
+        Finish(JobEnd::Failed, QStringLiteral("Not enough free space on target disk"), MessageIcon::Error);
+        return;
+    default: Finish(JobEnd::Failed, result.error, MessageIcon::Error); return;
+    }
+    if (result.imageBytes <= 0) {
+        Finish(JobEnd::Failed, QStringLiteral("DVD Video is corrupt"), MessageIcon::Error);
+        return;
+    }
+
+    const auto low = std::uint32_t(std::uint64_t(result.imageBytes) & 0xFFFFFFFFu);
+    const auto high = std::uint32_t(std::uint64_t(result.imageBytes) >> 32);
+    QString accepted;
+    if (m_request.target == disc::kImageFileDevice) {
+        // Nothing to wait for: the image goes into the output folder, next to what is there.
+        const QString folder = QFileInfo(m_request.outputFolder).absoluteFilePath();
+        if (m_request.outputFolder.isEmpty() || !QFileInfo(folder).isDir()) {
+            Finish(JobEnd::Failed, QStringLiteral("The output folder %1 doesn't exist").arg(folder), MessageIcon::Error);
+            return;
+        }
+        hdtodvdSetImageDestination(folder, ImageBaseName(m_label));
+        if (hdtodvdCheckDevice(m_request.target, low, high, accepted) != 0) {
+            Finish(JobEnd::Failed, QStringLiteral("Not enough free space for the disc image in %1").arg(folder),
+                   MessageIcon::Error);
+            return;
+        }
+    } else {
+        m_stage = Stage::Waiting;
+        const QString target = m_request.target;
+        const bool ready = Host().Prompt().WaitUntil(WaitForDiscText(result.imageBytes), [&] {
+            return hdtodvdCheckDevice(target, low, high, accepted) == 0;
+        });
+        if (!ready) {
+            WriteLog(L"Clone: the wait for a disc was cancelled");
+            m_skipRescan = true;
+            Finish(JobEnd::Stopped, QString(), MessageIcon::None);
+            return;
+        }
+    }
+    if (m_cancelled) {
+        Finish(JobEnd::Stopped, QStringLiteral("DVD copying canceled"), MessageIcon::Information);
+        return;
+    }
+
+    m_stage = Stage::Burning;
+    const QString folder = m_workRoot;
+    const QString label = m_label;
+    m_worker = std::thread([this, folder, label, accepted] {
+        WriteLog(L"MainButtonBurnDVDFromFolderThread");
+        SetBurningKitHost(m_workerHost.get());
+        const QString id = CloneIdentificationText();
+        const int result = hdtodvdBurnFolder(folder, label, id, id, accepted);
+        SetBurningKitHost(nullptr);
+        QMetaObject::invokeMethod(this, [this, result] { BurnEnded(result); }, Qt::QueuedConnection);
+    });
+}
+
+void CloneJob::BurnEnded(int result) {
+    JoinWorker();
+    Host().SetJobStatus(QString());
+    if (result == 0) {
+        const QStringList created = m_request.target == disc::kImageFileDevice ? QStringList{hdtodvdLastImageFile()}
+                                                                              : QStringList{};
+        Finish(JobEnd::Done, QStringLiteral("DVD copying completed successfully"), MessageIcon::Information, created);
+    } else if (result == 4) {
+        Finish(JobEnd::Stopped, QStringLiteral("DVD copying canceled"), MessageIcon::Information);
+    } else {
+        Finish(JobEnd::Failed, QStringLiteral("An error occurred while burning"), MessageIcon::Error);
+    }
+}
+
+void CloneJob::Cancel() {
+    WriteLog(L"CloneJob::Cancel");
+    m_cancelled = true;
+    if (m_stage == Stage::Copying)
+        m_copy.Stop();
+    else if (m_stage == Stage::Burning)
+        hdtodvdBurnFolderStop();
+}
+
+void CloneJob::Finish(JobEnd end, const QString& text, MessageIcon icon, const QStringList& created) {
+    if (!text.isEmpty())
+        Host().Prompt().ShowMessage(text,
+                                    icon == MessageIcon::Error ? MessageCaption::Error() : MessageCaption::Information(),
+                                    icon);
+    if (!m_workRoot.isEmpty()) {
+        RemoveFolder(m_workRoot);
+        m_workRoot.clear();
+    }
+    m_stage = Stage::Ended;
+    JobOutcome outcome;
+    outcome.end = end;
+    outcome.createdFiles = created;
+    emit finished(outcome);
+}
+
+} // namespace dvdtools

@@ -1,0 +1,202 @@
+#include "dvdtools/DvdToHd.h"
+
+#include "dvdtools/DvdSource.h"
+#include "shell/Log.h"
+#include "workflow/Job.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+namespace dvdtools {
+namespace {
+
+// A destination file opened for writing; never through a symbolic link.
+class OutputFile {
+public:
+    explicit OutputFile(const QString& path) : m_path(path) {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                      0644);
+        if (m_fd < 0)
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~OutputFile() { Close(); }
+    bool IsOpen() const { return m_fd >= 0; }
+    QString Error() const { return m_error; }
+
+    bool Write(const void* data, size_t size) {
+        const char* p = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::write(m_fd, p, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                m_error = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+                return false;
+            }
+            p += n;
+            size -= size_t(n);
+        }
+        return true;
+    }
+
+    bool Close() {
+        if (m_fd < 0)
+            return m_error.isEmpty();
+        const int rc = ::close(m_fd);
+        m_fd = -1;
+        if (rc != 0 && m_error.isEmpty())
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return rc == 0 && m_error.isEmpty();
+    }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    QString m_error;
+};
+
+QString CannotCreate(const QString& path, const QString& why) {
+    return QStringLiteral("Couldn't create the file %1: %2").arg(QDir::toNativeSeparators(path), why);
+}
+
+QString CannotWrite(const QString& path, const QString& why) {
+    return QStringLiteral("Couldn't write the file %1: %2").arg(QDir::toNativeSeparators(path), why);
+}
+
+} // namespace
+
+std::int64_t FreeBytesIn(const QString& folder) {
+    QStorageInfo storage(folder);
+    if (!storage.isValid() || !storage.isReady())
+        return -1;
+    return storage.bytesAvailable();
+}
+
+DVDtoHD::DVDtoHD(IJobHost* host) : m_host(host), m_freeSpace(FreeBytesIn) {}
+
+void DVDtoHD::Stop() {
+    WriteLog(L"DVDtoHD::Stop");
+    m_stopRequested = true;
+    m_running = false;
+}
+
+int DVDtoHD::Run(const QString& sourcePath, const QString& destinationFolder, QString& label) {
+    WriteLog(L"DVDtoHD::Run");
+    m_error.clear();
+    m_stopRequested = false;
+
+    QString openError;
+    const std::unique_ptr<DvdSource> source = DvdSource::Open(sourcePath, openError);
+    if (!source || source->Files().empty()) {
+        WriteLog(L"DVDtoHD::Run: no DVD-Video in %s: %s", sourcePath, openError);
+        return kDvdToHdNoDvdVideo;
+    }
+    label = source->Label();
+    const std::vector<VideoTsFile> files = source->Files();
+    const QString sourceFolder = QDir(source->ReaderPath()).filePath(QStringLiteral("VIDEO_TS"));
+
+    QString destination = destinationFolder;
+    if (!destination.endsWith(QLatin1Char('/')))
+        destination += QLatin1Char('/');
+    if (!QFileInfo(destination).isDir())
+        return kDvdToHdNoDestination;
+
+    std::int64_t total = 0;
+    for (const VideoTsFile& f : files)
+        total += f.size;
+    const std::int64_t available = m_freeSpace ? m_freeSpace(destination) : -1;
+    WriteLog(L"DVDtoHD::Run: %I64d bytes to copy, %I64d free", total, available);
+    if (available < 0 || available < total)
+        return kDvdToHdNoRoom;
+
+    for (int titleSet : source->TitleSets()) {
+        if (source->TitleSetScrambled(titleSet)) {
+            m_error = EncryptedDiscMessage();
+            return kDvdToHdEncrypted;
+        }
+    }
+
+    std::vector<unsigned char> buffer(size_t(kRunBlocks) * kDvdBlockSize);
+    for (const VideoTsFile& file : files) {
+        WriteLog(L"DVDtoHD::decodeFile");
+        if (m_stopRequested)
+            return kDvdToHdStopped;
+        m_running = true;
+        const QString target = destination + file.name;
+        OutputFile out(target);
+        if (!out.IsOpen()) {
+            m_error = CannotCreate(target, out.Error());
+            m_running = false;
+            return kDvdToHdWriteFailed;
+        }
+
+        if (file.kind != VideoTsKind::Vob) {
+            const std::optional<QByteArray> bytes = source->ReadInfoFile(file);
+            if (!bytes) {
+                m_error = QStringLiteral("Couldn't read %1 from the DVD.").arg(file.name);
+                return kDvdToHdReadFailed;
+            }
+            if (!out.Write(bytes->constData(), size_t(bytes->size())) || !out.Close()) {
+                m_error = CannotWrite(target, out.Error());
+                return kDvdToHdWriteFailed;
+            }
+            continue;
+        }
+
+        const QString shown = QDir(sourceFolder).filePath(file.name);
+        WriteLog(L"dvdtohdGetFileSize(%s)", shown);
+        WriteLog(L"fileSize = %I64d", file.size);
+        QString readerError;
+        const std::unique_ptr<VobBlockReader> reader = source->OpenVobReader(file, readerError);
+        if (!reader) {
+            m_error = readerError;
+            m_running = false;
+            return kDvdToHdReadFailed;
+        }
+        std::int64_t handled = 0;
+        while (m_running) {
+            const int got = reader->ReadBlocks(buffer.data(), kRunBlocks);
+            if (got == 0)
+                break;
+            if (got < 0) {
+                m_running = false;
+                m_error = reader->Error();
+                return reader->Scrambled() ? kDvdToHdEncrypted : kDvdToHdReadFailed;
+            }
+            if (!out.Write(buffer.data(), size_t(got) * kDvdBlockSize)) {
+                m_running = false;
+                m_error = CannotWrite(target, out.Error());
+                return kDvdToHdWriteFailed;
+            }
+            handled += std::int64_t(got) * kDvdBlockSize;
+            if (handled % (1 << 20) == 0 && m_host) {
+                m_host->SetJobStatus(QLatin1Char(' ') + shown);
+                m_host->SetJobProgress(double(int(double(handled) / double(file.size) * 100.0)));
+                m_host->ProcessEvents();
+            }
+        }
+        const bool stopped = !m_running;
+        m_running = false;
+        if (!out.Close()) {
+            m_error = CannotWrite(target, out.Error());
+            return kDvdToHdWriteFailed;
+        }
+        if (stopped) {
+            WriteLog(L"DVDtoHD::Run: stopped in %s", file.name);
+            return kDvdToHdStopped;
+        }
+    }
+    return kDvdToHdCopied;
+}
+
+} // namespace dvdtools

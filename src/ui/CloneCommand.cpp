@@ -1,0 +1,103 @@
+#include "ui/CloneCommand.h"
+
+#include "dvdtools/DvdSourceLists.h"
+#include "platform/OpticalDevices.h"
+#include "shell/Log.h"
+#include "ui/CommandLine.h"
+#include "ui/MainWindowModel.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void Print(std::FILE* f, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+    std::fflush(f);
+}
+
+bool IsRecorder(const QString& device) {
+    for (const platform::OpticalDriveId& drive : platform::OpticalDevices().Drives())
+        if (drive.device == device)
+            return true;
+    return false;
+}
+
+// The status line with its percentage: one line per change, rewritten in place on a terminal.
+class StatusPrinter {
+public:
+    StatusPrinter() : m_terminal(isatty(fileno(stdout))) {}
+    ~StatusPrinter() {
+        if (m_terminal && !m_shown.isEmpty())
+            Print(stdout, QStringLiteral("\n"));
+    }
+    void Status(const QString& text) {
+        m_status = text.trimmed().isEmpty() || text == QLatin1String("Ready") ? QString() : text;
+    }
+    void Percent(int percent) {
+        const QString line = m_status.isEmpty() ? QString() : m_status + QStringLiteral(" %1%").arg(percent);
+        if (line == m_shown || line.isEmpty())
+            return;
+        m_shown = line;
+        Print(stdout, m_terminal ? QStringLiteral("\r\033[K") + line : line + QLatin1Char('\n'));
+    }
+
+private:
+    bool m_terminal;
+    QString m_status;
+    QString m_shown;
+};
+
+} // namespace
+
+int RunCloneCommand(CTrovikVideoConverter1Dlg& model, const QString& sourcePath, const QString& target) {
+    WriteLog(L"Command line: clone %s to %s", sourcePath, target);
+    dvdtools::DriveEntry source;
+    source.drive = QFileInfo::exists(sourcePath) && !sourcePath.startsWith(QLatin1String("/dev/"))
+                       ? QFileInfo(sourcePath).absoluteFilePath()
+                       : sourcePath;
+    source.kind = source.drive.startsWith(QLatin1String("/dev/")) ? dvdtools::EntryKind::Drive
+                  : QFileInfo(source.drive).isDir()             ? dvdtools::EntryKind::Folder
+                                                                : dvdtools::EntryKind::Image;
+    dvdtools::DriveEntry recorder;
+    if (target == QLatin1String("image")) {
+        recorder.kind = dvdtools::EntryKind::ImageTarget;
+    } else if (IsRecorder(target)) {
+        recorder.drive = target;
+    } else {
+        Print(stderr, QStringLiteral("trovik-cli: %1 is not a disc recorder of this machine (see trovik-cli drives)\n")
+                          .arg(target));
+        return kExitUsage;
+    }
+
+    model.OnRadioCloneTab();
+    StatusPrinter printer;
+    QObject::connect(&model, &CTrovikVideoConverter1Dlg::statusChanged, [&](const QString& text) { printer.Status(text); });
+    QObject::connect(&model, &CTrovikVideoConverter1Dlg::progressChanged, [&](int percent) { printer.Percent(percent); });
+    QObject::connect(&model, &CTrovikVideoConverter1Dlg::jobEnded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    CatchCliInterrupts(true);
+    QTimer interruptPoll;
+    QObject::connect(&interruptPoll, &QTimer::timeout, [&] {
+        if (TakeCliInterrupt() && model.IsJobRunning())
+            model.OnButtonStop();
+    });
+    interruptPoll.start(100);
+    QTimer::singleShot(0, &model, [&] { model.OnButtonClone(&source, &recorder); });
+    QCoreApplication::exec();
+    interruptPoll.stop();
+    CatchCliInterrupts(false);
+
+    switch (model.LastJobEnd()) {
+    case JobEnd::Done:
+        for (const QString& file : model.CreatedFiles())
+            model.Prompt().ShowSuccess(file);
+        return kExitOk;
+    case JobEnd::Stopped: return kExitStopped;
+    default: return kExitFailed;
+    }
+}

@@ -1,0 +1,31 @@
+// The Clone command of the window model: a thin shell over the Clone job.
+#include "ui/MainWindowModel.h"
+
+#include "disc/BurnerLibrary.h"
+#include "dvdtools/CloneJob.h"
+#include "dvdtools/DvdSourceLists.h"
+#include "shell/Log.h"
+
+void CTrovikVideoConverter1Dlg::OnButtonClone(const dvdtools::DriveEntry* source, const dvdtools::DriveEntry* target) {
+    WriteLog(L"CTrovikVideoConverter1Dlg::OnButtonClone");
+    if (m_job)
+        return; // one job at a time; the controls are disabled meanwhile
+    m_skipRescan = false;
+    if (!source) {
+        JobOutcome refused;
+        refused.end = JobEnd::Refused;
+        refused.message = QStringLiteral("Couldn't find any DVD Video discs");
+        EndJob(refused);
+        return;
+    }
+    dvdtools::CloneRequest request;
+    request.source = source->drive;
+    if (target)
+        request.target = target->kind == dvdtools::EntryKind::ImageTarget ? disc::kImageFileDevice : target->drive;
+    request.outputFolder = OutputFolder();
+    auto job = std::make_unique<dvdtools::CloneJob>(*this, request);
+    dvdtools::CloneJob* clone = job.get();
+    // Connected before RunJob's own handler, so the flag is set when the job ends there.
+    connect(clone, &Job::finished, this, [this, clone](const JobOutcome&) { m_skipRescan = clone->SkipRescan(); });
+    RunJob(std::move(job));
+}
