@@ -68,7 +68,7 @@ TEST(Cli, UsageErrors) {
                           {{QStringLiteral("burn"), QStringLiteral("a.avi")}},
                           {{QStringLiteral("extract")}},
                           {{QStringLiteral("extract"), QStringLiteral("a.iso"), QStringLiteral("b.iso")}},
-                          {{QStringLiteral("extract"), QStringLiteral("--format"), QStringLiteral("dvd"), QStringLiteral("a.iso")}}},
+                          {{QStringLiteral("extract"), QStringLiteral("--format"), QStringLiteral("dvd"), QStringLiteral("a.iso")}},
                           {{QStringLiteral("clone")}},
                           {{QStringLiteral("clone"), QStringLiteral("a"), QStringLiteral("b")}},
                           {{QStringLiteral("clone"), QStringLiteral("a"), QStringLiteral("--target"), QStringLiteral("cd")}},
@@ -221,8 +221,13 @@ namespace {
 std::vector<double> Percentages(const QString& out, const QString& prefix) {
     std::vector<double> values;
     for (const QString& line : out.split(QLatin1Char('\n')))
-        if (line.startsWith(prefix + QStringLiteral(" Completed: ")) && line.endsWith(QLatin1Char('%')))
-            values.push_back(line.mid(prefix.size() + 12).chopped(1).toDouble());
+        if (line.startsWith(prefix + QStringLiteral(" Completed: "))) {
+            // "… Completed: 45.00%", possibly followed by " (File 1 of 1, about 1 min left)"
+            const QString rest = line.mid(prefix.size() + 12);
+            const qsizetype percent = rest.indexOf(QLatin1Char('%'));
+            if (percent > 0)
+                values.push_back(rest.left(percent).toDouble());
+        }
     return values;
 }
 

@@ -107,7 +107,7 @@ TEST(CliWorkFolders, PlantedLinksInTheTemporaryFolderAreNeverFollowed) {
               Tree(tmp));
 }
 
-// Stopping one DVD run leaves the other run's files alone: it still ends with its file.
+// Stopping one DVD run leaves the other run's files alone: it still ends with its disc image.
 TEST(CliWorkFolders, TwoRunsAtOnceKeepToTheirOwnFolders) {
     const QString clip = LongClip();
     ASSERT_FALSE(clip.isEmpty());
@@ -119,6 +119,6 @@ TEST(CliWorkFolders, TwoRunsAtOnceKeepToTheirOwnFolders) {
     EXPECT_EQ(130, stopped.Finish());
     EXPECT_EQ(0, finished.Finish());
     EXPECT_EQ(QStringList(), Tree(stopped.OutputFolder()));
-    EXPECT_EQ(QStringList{"dvd_source_20s_new.mpg"}, Tree(finished.OutputFolder()));
+    EXPECT_EQ(QStringList{"dvd_source_20s.iso"}, Tree(finished.OutputFolder()));
     EXPECT_EQ(QStringList(), Tree(tmp));
 }

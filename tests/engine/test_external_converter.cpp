@@ -153,16 +153,19 @@ TEST_F(ExternalConverterTest, StopEndsASilentEncoderAtOnce) {
     SetEncoderPath(WriteScript(dir, "encoder",
                                "echo $$ > '" + dir + "/pid'; : > \"$OUT\"; sleep 10 & echo $! > '" + dir +
                                    "/helper'; wait"));
-    std::thread stopper([] {
+    // The stop comes once the encoder runs (its pid file is there), whatever the probe took.
+    QElapsedTimer sinceStop;
+    std::thread stopper([&] {
+        for (int i = 0; i < 1000 && !QFile::exists(dir + "/helper"); ++i)
+            QThread::msleep(10);
         QThread::msleep(300);
+        sinceStop.start();
         StopFlag::Instance().Set(true);
     });
     ExternalConverter converter(testenv::ClipMp4(), output, AviParameters(), nullptr);
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_THROW(converter.Convert(), stop_by_user_exception);
-    const qint64 elapsed = timer.elapsed();
     stopper.join();
+    const qint64 elapsed = sinceStop.elapsed();
     EXPECT_LT(elapsed, 1500); // the fault is a wait of 10 s
 
     for (const char* name : {"/pid", "/helper"}) {

@@ -147,9 +147,7 @@ TEST(Screenshots, ButtonSheetAndIconsRender) {
     }
 
     // The installed icon is a valid SVG (when this Qt can read SVG).
-    const QString svg = QFileInfo(QStringLiteral(__FILE__))
-                            .dir()
-                            .absoluteFilePath(QStringLiteral("../../../resources/trovik-dvd-creator.svg"));
+    const QString svg = QStringLiteral(TROVIK_SOURCE_DIR "/resources/trovik-dvd-creator.svg");
     ASSERT_TRUE(QFileInfo::exists(svg));
     if (QImageReader::supportedImageFormats().contains("svg")) {
         QImageReader reader(svg);
