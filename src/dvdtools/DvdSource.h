@@ -27,7 +27,7 @@ constexpr int kDvdBlockSize = 2048;
 enum class VideoTsKind { Ifo, Bup, Vob };
 
 // One file of the VIDEO_TS folder. titleSet 0 is the video manager (VIDEO_TS.*); part 0 of a
-// VOB is the menu file (VTS_nn_0.VOB, VIDEO_TS.VOB), parts 1..9 the title's files.
+// VOB is the menu file (VTS_nn_0.VOB, VIDEO_TS.VOB); the title's files are numbered 1 to 9.
 struct VideoTsFile {
     QString name; // "VTS_01_1.VOB"
     std::int64_t size = 0;

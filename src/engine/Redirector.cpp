@@ -27,14 +27,14 @@ bool CRedirector::Open(const QString& commandLine, const QStringList& arguments)
     Close();
     m_result = platform::ChildResult();
 
-    platform::ChildSpec spec;
+    platform::ChildLaunch launch;
     for (const QString& argument : arguments)
-        spec.argv.push_back(QFile::encodeName(argument).toStdString());
-    spec.stopStyle = m_stopStyle;
-    spec.silenceLimitMs = m_silenceLimitMs;
-    spec.chunkSize = 255;
+        launch.argv.push_back(QFile::encodeName(argument).toStdString());
+    launch.stopStyle = m_stopStyle;
+    launch.silenceLimitMs = m_silenceLimitMs;
+    launch.chunkSize = 255;
     WriteLog(L"CRedirector::LaunchChild - command line: %s", commandLine);
-    if (!m_child.Start(spec)) {
+    if (!m_child.Start(launch)) {
         const int error = errno;
         m_result.end = platform::ChildResult::End::FailedToStart;
         m_result.error = error;

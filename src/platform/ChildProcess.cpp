@@ -157,29 +157,29 @@ ChildProcess::~ChildProcess() {
     Kill();
 }
 
-bool ChildProcess::Start(const ChildSpec& spec) {
+bool ChildProcess::Start(const ChildLaunch& launch) {
     Kill();
-    m_spec = spec;
-    if (m_spec.chunkSize == 0)
-        m_spec.chunkSize = 1;
+    m_launch = launch;
+    if (m_launch.chunkSize == 0)
+        m_launch.chunkSize = 1;
     m_haveStatus = false;
     m_status = 0;
-    if (spec.argv.empty()) {
+    if (launch.argv.empty()) {
         errno = ENOENT;
         return false;
     }
     // Everything the child needs is prepared before fork.
-    const std::string program = ResolveProgram(spec.argv[0]);
+    const std::string program = ResolveProgram(launch.argv[0]);
     std::vector<char*> argv;
-    for (const std::string& a : spec.argv)
+    for (const std::string& a : launch.argv)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    const std::vector<std::string> envStorage = BuildEnvironment(spec.env);
+    const std::vector<std::string> envStorage = BuildEnvironment(launch.env);
     std::vector<char*> envp;
     for (const std::string& e : envStorage)
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    const char* workdir = spec.workdir.empty() ? nullptr : spec.workdir.c_str();
+    const char* workdir = launch.workdir.empty() ? nullptr : launch.workdir.c_str();
 
     int output[2] = {-1, -1};
     int input[2] = {-1, -1};
@@ -252,15 +252,15 @@ ChildResult ChildProcess::Run(const OutputCallback& onOutput, const CancelToken*
         result.error = EINVAL;
         return result;
     }
-    std::vector<char> buffer(m_spec.chunkSize);
+    std::vector<char> buffer(m_launch.chunkSize);
     auto lastOutput = Clock::now();
     bool ended = false;
     try {
         while (!ended) {
             pollfd fds[2] = {{m_output, POLLIN, 0}, {cancel ? cancel->PollFd() : -1, POLLIN, 0}};
             int timeout = -1;
-            if (m_spec.silenceLimitMs > 0)
-                timeout = MsLeft(lastOutput + std::chrono::milliseconds(m_spec.silenceLimitMs));
+            if (m_launch.silenceLimitMs > 0)
+                timeout = MsLeft(lastOutput + std::chrono::milliseconds(m_launch.silenceLimitMs));
             const int ready = ::poll(fds, 2, timeout);
             if (ready < 0) {
                 if (errno == EINTR)
@@ -305,8 +305,8 @@ ChildResult ChildProcess::Run(const OutputCallback& onOutput, const CancelToken*
             result.end = ChildResult::End::Cancelled;
             return result;
         }
-        if (m_spec.silenceLimitMs > 0 &&
-            Clock::now() - lastOutput > std::chrono::milliseconds(m_spec.silenceLimitMs)) {
+        if (m_launch.silenceLimitMs > 0 &&
+            Clock::now() - lastOutput > std::chrono::milliseconds(m_launch.silenceLimitMs)) {
             Stop(cancel);
             result.end = ChildResult::End::Silent;
             return result;
@@ -328,13 +328,13 @@ ChildResult ChildProcess::Run(const OutputCallback& onOutput, const CancelToken*
 void ChildProcess::Stop(const CancelToken*) {
     if (m_pid <= 0)
         return;
-    if (m_spec.stopStyle == StopStyle::QuitKey && m_input >= 0) {
+    if (m_launch.stopStyle == StopStyle::QuitKey && m_input >= 0) {
         const auto old = ::signal(SIGPIPE, SIG_IGN);
         WriteAll(m_input, "q");
         ::signal(SIGPIPE, old);
     }
     ::kill(-m_pid, SIGTERM);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_spec.graceMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(m_launch.graceMs);
     // Keep the pipe drained (a child blocked on a full pipe could not end) until it exits.
     const pid_t group = m_pid;
     char sink[4096];
@@ -398,9 +398,9 @@ void ChildProcess::CloseFds() {
     CloseFd(m_input);
 }
 
-ChildResult RunChild(const ChildSpec& spec, const OutputCallback& onOutput, const CancelToken* cancel) {
+ChildResult RunChild(const ChildLaunch& launch, const OutputCallback& onOutput, const CancelToken* cancel) {
     ChildProcess child;
-    if (!child.Start(spec)) {
+    if (!child.Start(launch)) {
         ChildResult result;
         result.end = ChildResult::End::FailedToStart;
         result.error = errno;

@@ -44,7 +44,7 @@ enum class StopStyle {
     QuitKey,   // 'q' on standard input, then SIGTERM to the group
 };
 
-struct ChildSpec {
+struct ChildLaunch {
     std::vector<std::string> argv; // argv[0]: a path, or a name looked up on PATH
     std::string workdir;           // empty: this process's working folder
     std::vector<std::pair<std::string, std::string>> env; // added to (or replacing in) ours
@@ -85,7 +85,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     // Starts the child. False with errno set when it could not be started (nothing runs then).
-    bool Start(const ChildSpec& spec);
+    bool Start(const ChildLaunch& launch);
     // Reads the output until the child ends (then reaps it), the token is raised, or the
     // silence limit passes. `cancel` may be null.
     ChildResult Run(const OutputCallback& onOutput, const CancelToken* cancel);
@@ -100,7 +100,7 @@ private:
     bool Reap(int timeoutMs);
     void CloseFds();
 
-    ChildSpec m_spec;
+    ChildLaunch m_launch;
     pid_t m_pid = -1;
     int m_output = -1;
     int m_input = -1;
@@ -109,7 +109,7 @@ private:
 };
 
 // Start + Run in one call. On a start failure returns End::FailedToStart with the errno.
-ChildResult RunChild(const ChildSpec& spec, const OutputCallback& onOutput,
+ChildResult RunChild(const ChildLaunch& launch, const OutputCallback& onOutput,
                      const CancelToken* cancel = nullptr);
 
 } // namespace platform

@@ -17,22 +17,22 @@
 #include <thread>
 
 using platform::ChildResult;
-using platform::ChildSpec;
+using platform::ChildLaunch;
 using End = platform::ChildResult::End;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-ChildSpec Bash(const std::string& script) {
-    ChildSpec spec;
-    spec.argv = {"bash", "-c", script};
-    return spec;
+ChildLaunch Bash(const std::string& script) {
+    ChildLaunch launch;
+    launch.argv = {"bash", "-c", script};
+    return launch;
 }
 
-ChildSpec Program(const std::string& name) {
-    ChildSpec spec;
-    spec.argv = {name};
-    return spec;
+ChildLaunch Program(const std::string& name) {
+    ChildLaunch launch;
+    launch.argv = {name};
+    return launch;
 }
 
 struct Outcome {
@@ -41,10 +41,10 @@ struct Outcome {
     double seconds = 0;
 };
 
-Outcome RunIt(const ChildSpec& spec, const platform::CancelToken* cancel = nullptr) {
+Outcome RunIt(const ChildLaunch& launch, const platform::CancelToken* cancel = nullptr) {
     Outcome run;
     const auto start = Clock::now();
-    run.result = platform::RunChild(spec, [&](std::string_view chunk) { run.output += chunk; }, cancel);
+    run.result = platform::RunChild(launch, [&](std::string_view chunk) { run.output += chunk; }, cancel);
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return run;
 }
@@ -76,11 +76,11 @@ pid_t ReadPid(const QString& path) {
 
 TEST(ChildProcess, JoinsOutputAndReportsTheExitStatus) {
     const QString dir = testenv::ScratchDir("child");
-    ChildSpec spec = Bash("printf out; printf err >&2; pwd; echo \"$EXTRA/$HOME\"; exit 3");
-    spec.workdir = dir.toStdString();
-    spec.env = {{"EXTRA", "added"}, {"HOME", "/replaced"}};
-    spec.chunkSize = 2;
-    const Outcome run = RunIt(spec);
+    ChildLaunch launch = Bash("printf out; printf err >&2; pwd; echo \"$EXTRA/$HOME\"; exit 3");
+    launch.workdir = dir.toStdString();
+    launch.env = {{"EXTRA", "added"}, {"HOME", "/replaced"}};
+    launch.chunkSize = 2;
+    const Outcome run = RunIt(launch);
     EXPECT_EQ(End::Exited, run.result.end);
     EXPECT_EQ(3, run.result.exitCode);
     EXPECT_TRUE(run.result.outputEnded);
@@ -90,20 +90,20 @@ TEST(ChildProcess, JoinsOutputAndReportsTheExitStatus) {
 TEST(ChildProcess, StartFailuresAreReportedWithTheirError) {
     struct Case {
         const char* name;
-        ChildSpec spec;
+        ChildLaunch launch;
         int error;
     };
-    ChildSpec missingDir = Bash("true");
+    ChildLaunch missingDir = Bash("true");
     missingDir.workdir = "/nonexistent/folder";
     const Case cases[] = {
         {"missing program", Program("/nonexistent/program"), ENOENT},
         {"unknown name", Program("no-such-program-anywhere"), ENOENT},
         {"missing working folder", missingDir, ENOENT},
-        {"empty argument vector", ChildSpec{}, ENOENT},
+        {"empty argument vector", ChildLaunch{}, ENOENT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome run = RunIt(c.spec);
+        const Outcome run = RunIt(c.launch);
         EXPECT_EQ(End::FailedToStart, run.result.end);
         EXPECT_EQ(c.error, run.result.error);
         EXPECT_TRUE(run.output.empty());
@@ -132,11 +132,11 @@ TEST(ChildProcess, CancelAndSilenceEndSilentChildrenAndTheirGroup) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString dir = testenv::ScratchDir("silent");
-        ChildSpec spec = Bash(QString("echo $$ > '%1/pid'; sleep 30 & echo $! > '%1/helper'; %2")
+        ChildLaunch launch = Bash(QString("echo $$ > '%1/pid'; sleep 30 & echo $! > '%1/helper'; %2")
                                   .arg(dir, c.script)
                                   .toStdString());
-        spec.silenceLimitMs = c.silenceMs;
-        spec.graceMs = c.graceMs;
+        launch.silenceLimitMs = c.silenceMs;
+        launch.graceMs = c.graceMs;
         platform::CancelToken token;
         std::thread stopper;
         if (c.cancel)
@@ -144,7 +144,7 @@ TEST(ChildProcess, CancelAndSilenceEndSilentChildrenAndTheirGroup) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 token.Cancel();
             });
-        const Outcome run = RunIt(spec, &token);
+        const Outcome run = RunIt(launch, &token);
         if (stopper.joinable())
             stopper.join();
         EXPECT_EQ(c.end, run.result.end);
@@ -171,21 +171,21 @@ TEST(ChildProcess, RaisedTokenStopsTheNextRunAtOnceUntilReset) {
 }
 
 TEST(ChildProcess, QuitKeyReachesStandardInput) {
-    ChildSpec spec = Bash("trap '' TERM; read -r -n 1 key; echo \"got $key\"; exit 0");
-    spec.stopStyle = platform::StopStyle::QuitKey;
-    spec.graceMs = 5000; // without the key the run would last this long
+    ChildLaunch launch = Bash("trap '' TERM; read -r -n 1 key; echo \"got $key\"; exit 0");
+    launch.stopStyle = platform::StopStyle::QuitKey;
+    launch.graceMs = 5000; // without the key the run would last this long
     platform::CancelToken token;
     token.Cancel();
-    const Outcome run = RunIt(spec, &token);
+    const Outcome run = RunIt(launch, &token);
     EXPECT_EQ(End::Cancelled, run.result.end);
     EXPECT_LT(run.seconds, 1.5);
 }
 
 TEST(ChildProcess, ReaderFailureKillsTheGroupAndPassesTheException) {
     const QString dir = testenv::ScratchDir("reader");
-    ChildSpec spec = Bash(QString("echo $$ > '%1/pid'; while :; do echo tick; sleep 0.05; done").arg(dir).toStdString());
+    ChildLaunch launch = Bash(QString("echo $$ > '%1/pid'; while :; do echo tick; sleep 0.05; done").arg(dir).toStdString());
     platform::ChildProcess child;
-    ASSERT_TRUE(child.Start(spec));
+    ASSERT_TRUE(child.Start(launch));
     const pid_t pid = child.Pid();
     EXPECT_THROW(child.Run([](std::string_view) { throw std::runtime_error("reader gave up"); }, nullptr),
                  std::runtime_error);
