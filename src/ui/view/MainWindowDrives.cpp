@@ -7,6 +7,7 @@
 #include "shell/Log.h"
 #include "ui/MainWindowModel.h"
 #include "ui/skin/ListBoxCH.h"
+#include "ui/view/DiscChangeMonitor.h"
 
 #include <QAction>
 #include <QDir>
@@ -97,4 +98,11 @@ bool CMainWindow::AddDvdSource(const QString& path) {
     return false;
 }
 
-void CMainWindow::WatchDiscChanges() {}
+// A disc inserted or removed: the lists are scanned again (not while a job runs; its end does).
+void CMainWindow::WatchDiscChanges() {
+    auto* monitor = new DiscChangeMonitor(this);
+    connect(monitor, &DiscChangeMonitor::discChanged, this, [this] {
+        if (m_model.DrivesScanned() && m_model.ControlsEnabled())
+            m_model.RescanDrives();
+    });
+}
