@@ -22,7 +22,9 @@ void FillList(CListBoxCH* view, const dvdtools::DriveList& list) {
     for (const dvdtools::DriveEntry& e : list.entries) {
         const bool duration = e.kind != dvdtools::EntryKind::ImageTarget && e.dvdVideo;
         // The title starts with a space in the lists; the icon column gives the margin here.
-        view->AddItem(0, e.title.trimmed(), QVariant(true), duration ? e.duration : QString(), e.device);
+        const int row = view->AddItem(0, e.title.trimmed(), QVariant(true), duration ? e.duration : QString(), e.device);
+        if (QListWidgetItem* item = view->item(row)) // the whole path when the row elides it
+            item->setToolTip(e.kind == dvdtools::EntryKind::Drive ? e.device : QDir::toNativeSeparators(e.drive));
     }
     view->SetSelection(list.selected);
 }

@@ -10,6 +10,7 @@
 #include "ui/skin/ListBoxCH.h"
 #include "ui/skin/PngButton.h"
 #include "ui/skin/PreviewScreen.h"
+#include "ui/skin/Screenshot.h"
 #include "ui/skin/TaskbarProgress.h"
 #include "ui/skin/TransparentStatic.h"
 #include "ui/skin/TrovikProgressBar.h"
@@ -386,4 +387,23 @@ TEST(MainWindow, DvdFolderAndImageAddedToTheCloneAndExtractListsByDropAndByTheLi
     EXPECT_TRUE(QFile::exists(QDir(out).filePath(fx.label + QStringLiteral(".iso"))));
     EXPECT_TRUE(w.prompt.Saw(QStringLiteral("DVD copying completed successfully")));
     EXPECT_EQ(c.cloneSource->GetCount(), c.extractSource->GetCount()) << "the rescan keeps the added sources";
+}
+
+// Pictures of the Clone and Extract tabs with the DVD fixture's folder and image listed, saved
+// in $TROVIK_SCREENSHOT_DIR when set.
+TEST(MainWindowScreenshots, CloneAndExtractTabsWithAddedSources) {
+    if (ScreenshotFolder().isEmpty())
+        GTEST_SKIP() << "TROVIK_SCREENSHOT_DIR is not set";
+    const auto& fx = testenv::SmallDvd();
+    ASSERT_TRUE(fx.Ok());
+    TestWindow w(testenv::ScratchDir(QStringLiteral("out")));
+    ASSERT_TRUE(WaitFor([&] { return w.model.DrivesScanned(); }));
+    w.Click(TabClone);
+    ASSERT_TRUE(w.Drop({fx.folder, fx.iso}));
+    for (const auto& [tab, name] : {std::pair{TabClone, "tab-clone-sources"}, std::pair{TabExtract, "tab-extract-sources"}}) {
+        w.Click(tab);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_TRUE(SaveScreenshot(&*w.window, QLatin1String(name))) << name;
+    }
 }
