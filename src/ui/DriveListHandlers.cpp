@@ -11,10 +11,8 @@ dvdtools::DvdSourceLists& CTrovikVideoConverter1Dlg::DriveLists() {
         m_driveLists = std::make_unique<dvdtools::DvdSourceLists>(platform::OpticalDevices());
         m_driveLists->SetMessageSink(&m_prompt);
         m_driveLists->SetStatusHook([this](const QString& text) { SetStatusLine(text); });
-        // A scan reads the discs: the window is disabled meanwhile (its state is not changed).
-        m_driveLists->SetEnableWindowHook([this](bool enable) {
-            emit controlsEnabledChanged(enable && m_controlsEnabled);
-        });
+        // A scan reads the discs: the window is disabled meanwhile (the controls' state stays).
+        m_driveLists->SetEnableWindowHook([this](bool enable) { emit driveScanRunning(!enable); });
         dvdtools::DvdSourceLists* lists = m_driveLists.get();
         SetExtractSourceProvider([lists] {
             return dvdtools::ChooseExtractSource(lists->ExtractSource(), [lists] { return lists->GetDVDDriveLabel(); });

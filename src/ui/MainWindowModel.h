@@ -255,6 +255,8 @@ signals:
     void jobEnded();
     // The Clone and Extract drive lists were refilled (scan, added source).
     void driveListsChanged();
+    // A scan of the drives reads the discs (true) or has ended (false): the window waits.
+    void driveScanRunning(bool running);
     // The model asks the program to end (the close request was accepted).
     void exitRequested();
 

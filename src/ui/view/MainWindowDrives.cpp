@@ -10,6 +10,7 @@
 #include "ui/view/DiscChangeMonitor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QShowEvent>
@@ -34,6 +35,13 @@ void FillList(CListBoxCH* view, const dvdtools::DriveList& list) {
 void CMainWindow::ConnectDriveLists() {
     m_model.DriveLists(); // this window shows them: they are scanned from its first paint on
     connect(&m_model, &CTrovikVideoConverter1Dlg::driveListsChanged, this, &CMainWindow::OnDriveListsChanged);
+    connect(&m_model, &CTrovikVideoConverter1Dlg::driveScanRunning, this, [this](bool running) {
+        setEnabled(!running);
+        if (running)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
     const auto writeBack = [this](CListBoxCH* view, void (dvdtools::DvdSourceLists::*select)(int)) {
         connect(view, &CListBoxCH::SelectionChanged, this, [this, select](int index) {
             if (!m_updatingList)
