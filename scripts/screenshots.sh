@@ -135,14 +135,14 @@ shot "$title" 03-convert-files
 # 3. Play the selected file, then pause it.
 click 485 378 2.5
 shot "$title" 04-preview-playing
-# 4. The other tabs (the preview pauses), and the placeholder of the DVD tools.
+# 4. The other tabs (the preview pauses), and Extract without a DVD source.
 click 226 79 1
 shot "$title" 05-clone
 click 366 79 1
 shot "$title" 06-extract
 click 686 521 1
-shot '^Information$' 07-extract-not-available
-key_in '^Information$' Return
+shot '^Message$' 07-extract-no-dvd
+key_in '^Message$' Return
 click 86 79 1
 # 5. The settings sheet on the page of the current format.
 click 368 427 1.5

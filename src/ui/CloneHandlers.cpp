@@ -26,6 +26,9 @@ void CTrovikVideoConverter1Dlg::OnButtonClone(const dvdtools::DriveEntry* source
     auto job = std::make_unique<dvdtools::CloneJob>(*this, request);
     dvdtools::CloneJob* clone = job.get();
     // Connected before RunJob's own handler, so the flag is set when the job ends there.
-    connect(clone, &Job::finished, this, [this, clone](const JobOutcome&) { m_skipRescan = clone->SkipRescan(); });
+    connect(clone, &Job::finished, this, [this, clone](const JobOutcome&) {
+        m_skipRescan = clone->SkipRescan();
+        m_skipRescanPending = m_skipRescan;
+    });
     RunJob(std::move(job));
 }

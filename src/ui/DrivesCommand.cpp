@@ -2,10 +2,13 @@
 
 #include "disc/BurnerLibrary.h"
 #include "disc/ImageFiles.h"
+#include "dvdtools/DvdSourceLists.h"
 #include "platform/OpticalDevices.h"
 #include "shell/Log.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,9 +52,39 @@ QString DrivesListing(const QString& outputFolder) {
     return text;
 }
 
+QString DriveListsListing(const dvdtools::DvdSourceLists& lists) {
+    const struct {
+        const char* heading;
+        const dvdtools::DriveList& list;
+    } sections[] = {{"Clone source", lists.CloneSource()},
+                    {"Clone target", lists.CloneTarget()},
+                    {"Extract source", lists.ExtractSource()}};
+    int titleWidth = 0;
+    for (const auto& section : sections)
+        for (const dvdtools::DriveEntry& e : section.list.entries)
+            titleWidth = std::max(titleWidth, int(e.title.trimmed().size()));
+    QString text;
+    for (const auto& section : sections) {
+        text += QLatin1String(section.heading) + QStringLiteral(":\n");
+        if (section.list.entries.empty())
+            text += QStringLiteral("  (none)\n");
+        for (size_t i = 0; i < section.list.entries.size(); ++i) {
+            const dvdtools::DriveEntry& e = section.list.entries[i];
+            const bool image = e.kind == dvdtools::EntryKind::ImageTarget;
+            text += QStringLiteral("%1 %2  %3  %4\n")
+                        .arg(int(i) == section.list.selected ? QStringLiteral(" *") : QStringLiteral("  "),
+                             e.title.trimmed().leftJustified(titleWidth), image ? QStringLiteral("        ") : e.duration,
+                             e.device);
+        }
+    }
+    return text;
+}
+
 int RunDrivesCommand(const QString& outputFolder, std::FILE* out) {
     WriteLog(L"Command line: drives");
-    const QByteArray bytes = DrivesListing(outputFolder).toLocal8Bit();
+    dvdtools::DvdSourceLists lists(platform::OpticalDevices());
+    lists.OpenDVD();
+    const QByteArray bytes = (DrivesListing(outputFolder) + QLatin1Char('\n') + DriveListsListing(lists)).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
     std::fflush(out);
     return 0;

@@ -122,11 +122,13 @@ void CTrovikVideoConverter1Dlg::OnRadioConvertTab() {
 void CTrovikVideoConverter1Dlg::OnRadioCloneTab() {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnRadioCloneTab");
     SwitchTab(kTabClone);
+    ScanDrivesForTab();
 }
 
 void CTrovikVideoConverter1Dlg::OnRadioExtractTab() {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnRadioExtractTab");
     SwitchTab(kTabExtract);
+    ScanDrivesForTab();
 }
 
 // ---------------------------------------------------------------- formats
@@ -200,6 +202,8 @@ void CTrovikVideoConverter1Dlg::EnableControls(bool enable) {
     WriteLog(L"CTrovikVideoConverter1Dlg::EnableControls - %d", enable ? 1 : 0);
     m_controlsEnabled = enable;
     emit controlsEnabledChanged(enable);
+    if (enable)
+        RescanAfterJob();
 }
 
 void CTrovikVideoConverter1Dlg::SetStatus() {

@@ -12,6 +12,7 @@
 #include "engine/ConversionHost.h"
 #include "engine/ConversionProgress.h"
 #include "engine/Pinger.h"
+#include "dvdtools/DvdSourceLists.h"
 #include "dvdtools/ExtractPlanning.h"
 #include "formats/AppSettings.h"
 #include "formats/OutputFormats.h"
@@ -165,6 +166,20 @@ public:
     // cancelled, so the drive lists are not rescanned at its end.
     void OnButtonClone(const dvdtools::DriveEntry* source, const dvdtools::DriveEntry* target);
     bool SkipRescan() const { return m_skipRescan; }
+    // The Clone button of the window: the selected entries of the Clone source and target lists.
+    void OnButtonClone();
+
+    // --- drive lists of the Clone and Extract tabs (DriveListHandlers.cpp) ---
+    // The lists over platform::OpticalDevices() as it is at first use; made on first use.
+    // They are scanned at the window's first paint (or at a Clone or Extract tab click that
+    // comes before it), at a disc change and when the controls come back after a job.
+    dvdtools::DvdSourceLists& DriveLists();
+    void OnFirstPaint();
+    // Rescans the drives now (disc inserted or removed); not while a job runs.
+    void RescanDrives();
+    // The user's folder or image for both source lists; false with `error` when refused.
+    bool AddDvdSource(const QString& path, QString& error);
+    bool DrivesScanned() const { return m_drivesScanned; }
     void SetStatus();
     OutputFormat* GetCurrentOutputFormat();
     void EnableControls(bool enable);
@@ -238,6 +253,10 @@ signals:
     void previewPlayingChanged(bool playing);
     // The job has ended (finished, failed, cancelled or refused before it began).
     void jobEnded();
+    // The Clone and Extract drive lists were refilled (scan, added source).
+    void driveListsChanged();
+    // A scan of the drives reads the discs (true) or has ended (false): the window waits.
+    void driveScanRunning(bool running);
     // The model asks the program to end (the close request was accepted).
     void exitRequested();
 
@@ -261,6 +280,8 @@ private:
     void SaveAndCleanUpForExit();
     void SetPreviewSlider(int position, bool alsoStored = true);
     void SwitchTab(int tab);
+    void ScanDrivesForTab();
+    void RescanAfterJob();
     void PausePreview();
     void ClosePreview();
     void ShowSelectedFile(); // the selected entry's first picture, paused
@@ -306,6 +327,9 @@ private:
     QString m_discDevice;
     JobEnd m_lastJobEnd = JobEnd::Done;
     bool m_skipRescan = false;
+    bool m_skipRescanPending = false; // the next re-enabling of the controls skips its rescan
+    std::unique_ptr<dvdtools::DvdSourceLists> m_driveLists;
+    bool m_drivesScanned = false;
 
     // second engine
     void FillVideoCompressorNames();

@@ -49,7 +49,14 @@ public:
         }
         p->setFont(m_list->font());
         p->setPen(m_list->isEnabled() ? QColor(Qt::black) : QColor(110, 118, 132));
-        const QRect textRect(left, r.top(), r.right() - left - CListBoxCH::kTextInset, r.height());
+        QRect textRect(left, r.top(), r.right() - left - CListBoxCH::kTextInset, r.height());
+        if (!item->secondText.isEmpty()) {
+            // Drive lists: the second text (a duration) in a right-aligned column of its own.
+            const int width = p->fontMetrics().horizontalAdvance(item->secondText) + 4 * CListBoxCH::kTextInset;
+            const QRect secondRect(textRect.right() - width, r.top(), width, r.height());
+            p->drawText(secondRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, item->secondText);
+            textRect.setRight(secondRect.left() - 1);
+        }
         const QString shown = p->fontMetrics().elidedText(item->text, Qt::ElideMiddle, textRect.width());
         p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         p->restore();

@@ -24,6 +24,7 @@ CMainWindow::CMainWindow(CTrovikVideoConverter1Dlg& model, std::unique_ptr<Win7T
     ConnectCommands();
     ConnectModel();
     ConnectPreview();
+    ConnectDriveLists();
     SyncFromModel();
     m_controls.files->setFocus(); // the keyboard starts at the Source Files list
 }
@@ -108,6 +109,7 @@ void CMainWindow::SyncFromModel() {
     m_controls.quality->SetPos(m_model.QualitySliderPos());
     OnOutputFolderChanged(m_model.OutputFolder());
     OnFileListChanged();
+    OnDriveListsChanged();
     OnFileInfoChanged();
     m_controls.Label(skin::id::Status)->SetText(m_model.StatusLine());
     OnProgressChanged(m_model.ProgressBar());

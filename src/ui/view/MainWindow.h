@@ -33,24 +33,34 @@ public:
     static QStringList AddFileFilters();
     // The local files among dropped URLs, in the order of the drop.
     static QStringList DroppedFiles(const QList<QUrl>& urls);
+    // The local files and folders among dropped URLs (the DVD tabs' drops).
+    static QStringList DroppedDvdSources(const QList<QUrl>& urls);
 
     // Commands of the window's own buttons (the model's handlers do the rest).
     void OnButtonBrowseSource(); // Add File: the file dialog, then the model
     void OnOutputFolder();       // Select Folder: the folder dialog, then the model
     void OnButtonSettings();     // the output format settings sheet
     void OnButtonHelp();
-    void OnButtonClone();   // not available yet: says so
+    void OnButtonClone();   // the model's Clone on the selected entries
     void OnButtonExtract(); // not available yet: says so
     void OnButtonClose();   // the Close button and Escape: the model's close request
     // The system's close command (window manager, system menu): while a job runs it asks
     // first, then makes the close request.
     void OnSysCommandClose();
     void OnAbout();
+    // The Clone and Extract source lists' "Add DVD folder..." and "Add DVD image..." actions:
+    // the dialog, then the model; a refused path is told in a message.
+    void OnAddDvdSource(bool folder);
+    bool AddDvdSource(const QString& path);
 
 protected:
     // The file and folder dialogs; tests replace them.
     virtual QStringList ChooseFilesToAdd();
     virtual QString ChooseOutputFolder();
+    // A DVD-Video folder (`folder`) or an image file; empty when cancelled.
+    virtual QString ChooseDvdSource(bool folder);
+
+    void showEvent(QShowEvent* event) override;
 
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
@@ -63,6 +73,9 @@ private:
     void ConnectModel();
     void ConnectPreview();
     void RouteSystemMenuClose();
+    void ConnectDriveLists();
+    void OnDriveListsChanged();
+    void WatchDiscChanges();
     void SyncFromModel();
 
     void OnTabChanged(int tab);
@@ -81,4 +94,5 @@ private:
     MainWindowControls m_controls;
     bool m_updatingList = false;
     bool m_exitAccepted = false;
+    bool m_firstPaintSent = false;
 };

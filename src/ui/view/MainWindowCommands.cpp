@@ -75,8 +75,20 @@ QStringList CMainWindow::DroppedFiles(const QList<QUrl>& urls) {
 }
 
 // Files are taken while the window is idle; during a job the file list is locked.
+// On the Clone and Extract tabs folders are taken too (a DVD-Video folder).
 bool CMainWindow::AcceptsDrop(const QMimeData* mime) const {
-    return mime && mime->hasUrls() && m_model.ControlsEnabled() && !DroppedFiles(mime->urls()).isEmpty();
+    if (!mime || !mime->hasUrls() || !m_model.ControlsEnabled())
+        return false;
+    return m_model.CurrentTab() == kTabConvert ? !DroppedFiles(mime->urls()).isEmpty()
+                                                : !DroppedDvdSources(mime->urls()).isEmpty();
+}
+
+QStringList CMainWindow::DroppedDvdSources(const QList<QUrl>& urls) {
+    QStringList paths;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile()))
+            paths << url.toLocalFile();
+    return paths;
 }
 
 void CMainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -100,7 +112,14 @@ void CMainWindow::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    m_model.OnDropFiles(DroppedFiles(event->mimeData()->urls()));
+    if (m_model.CurrentTab() == kTabConvert) {
+        m_model.OnDropFiles(DroppedFiles(event->mimeData()->urls()));
+        return;
+    }
+    // The Clone and Extract tabs: DVD-Video folders and images for the source lists.
+    for (const QString& path : DroppedDvdSources(event->mimeData()->urls()))
+        if (!AddDvdSource(path))
+            break;
 }
 
 // ---------------------------------------------------------------- settings, help, about
@@ -141,14 +160,11 @@ void CMainWindow::OnAbout() {
 // ---------------------------------------------------------------- DVD tools
 
 void CMainWindow::OnButtonClone() {
-    WriteLog(L"CTrovikVideoConverter1Dlg::OnButtonClone");
-    m_model.Prompt().ShowMessage(QStringLiteral("Copying DVDs is not available in this version yet."),
-                                 MessageCaption::Information(), MessageIcon::Information);
+    m_model.OnButtonClone();
 }
 
 void CMainWindow::OnButtonExtract() {
-    // The model reads the first drive holding a DVD-Video disc until the window gives it the
-    // choice of its Extract list (SetExtractSourceProvider).
+    // The model reads the selected entry of its Extract list (or the first DVD-Video drive).
     m_model.OnButtonExtract();
 }
 

@@ -203,7 +203,17 @@ TEST(ListBoxCH, HoldsLongTextsWholeAndDrawsTwentyPixelRows) {
     EXPECT_EQ(pixel(right, 10), skin::color::kSelection);
     EXPECT_EQ(pixel(right, 0), QColor(Qt::black));
     EXPECT_EQ(pixel(right, 19), QColor(Qt::black));
-    EXPECT_EQ(pixel(right, 30), QColor(Qt::white));
+    EXPECT_EQ(pixel(right, 50), QColor(Qt::white));
+    // A second text (a drive list's duration) is drawn right-aligned in its row.
+    const auto inkAtRight = [&](int row) {
+        int ink = 0;
+        for (int y = row * 20 + 2; y < row * 20 + 18; ++y)
+            for (int x = list.viewport()->width() - 30; x < list.viewport()->width() - 2; ++x)
+                ink += pixel(x, y) != QColor(Qt::white);
+        return ink;
+    };
+    EXPECT_GT(inkAtRight(1), 10);
+    EXPECT_EQ(inkAtRight(2), 0);
     // Only the item with user data has its icon column drawn.
     const auto inkInIconColumn = [&](int row) {
         int ink = 0;

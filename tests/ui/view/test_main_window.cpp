@@ -5,10 +5,12 @@
 
 #include "engine/BackgroundTaskThread.h"
 #include "engine/EncoderLocation.h"
+#include "support/DvdFixture.h"
 #include "support/TestEnv.h"
 #include "ui/skin/ListBoxCH.h"
 #include "ui/skin/PngButton.h"
 #include "ui/skin/PreviewScreen.h"
+#include "ui/skin/Screenshot.h"
 #include "ui/skin/TaskbarProgress.h"
 #include "ui/skin/TransparentStatic.h"
 #include "ui/skin/TrovikProgressBar.h"
@@ -38,6 +40,8 @@ struct ScriptedWindow : CMainWindow {
     QString folder;
     QStringList ChooseFilesToAdd() override { return filesToAdd; }
     QString ChooseOutputFolder() override { return folder; }
+    QString dvdSource;
+    QString ChooseDvdSource(bool) override { return dvdSource; }
 };
 
 // The window as the program builds it, with a scripted prompt and no session bus.
@@ -145,13 +149,13 @@ TEST(MainWindow, DroppedFileConvertedToAviWithStopShownWhileBusy) {
     EXPECT_TRUE(w.Enabled(FilesList));
 }
 
-TEST(MainWindow, PreviewButtonsActOnlyOnTheConvertTabAndDvdToolsSaySoForNow) {
+TEST(MainWindow, PreviewButtonsActOnlyOnTheConvertTabAndDvdToolsRunTheModelsCommands) {
     TestWindow w(testenv::ScratchDir());
     ASSERT_TRUE(w.Drop({testenv::ClipMp4()}));
     w.window->Controls().files->SetSelection(0); // as a click on the row
     EXPECT_EQ(w.model.Files().Selection(), 0);
 
-    // Extract runs the model's command; on a machine without a DVD drive it says so.
+    // Clone and Extract run the model's commands; without a DVD source they say so.
     w.model.SetExtractSourceProvider([] {
         return dvdtools::ExtractSourceChoice{{}, QStringLiteral("There is no DVD drive on your computer."), {}};
     });
@@ -159,7 +163,7 @@ TEST(MainWindow, PreviewButtonsActOnlyOnTheConvertTabAndDvdToolsSaySoForNow) {
         int selector, action;
         const char* message;
         QString caption;
-    } tools[] = {{TabClone, Clone, "Copying DVDs is not available in this version yet.", QStringLiteral("Information")},
+    } tools[] = {{TabClone, Clone, "Couldn't find any DVD Video discs", QStringLiteral("Message")},
                  {TabExtract, Extract, "There is no DVD drive on your computer.", QStringLiteral("Message")}};
     for (const auto& t : tools) {
         w.Click(t.selector);
@@ -341,4 +345,65 @@ TEST(MainWindow, UsedFromTheKeyboard) {
     EXPECT_EQ(1, w.model.Files().Count());
     QTest::keyClick(files, Qt::Key_Delete); // nothing selected now: nothing happens
     EXPECT_EQ(1, w.model.Files().Count());
+}
+
+TEST(MainWindow, DvdFolderAndImageAddedToTheCloneAndExtractListsByDropAndByTheListAction) {
+    const auto& fx = testenv::SmallDvd();
+    ASSERT_TRUE(fx.Ok());
+    const QString out = testenv::ScratchDir(QStringLiteral("out"));
+    TestWindow w(out);
+    ASSERT_TRUE(WaitFor([&] { return w.model.DrivesScanned(); })) << "scanned after the first paint";
+    const MainWindowControls& c = w.window->Controls();
+    EXPECT_EQ(c.cloneTarget->GetItemText(c.cloneTarget->GetCount() - 1), QStringLiteral("Disc image file (ISO)"));
+
+    w.Click(TabClone);
+    ASSERT_TRUE(w.Drop({fx.folder}));
+    ASSERT_EQ(c.cloneSource->GetSelection(), c.cloneSource->GetCount() - 1);
+    const int folderRow = c.cloneSource->GetSelection();
+    EXPECT_TRUE(c.cloneSource->GetItemText(folderRow).startsWith(fx.label));
+    EXPECT_TRUE(c.cloneSource->GetItemText(folderRow).contains(QDir::toNativeSeparators(fx.folder)));
+    EXPECT_EQ(c.cloneSource->GetItemSecondText(folderRow), w.model.DriveLists().CloneSource().Selected()->duration);
+    EXPECT_EQ(c.extractSource->GetCount(), c.cloneSource->GetCount());
+
+    // The list's action adds the image; a folder without a DVD-Video is refused in a message.
+    w.Click(TabExtract);
+    w.window->dvdSource = fx.iso;
+    w.window->OnAddDvdSource(false);
+    EXPECT_TRUE(c.extractSource->GetItemText(c.extractSource->GetSelection()).contains(fx.iso));
+    w.prompt.messages.clear();
+    w.window->dvdSource = out;
+    w.window->OnAddDvdSource(true);
+    ASSERT_EQ(w.prompt.messages.size(), 1u);
+    EXPECT_TRUE(w.prompt.messages[0].text.startsWith(QDir::toNativeSeparators(out)));
+
+    // A click on a row is the lists' selection, and Clone copies it to the image target.
+    c.cloneSource->SetSelection(folderRow);
+    EXPECT_EQ(w.model.DriveLists().CloneSource().Selected()->drive, fx.folder);
+    c.cloneTarget->SetSelection(c.cloneTarget->GetCount() - 1);
+    w.Click(TabClone);
+    w.prompt.messages.clear();
+    w.Click(Clone);
+    ASSERT_TRUE(WaitFor([&] { return w.model.ControlsEnabled() && !w.model.IsJobRunning(); }, 60000));
+    EXPECT_TRUE(QFile::exists(QDir(out).filePath(fx.label + QStringLiteral(".iso"))));
+    EXPECT_TRUE(w.prompt.Saw(QStringLiteral("DVD copying completed successfully")));
+    EXPECT_EQ(c.cloneSource->GetCount(), c.extractSource->GetCount()) << "the rescan keeps the added sources";
+}
+
+// Pictures of the Clone and Extract tabs with the DVD fixture's folder and image listed, saved
+// in $TROVIK_SCREENSHOT_DIR when set.
+TEST(MainWindowScreenshots, CloneAndExtractTabsWithAddedSources) {
+    if (ScreenshotFolder().isEmpty())
+        GTEST_SKIP() << "TROVIK_SCREENSHOT_DIR is not set";
+    const auto& fx = testenv::SmallDvd();
+    ASSERT_TRUE(fx.Ok());
+    TestWindow w(testenv::ScratchDir(QStringLiteral("out")));
+    ASSERT_TRUE(WaitFor([&] { return w.model.DrivesScanned(); }));
+    w.Click(TabClone);
+    ASSERT_TRUE(w.Drop({fx.folder, fx.iso}));
+    for (const auto& [tab, name] : {std::pair{TabClone, "tab-clone-sources"}, std::pair{TabExtract, "tab-extract-sources"}}) {
+        w.Click(tab);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_TRUE(SaveScreenshot(&*w.window, QLatin1String(name))) << name;
+    }
 }

@@ -1,0 +1,64 @@
+// The drive lists of the Clone and Extract tabs as the window model keeps them: when they are
+// scanned, and the Clone and Extract commands' use of their selections.
+#include "ui/MainWindowModel.h"
+
+#include "dvdtools/ExtractPlanning.h"
+#include "platform/OpticalDevices.h"
+#include "shell/Log.h"
+
+dvdtools::DvdSourceLists& CTrovikVideoConverter1Dlg::DriveLists() {
+    if (!m_driveLists) {
+        m_driveLists = std::make_unique<dvdtools::DvdSourceLists>(platform::OpticalDevices());
+        m_driveLists->SetMessageSink(&m_prompt);
+        m_driveLists->SetStatusHook([this](const QString& text) { SetStatusLine(text); });
+        // A scan reads the discs: the window is disabled meanwhile (the controls' state stays).
+        m_driveLists->SetEnableWindowHook([this](bool enable) { emit driveScanRunning(!enable); });
+        dvdtools::DvdSourceLists* lists = m_driveLists.get();
+        SetExtractSourceProvider([lists] {
+            return dvdtools::ChooseExtractSource(lists->ExtractSource(), [lists] { return lists->GetDVDDriveLabel(); });
+        });
+    }
+    return *m_driveLists;
+}
+
+void CTrovikVideoConverter1Dlg::RescanDrives() {
+    if (m_job)
+        return; // a job may be using a drive; the end of the job rescans
+    WriteLog(L"CTrovikVideoConverter1Dlg::RescanDrives");
+    DriveLists().Rescan();
+    m_drivesScanned = true;
+    emit driveListsChanged();
+}
+
+void CTrovikVideoConverter1Dlg::OnFirstPaint() {
+    if (!m_drivesScanned)
+        RescanDrives();
+}
+
+void CTrovikVideoConverter1Dlg::ScanDrivesForTab() {
+    // A tab click before the first paint's scan; nothing to do when no view shows the lists.
+    if (m_driveLists && !m_drivesScanned)
+        RescanDrives();
+}
+
+void CTrovikVideoConverter1Dlg::RescanAfterJob() {
+    if (m_skipRescanPending) {
+        m_skipRescanPending = false; // the clone's wait for a disc was cancelled
+        return;
+    }
+    if (m_driveLists)
+        RescanDrives();
+}
+
+bool CTrovikVideoConverter1Dlg::AddDvdSource(const QString& path, QString& error) {
+    WriteLog(L"CTrovikVideoConverter1Dlg::AddDvdSource - %s", path.toStdWString().c_str());
+    const bool added = DriveLists().AddSource(path, error);
+    if (added)
+        emit driveListsChanged();
+    return added;
+}
+
+void CTrovikVideoConverter1Dlg::OnButtonClone() {
+    dvdtools::DvdSourceLists& lists = DriveLists();
+    OnButtonClone(lists.CloneSource().Selected(), lists.CloneTarget().Selected());
+}
