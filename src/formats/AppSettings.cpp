@@ -7,6 +7,7 @@
 #include "formats/SettingsDefaults.h"
 #include "shell/Log.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
@@ -138,6 +139,9 @@ bool AppSettings::LoadSettings() {
     }
     QString folder;
     if (GetStringRegistryValue(*key, QStringLiteral("Output Folder"), folder) && !folder.isEmpty()) {
+        // A relative folder is taken from the home folder, never from wherever the program runs.
+        if (QDir::isRelativePath(folder))
+            folder = QDir::home().absoluteFilePath(folder);
         outputFolder = folder;
         runOutputFolder = folder;
     } else {

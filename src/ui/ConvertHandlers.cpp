@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -129,6 +130,16 @@ void CTrovikVideoConverter1Dlg::RefuseJob() {
 
 // ---------------------------------------------------------------- Convert
 
+namespace {
+// True when a file can be created in `folder` (made first when missing).
+bool OutputFolderIsWritable(const QString& folder) {
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".trovik-write-check-XXXXXX")));
+    return probe.open();
+}
+} // namespace
+
 void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnButtonConvert");
     const int format = m_settings.outputFormat;
@@ -156,6 +167,18 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     if (m_files.Count() == 0) {
         m_prompt.ShowMessage(QStringLiteral("No input files added.\nPlease click 'Add File' to add files!"),
                              MessageCaption::Application(), MessageIcon::Warning);
+        RefuseJob();
+        return;
+    }
+
+    // A folder that cannot take the outputs is said before anything is converted, instead of
+    // the files going somewhere else.
+    if (!OutputFolderIsWritable(m_settings.outputFolder)) {
+        m_prompt.ShowMessage(QStringLiteral("The output folder \"%1\" cannot be written to.\nPlease choose another "
+                                            "folder with 'Select Folder to Convert'.")
+                                 .arg(m_settings.outputFolder),
+                             MessageCaption::Application(), MessageIcon::Error);
+        m_refused = m_files.Count(); // none of them can come out
         RefuseJob();
         return;
     }

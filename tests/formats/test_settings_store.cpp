@@ -218,6 +218,18 @@ TEST(SettingsStore, SaveLoadRoundTripOfEverything) {
     EXPECT_EQ(34, raw.value(QStringLiteral("RM Video Frame Size")).toInt());
 }
 
+// A relative stored output folder is taken from the home folder, not the current one.
+TEST(SettingsStore, RelativeOutputFolderIsUnderHome) {
+    const QString file = StoreFile();
+    {
+        QSettings raw(file, QSettings::NativeFormat);
+        raw.setValue(QStringLiteral("Settings/Output Folder"), QStringLiteral("Movies/out"));
+    }
+    AppSettings loaded = Defaults(file);
+    loaded.LoadSettings();
+    EXPECT_EQ(QDir::home().absoluteFilePath(QStringLiteral("Movies/out")), loaded.outputFolder);
+}
+
 TEST(SettingsStore, ValuesWrittenAndReadAsStored) {
     const QString file = StoreFile();
     struct Case {

@@ -211,7 +211,8 @@ TEST(ConvertCommand, DiscJobKeepsEachFileUnderItsInputsName) {
     }
 }
 
-// A kept disc file that cannot be written to the output folder is not reported as kept.
+// An output folder that cannot be written is said before anything is converted: no file is
+// reported as kept, and nothing goes to another folder.
 TEST(ConvertCommand, DiscJobSaysWhenItCannotKeepAFile) {
     const QString dir = testenv::ScratchDir();
     QFile blocker(dir + QStringLiteral("/not-a-folder"));
@@ -221,9 +222,11 @@ TEST(ConvertCommand, DiscJobSaysWhenItCannotKeepAFile) {
     m.dlg.SetOutputFormat(kFormatVCD);
     ASSERT_TRUE(m.dlg.AddFile(testenv::ClipMp4()));
     ASSERT_TRUE(m.Convert());
-    EXPECT_TRUE(m.prompt.Saw(QStringLiteral("could not be written")));
+    EXPECT_TRUE(m.prompt.Saw(QStringLiteral("\"%1\" cannot be written to.").arg(blocker.fileName())));
     EXPECT_FALSE(m.prompt.Saw(QStringLiteral("were kept")));
     EXPECT_GT(m.dlg.RefusedCount(), 0);
+    EXPECT_TRUE(m.dlg.CreatedFiles().isEmpty());
+    EXPECT_TRUE(m.dlg.ControlsEnabled());
 }
 
 // Disc jobs put their intermediate files into a folder on another volume when the temporary
