@@ -39,9 +39,10 @@ for ((i = 1; i <= RUNS; i++)); do
   delay=$(printf '0.%02d' $((RANDOM % 100)))
   delay=$(echo "$delay * 6 + 0.1" | bc -l) # 0.1 to 6.1 s: before, during and after the encoder
   run=$WORK/run$i
-  mkdir -p "$run/home" "$run/tmp" "$run/out"
+  mkdir -p "$run/home" "$run/tmp" "$run/out" "$run/runtime"
+  chmod 700 "$run/runtime" # the session's runtime folder, as a login provides it
 
-  HOME=$run/home TMPDIR=$run/tmp XDG_CONFIG_HOME=$run/home/.config XDG_DATA_HOME=$run/home/.local/share \
+  HOME=$run/home TMPDIR=$run/tmp XDG_CONFIG_HOME=$run/home/.config XDG_DATA_HOME=$run/home/.local/share XDG_RUNTIME_DIR=$run/runtime \
     XDG_CACHE_HOME=$run/home/.cache setsid "$BIN/trovik-cli" convert --format "$format" --yes \
     --output-folder "$run/out" "$CLIP" </dev/null >"$run/stdout" 2>"$run/stderr" &
   pid=$!
@@ -86,7 +87,7 @@ for ((i = 1; i <= RUNS; i++)); do
 
   # A stop that left files behind: the next start must remove them.
   if [ -n "$temp" ] || find "$run/out" -name '.trovik-part-*' | grep -q .; then
-    HOME=$run/home TMPDIR=$run/tmp XDG_CONFIG_HOME=$run/home/.config XDG_DATA_HOME=$run/home/.local/share \
+    HOME=$run/home TMPDIR=$run/tmp XDG_CONFIG_HOME=$run/home/.config XDG_DATA_HOME=$run/home/.local/share XDG_RUNTIME_DIR=$run/runtime \
       XDG_CACHE_HOME=$run/home/.cache "$BIN/trovik-cli" convert --output-folder "$run/out" "$run/none.mp4" \
       </dev/null >/dev/null 2>&1
     again=$( (cd "$run/tmp" && find . -mindepth 1); find "$run/out" -name '.trovik-part-*')
