@@ -1,6 +1,6 @@
 #include "dvdtools/DvdSourceLists.h"
 
-#include "dvdtools/DiscTypeNames.h"
+#include "platform/OpticalDevices.h"
 #include "media/MessageSink.h"
 #include "shell/Log.h"
 
@@ -40,8 +40,8 @@ QString DvdSourceLists::DeviceText(const QString& device) const {
     const auto it = m_discTypes.find(device);
     const int code = it == m_discTypes.end() ? platform::kDiscUnknown : it->second;
     if (code == platform::kDiscNone)
-        return QStringLiteral("%1 (%2)").arg(DiscTypeName(code), device);
-    return QStringLiteral("%1 Drive (%2)").arg(DiscTypeName(code), device);
+        return QStringLiteral("%1 (%2)").arg(platform::DiscTypeName(code), device);
+    return QStringLiteral("%1 Drive (%2)").arg(platform::DiscTypeName(code), device);
 }
 
 void DvdSourceLists::Select(DriveList& list, int index) {
@@ -61,7 +61,7 @@ void DvdSourceLists::OpenDVD() {
         if (TryToOpenDVD(device))
             continue;
         DriveEntry entry;
-        entry.title = QStringLiteral(" %1 (%2)").arg(DiscTypeName(code), device);
+        entry.title = QStringLiteral(" %1 (%2)").arg(platform::DiscTypeName(code), device);
         entry.duration = QStringLiteral("00:00:00");
         entry.device = DeviceText(device);
         entry.drive = device;
