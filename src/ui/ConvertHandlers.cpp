@@ -426,7 +426,7 @@ bool CTrovikVideoConverter1Dlg::StartDiscFollowUp(const JobOutcome& conversion, 
 // Without a disc job the converted MPEG files are moved from the intermediate folder into
 // the output folder, so nothing is lost.
 JobOutcome CTrovikVideoConverter1Dlg::KeepDiscFilesWithoutDisc(const QStringList& created, const QStringList& inputs) {
-    WriteLog(L"Disc creation is not available: keeping the converted files");
+    WriteLog(L"No disc job for this run: keeping the converted files");
     QStringList kept;
     QStringList notMoved;
     for (int i = 0; i < created.size(); ++i) {
@@ -451,7 +451,7 @@ JobOutcome CTrovikVideoConverter1Dlg::KeepDiscFilesWithoutDisc(const QStringList
             notMoved << MakeUniqueOutputPath(planned); // the intermediate file goes with the run's temporary files
         }
     }
-    QString text = QStringLiteral("Disc creation is not available in this version yet.\n\n");
+    QString text = QStringLiteral("No disc was made for this run.\n\n");
     if (kept.isEmpty() && notMoved.isEmpty()) {
         text += QStringLiteral("No file could be converted.");
     } else if (!kept.isEmpty()) {
