@@ -2,12 +2,13 @@
 # Authoring the same three converted DVD files: our DVD authoring job (menu drawing, menu
 # video, button pictures, spumux and dvdauthor included) against dvdauthor alone with an
 # equivalent control file (the same titles and a still menu from the same menu video).
-# Prints the median wall time of each over RUNS runs and the ratio; target: ratio <= 1.1.
+# Prints the median wall time of each over RUNS paired runs and the median of the pairs'
+# ratios; target: ratio <= 1.1.
 # Also saves the drawn menu as menu.png in the bench folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-RUNS=${RUNS:-5}
+RUNS=${RUNS:-15}
 SECONDS_PER_FILE=${SECONDS_PER_FILE:-20}
 scripts/build.sh --target dvd-authoring-bench >/dev/null
 BENCH=$(mktemp -d "${TMPDIR:-/tmp}/dvd-authoring-bench.XXXXXX")
@@ -24,17 +25,12 @@ done
 ms() { echo $(( $(date +%s%N) / 1000000 )); }
 median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
-ours=()
-for r in $(seq "$RUNS"); do
-  work=$(mktemp -d "$BENCH/ours.XXXXXX")
-  extra=()
-  [ "$r" = 1 ] && extra=(--menu-png "$BENCH/menu.png")
-  # The program prints the job's own wall time (menu drawing included, Qt start-up not).
-  ours+=($("$BUILD_DIR/bin/dvd-authoring-bench" "${extra[@]}" "$work" "${files[@]}" 2>/dev/null))
-  [ "$r" = "$RUNS" ] && cp "$work/vizavivura.mpg" "$BENCH/menu.mpg"
-  rm -rf "$work"
-done
-
+# The control file of dvdauthor alone: the same titles and a still menu from our menu video
+# (made once, by a first run of ours that is not counted).
+work=$(mktemp -d "$BENCH/first.XXXXXX")
+"$BUILD_DIR/bin/dvd-authoring-bench" --menu-png "$BENCH/menu.png" "$work" "${files[@]}" >/dev/null 2>&1
+cp "$work/vizavivura.mpg" "$BENCH/menu.mpg"
+rm -rf "$work"
 cat >"$BENCH/plain.xml" <<XML
 <dvdauthor>
  <vmgm>
@@ -48,19 +44,32 @@ cat >"$BENCH/plain.xml" <<XML
  </titles></titleset>
 </dvdauthor>
 XML
-plain=()
+
+# The two run in turn, so a machine that speeds up or slows down during the bench weighs on
+# both alike; the ratio is the median of the pairs' ratios.
+ours=() plain=() ratios=()
 for r in $(seq "$RUNS"); do
+  work=$(mktemp -d "$BENCH/ours.XXXXXX")
+  sync # the last run's writes go to disk now, not during this one
+  # The program prints the job's own wall time (menu drawing included, Qt start-up not).
+  o1=$("$BUILD_DIR/bin/dvd-authoring-bench" "$work" "${files[@]}" 2>/dev/null)
+  rm -rf "$work"
   work=$(mktemp -d "$BENCH/plain.XXXXXX")
+  sync
   start=$(ms)
   VIDEO_FORMAT=PAL dvdauthor -o "$work/DVD" -x "$BENCH/plain.xml" >/dev/null 2>&1
-  plain+=($(( $(ms) - start )))
+  p1=$(( $(ms) - start ))
   rm -rf "$work"
+  ours+=("$o1") plain+=("$p1")
+  ratios+=("$(awk -v o="$o1" -v p="$p1" 'BEGIN { printf "%.4f", o / p }')")
 done
 
 o=$(printf '%s\n' "${ours[@]}" | median)
 p=$(printf '%s\n' "${plain[@]}" | median)
 echo "authoring job (median of $RUNS): $o ms"
 echo "dvdauthor alone (median of $RUNS): $p ms"
-awk -v o="$o" -v p="$p" 'BEGIN { printf "ratio: %.2f (target <= 1.10)\n", o / p }'
+ratio=$(printf '%s\n' "${ratios[@]}" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+printf 'ratio, median of the %d pairs: %.2f (target <= 1.10)\n' "$RUNS" "$ratio"
+echo "pairs (ours/alone ms): $(for i in "${!ours[@]}"; do printf "%s/%s " "${ours[$i]}" "${plain[$i]}"; done)"
 rm -f "${files[@]}" "$BENCH/menu.mpg" "$BENCH/plain.xml"
 echo "menu picture: $BENCH/menu.png (remove $BENCH when done)"

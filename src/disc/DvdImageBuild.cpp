@@ -4,6 +4,7 @@
 #include "disc/DvdImageProgress.h"
 #include "disc/DvdImageXml.h"
 #include "disc/MenuIni.h"
+#include "disc/MenuPipe.h"
 #include "shell/Log.h"
 
 #include <QDir>
@@ -11,11 +12,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -24,14 +27,19 @@ const QColor kHighlight(255, 214, 40);
 const QColor kSelect(255, 110, 40);
 constexpr int kFastPng = 100; // the least compression: the pictures live for one build
 
-QString FromPath(const char* path) { return path ? QString::fromUtf8(path) : QString(); }
+QString FromPath(const char* path) {
+    return path ? QString::fromUtf8(path) : QString();
+}
 
+// The build's own control files: they live for one build, so no flush to disk.
 bool WriteText(const QString& path, const QString& text) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    f.write(text.toUtf8());
-    return f.commit();
+    const QByteArray bytes = text.toUtf8();
+    const bool written = f.write(bytes) == bytes.size();
+    f.close();
+    return written && f.error() == QFileDevice::NoError;
 }
 
 // Removes everything inside `folder`, keeping the folder.
@@ -39,7 +47,8 @@ void EmptyFolder(const QString& folder) {
     QDir dir(folder);
     if (!dir.exists())
         return;
-    for (const QFileInfo& fi : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& fi :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         if (fi.isDir() && !fi.isSymLink())
             QDir(fi.absoluteFilePath()).removeRecursively();
         else
@@ -53,10 +62,16 @@ int VideoLines(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
-    const QByteArray head = f.read(1 << 20);
-    const int at = head.indexOf(QByteArray("\x00\x00\x01\xb3", 4));
-    if (at < 0 || at + 7 > head.size())
-        return 0;
+    // The header normally opens the file: read a little, then more only if need be.
+    QByteArray head;
+    int at = -1;
+    for (qint64 chunk = 64 << 10; at < 0 || at + 7 > head.size(); chunk *= 4) {
+        const QByteArray more = f.read(std::min<qint64>(chunk, (1 << 20) - head.size()));
+        if (more.isEmpty())
+            return 0;
+        head += more;
+        at = head.indexOf(QByteArray("\x00\x00\x01\xb3", 4));
+    }
     const auto b = [&](int i) { return static_cast<unsigned char>(head[at + 4 + i]); };
     return ((b(1) & 0x0f) << 8) | b(2);
 }
@@ -80,6 +95,53 @@ QImage ButtonPicture(const QRect& page, const std::vector<MenuIniButton>& button
     return img;
 }
 
+// Runs one tool to its end: DVDIMAGE_DONE, DVDIMAGE_STOPPED, or DVDIMAGE_FAILED with
+// `error` set.
+int RunDvdTool(DvdImageProcess& process, const DvdToolRun& run, const QString& name,
+               const std::function<void(const QString&)>& onLine, QString& error) {
+    WriteLog(L"DVDImageBuild: %s", run.arguments.join(QLatin1Char(' ')));
+    QString lastErr;
+    const DvdToolResult r = process.Run(run, [&](const QString& line) {
+        if (line.startsWith(QLatin1String("ERR:")))
+            lastErr = line.mid(4).trimmed();
+        if (onLine)
+            onLine(line);
+    });
+    if (r.end == DvdToolEnd::Stopped)
+        return DVDIMAGE_STOPPED;
+    if (r.end == DvdToolEnd::StartFailed) {
+        error = QStringLiteral("%1 could not be started (%2)").arg(name, r.error);
+        return DVDIMAGE_FAILED;
+    }
+    if (r.exitCode != 0) {
+        error = QStringLiteral("%1 failed (exit code %2)%3")
+                    .arg(name)
+                    .arg(r.exitCode)
+                    .arg(lastErr.isEmpty() ? QString() : QStringLiteral(": ") + lastErr);
+        return DVDIMAGE_FAILED;
+    }
+    return DVDIMAGE_DONE;
+}
+
+QStringList VideoFormatEnvironment(bool pal) {
+    return {QStringLiteral("VIDEO_FORMAT=") + (pal ? QStringLiteral("PAL") : QStringLiteral("NTSC"))};
+}
+
+// The disc authored from the titles on, before its menu exists (DVDImageBuild_StartTitles):
+// dvdauthor is given the whole description at once, the menu's video as a pipe that is fed
+// when the menu is ready. dvdauthor reads the menu after the titles, so the titles are
+// authored while the menu is made. The thread owns `result` and `error` until it has ended.
+struct TitlePass {
+    QStringList titles;
+    bool pal = true;
+    MenuPipe menu;
+    DvdImageProcess process;
+    std::thread thread;
+    std::atomic<bool> ended{false};
+    int result = DVDIMAGE_FAILED;
+    QString error;
+};
+
 } // namespace
 
 struct DvdImageBuilder {
@@ -92,8 +154,12 @@ struct DvdImageBuilder {
     bool pal = true;
     std::string lastError;
     DvdImageProcess process; // Stop is the one cross-thread entry
+    std::mutex passMutex;    // guards the pointer, for Stop
+    std::unique_ptr<TitlePass> titlePass;
+    std::mutex reportMutex; // the titles' thread and BuildDVD's may both report
 
     void Report(float percent, int step, int count) {
+        std::lock_guard lock(reportMutex);
         if (progress)
             progress(context, percent, step, count);
     }
@@ -105,14 +171,31 @@ struct DvdImageBuilder {
     QString WorkFolder() const { return QDir(outputFolder).filePath(kAuthoringFolder); }
     QString DvdFolder() const { return QDir(outputFolder).filePath(QStringLiteral("DVD")); }
     int Build();
-    int RunTool(const DvdToolRun& run, const QString& name, const std::function<void(const QString&)>& onLine);
+    int BuildAfterTitles(const QString& menuVob);
+    int RunTool(const DvdToolRun& run, const QString& name,
+                const std::function<void(const QString&)>& onLine);
+    void AuthorTitles(TitlePass& pass);
+    std::unique_ptr<TitlePass> TakeTitlePass();
+    // Stops the titles' pass (if any) and waits for it; its half-built title set is removed.
+    void DropTitlePass();
 };
 
-DVDImageBuildHandle DVDImageBuild_Create() { return new DvdImageBuilder; }
+DVDImageBuildHandle DVDImageBuild_Create() {
+    return new DvdImageBuilder;
+}
 
-void DVDImageBuild_Destory(DVDImageBuildHandle builder) { delete builder; }
+void DVDImageBuild_Destory(DVDImageBuildHandle builder) {
+    if (!builder)
+        return;
+    if (builder->titlePass) { // started, never built: nothing of it is wanted
+        builder->DropTitlePass();
+        QDir(builder->WorkFolder()).removeRecursively();
+    }
+    delete builder;
+}
 
-void DVDImageBuild_SetProgressCallback(DVDImageBuildHandle builder, DVDImageBuildProgressFn fn, void* context) {
+void DVDImageBuild_SetProgressCallback(DVDImageBuildHandle builder, DVDImageBuildProgressFn fn,
+                                       void* context) {
     if (!builder)
         return;
     builder->progress = fn;
@@ -166,7 +249,9 @@ int DVDImageBuild_CreateMenuImages(DVDImageBuildHandle builder) {
     }
     const int lines = VideoLines(builder->menuVideo);
     if (lines != 576 && lines != 480) {
-        builder->Fail(QStringLiteral("the menu video %1 is not a DVD picture (%2 lines)").arg(builder->menuVideo).arg(lines));
+        builder->Fail(QStringLiteral("the menu video %1 is not a DVD picture (%2 lines)")
+                          .arg(builder->menuVideo)
+                          .arg(lines));
         return 0;
     }
     builder->pal = lines == 576;
@@ -199,7 +284,8 @@ int DVDImageBuild_CreateMenuImages(DVDImageBuildHandle builder) {
     const QString sel = QDir(work).filePath(QStringLiteral("select.png"));
     if (!ButtonPicture(page, buttons, kHighlight).save(hl, "PNG", kFastPng) ||
         !ButtonPicture(page, buttons, kSelect).save(sel, "PNG", kFastPng) ||
-        !WriteText(QDir(work).filePath(QStringLiteral("buttons.xml")), SpumuxXml(areas, builder->pal, hl, sel, page.topLeft()))) {
+        !WriteText(QDir(work).filePath(QStringLiteral("buttons.xml")),
+                   SpumuxXml(areas, builder->pal, hl, sel, page.topLeft()))) {
         builder->Fail(QStringLiteral("cannot write the button pictures into %1").arg(work));
         return 0;
     }
@@ -209,23 +295,93 @@ int DVDImageBuild_CreateMenuImages(DVDImageBuildHandle builder) {
 
 int DvdImageBuilder::RunTool(const DvdToolRun& run, const QString& name,
                              const std::function<void(const QString&)>& onLine) {
-    WriteLog(L"DVDImageBuild: %s", run.arguments.join(QLatin1Char(' ')));
-    QString lastErr;
-    const DvdToolResult r = process.Run(run, [&](const QString& line) {
-        if (line.startsWith(QLatin1String("ERR:")))
-            lastErr = line.mid(4).trimmed();
-        if (onLine)
-            onLine(line);
-    });
-    if (r.end == DvdToolEnd::Stopped)
+    QString error;
+    const int r = RunDvdTool(process, run, name, onLine, error);
+    return r == DVDIMAGE_FAILED ? Fail(error) : r;
+}
+
+std::unique_ptr<TitlePass> DvdImageBuilder::TakeTitlePass() {
+    std::lock_guard lock(passMutex);
+    return std::move(titlePass);
+}
+
+void DvdImageBuilder::DropTitlePass() {
+    std::unique_ptr<TitlePass> pass = TakeTitlePass();
+    if (!pass)
+        return;
+    pass->process.Stop();
+    if (pass->thread.joinable())
+        pass->thread.join();
+    EmptyFolder(QDir(DvdFolder()).filePath(QStringLiteral("VIDEO_TS")));
+}
+
+// The titles' thread: the whole disc, the menu read from the pipe at the end. Reports
+// 0..99 % as the build's one step.
+void DvdImageBuilder::AuthorTitles(TitlePass& pass) {
+    const QString xmlPath = QDir(WorkFolder()).filePath(QStringLiteral("dvd.xml"));
+    if (!WriteText(xmlPath, DvdAuthorXml(pass.menu.Path(), int(pass.titles.size()), pass.titles, pass.pal))) {
+        pass.error = QStringLiteral("cannot write %1").arg(xmlPath);
+        pass.result = DVDIMAGE_FAILED;
+        pass.ended.store(true);
+        return;
+    }
+    std::vector<DvdImageProgress::Input> inputs;
+    for (const QString& t : pass.titles)
+        inputs.push_back({t, double(QFileInfo(t).size())});
+    DvdImageProgress progress(inputs);
+    DvdToolRun run;
+    run.arguments = {QStringLiteral("dvdauthor"), QStringLiteral("-o"), DvdFolder(), QStringLiteral("-x"),
+                     xmlPath};
+    run.extraEnvironment = VideoFormatEnvironment(pass.pal);
+    pass.result = RunDvdTool(
+        pass.process, run, QStringLiteral("dvdauthor"),
+        [&](const QString& line) {
+            const double p = progress.Feed(line);
+            if (p >= 0)
+                Report(float(std::min(p, 99.0)), 0, 1);
+        },
+        pass.error);
+    pass.ended.store(true);
+}
+
+// The menu's subpictures while dvdauthor works through the titles, then the menu handed
+// to it through the pipe.
+int DvdImageBuilder::BuildAfterTitles(const QString& menuVob) {
+    const QString work = WorkFolder();
+    const QString dvd = DvdFolder();
+    DvdToolRun mux;
+    mux.arguments = {QStringLiteral("spumux"), QStringLiteral("-m"), QStringLiteral("dvd"),
+                     QDir(work).filePath(QStringLiteral("buttons.xml"))};
+    mux.extraEnvironment = VideoFormatEnvironment(pal);
+    mux.standardInput = menuVideo;
+    mux.standardOutput = menuVob;
+    int r = RunTool(mux, QStringLiteral("spumux"), nullptr);
+    TitlePass& pass = *titlePass;
+    if (r == DVDIMAGE_DONE) {
+        QFile f(menuVob);
+        const QByteArray menu = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        QString error;
+        if (menu.isEmpty())
+            r = Fail(QStringLiteral("spumux wrote no menu video into %1").arg(menuVob));
+        else if (!pass.menu.Feed(
+                     menu, [&] { return !pass.ended.load() && !process.StopRequested(); }, error) &&
+                 !error.isEmpty())
+            r = Fail(error);
+    }
+    if (r != DVDIMAGE_DONE)
+        pass.process.Stop();
+    std::unique_ptr<TitlePass> ended = TakeTitlePass();
+    ended->thread.join();
+    if (r != DVDIMAGE_DONE)
+        return r;
+    if (ended->result == DVDIMAGE_FAILED)
+        return Fail(ended->error);
+    if (ended->result != DVDIMAGE_DONE || process.StopRequested())
         return DVDIMAGE_STOPPED;
-    if (r.end == DvdToolEnd::StartFailed)
-        return Fail(QStringLiteral("%1 could not be started (%2)").arg(name, r.error));
-    if (r.exitCode != 0)
-        return Fail(QStringLiteral("%1 failed (exit code %2)%3")
-                        .arg(name)
-                        .arg(r.exitCode)
-                        .arg(lastErr.isEmpty() ? QString() : QStringLiteral(": ") + lastErr));
+    QDir().mkpath(QDir(dvd).filePath(QStringLiteral("AUDIO_TS")));
+    if (!QFileInfo(QDir(dvd).filePath(QStringLiteral("VIDEO_TS/VIDEO_TS.IFO"))).isFile())
+        return Fail(QStringLiteral("dvdauthor ended without writing VIDEO_TS.IFO"));
+    Report(100, 0, 1);
     return DVDIMAGE_DONE;
 }
 
@@ -255,10 +411,17 @@ int DvdImageBuilder::Build() {
     }
     const QString work = WorkFolder();
     const QString dvd = DvdFolder();
+    if (titlePass) {
+        if (withMenu && titles == titlePass->titles && pal == titlePass->pal && QFileInfo(menuVideo).isFile())
+            return BuildAfterTitles(QDir(work).filePath(QStringLiteral("menu.mpg")));
+        DropTitlePass(); // authored for another disc: this one is built in one pass
+        if (process.StopRequested())
+            return DVDIMAGE_STOPPED;
+    }
     if (!QDir().mkpath(work) || !QDir().mkpath(dvd))
         return Fail(QStringLiteral("cannot create %1").arg(dvd));
     EmptyFolder(QDir(dvd).filePath(QStringLiteral("VIDEO_TS")));
-    const QStringList env{QStringLiteral("VIDEO_FORMAT=") + (pal ? QStringLiteral("PAL") : QStringLiteral("NTSC"))};
+    const QStringList env = VideoFormatEnvironment(pal);
     const int steps = withMenu ? 2 : 1;
     int step = 0;
 
@@ -320,8 +483,45 @@ int DVDImageBuild_BuildDVD(DVDImageBuildHandle builder) {
 }
 
 void DVDImageBuild_StopBuildDVD(DVDImageBuildHandle builder) {
-    if (builder)
-        builder->process.Stop();
+    if (!builder)
+        return;
+    builder->process.Stop();
+    std::lock_guard lock(builder->passMutex);
+    if (builder->titlePass)
+        builder->titlePass->process.Stop();
+}
+
+int DVDImageBuild_StartTitles(DVDImageBuildHandle builder, const char* const* paths, int count) {
+    if (!builder || !paths || count < 1 || builder->outputFolder.isEmpty() || builder->titlePass)
+        return 0;
+    auto pass = std::make_unique<TitlePass>();
+    for (int i = 0; i < count; ++i) {
+        const QString t = FromPath(paths[i]);
+        if (!QFileInfo(t).isFile())
+            return 0; // BuildDVD reports it
+        pass->titles << t;
+    }
+    pass->pal = VideoLines(pass->titles.first()) != 480;
+    const QString dvd = builder->DvdFolder();
+    if (!QDir().mkpath(builder->WorkFolder()) || !QDir().mkpath(dvd))
+        return 0;
+    EmptyFolder(QDir(dvd).filePath(QStringLiteral("VIDEO_TS"))); // dvdauthor adds to what is there
+    const QString pipe = QDir(builder->WorkFolder()).filePath(QStringLiteral("menu pipe.mpg"));
+    QFile::remove(pipe);
+    QString error;
+    if (!pass->menu.Create(pipe, error)) {
+        WriteLog(L"DVDImageBuild: %s", error);
+        return 0;
+    }
+    if (builder->process.StopRequested())
+        pass->process.Stop();
+    TitlePass* p = pass.get();
+    {
+        std::lock_guard lock(builder->passMutex);
+        builder->titlePass = std::move(pass);
+    }
+    p->thread = std::thread([builder, p] { builder->AuthorTitles(*p); });
+    return 1;
 }
 
 const char* DVDImageBuild_GetLastError(DVDImageBuildHandle builder) {

@@ -10,8 +10,9 @@
 // Paths are 8-bit (UTF-8). Calls taking a handle return 0 on a bad handle.
 //
 // Thread contract: one builder is used by one thread at a time, except StopBuildDVD, which
-// any thread may call while BuildDVD runs. The progress callback runs on the thread that
-// called BuildDVD.
+// any thread may call while BuildDVD or the titles started by StartTitles run. The progress
+// callback runs on the thread that called BuildDVD, or on the titles' own thread; never on
+// two at once.
 struct DvdImageBuilder;
 using DVDImageBuildHandle = DvdImageBuilder*; // 0 when none
 
@@ -39,6 +40,14 @@ int DVDImageBuild_SetOutputFolder(DVDImageBuildHandle builder, const char* path)
 // Draws the buttons' highlight and select pictures from the description's areas. Non-zero on
 // success; without it, BuildDVD makes a disc that plays the titles one after another.
 int DVDImageBuild_CreateMenuImages(DVDImageBuildHandle builder);
+// Starts authoring the titles at once, on a thread of its own, while the caller makes the
+// menu: each title will return to the title menu at its end. Needs the output folder; empties
+// its VIDEO_TS. BuildDVD then adds the menu to them, provided the menu description lists the
+// same files in the same order and its button pictures were made; otherwise BuildDVD stops
+// this pass and builds the disc in one pass as it would without it. Destroying the builder
+// without building stops it and removes what it wrote. Non-zero when started; 0 (nothing
+// started) when a file is missing, the output folder is not set or titles were started before.
+int DVDImageBuild_StartTitles(DVDImageBuildHandle builder, const char* const* paths, int count);
 // Builds the file set; returns when finished or stopped (a DVDImageBuildResult).
 int DVDImageBuild_BuildDVD(DVDImageBuildHandle builder);
 void DVDImageBuild_StopBuildDVD(DVDImageBuildHandle builder);

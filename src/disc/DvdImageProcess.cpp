@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -34,8 +35,22 @@ struct CStrings {
     }
 };
 
+// A descriptor that becomes readable when the child ends, so its end is seen at once
+// rather than at the next poll tick; -1 where the kernel has none.
+int OpenPidFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    const long fd = ::syscall(SYS_pidfd_open, pid, 0);
+    if (fd >= 0) {
+        ::fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+        return int(fd);
+    }
+#endif
+    return -1;
+}
+
 QString ErrnoText(const char* what, int err) {
-    return QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(std::strerror(err)));
+    return QStringLiteral("%1: %2").arg(QString::fromLatin1(what),
+                                        QString::fromLocal8Bit(std::strerror(err)));
 }
 
 } // namespace
@@ -71,7 +86,8 @@ DvdToolResult DvdImageProcess::Run(const DvdToolRun& run, const LineHandler& onL
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    const QByteArray input = run.standardInput.isEmpty() ? QByteArray("/dev/null") : run.standardInput.toLocal8Bit();
+    const QByteArray input =
+        run.standardInput.isEmpty() ? QByteArray("/dev/null") : run.standardInput.toLocal8Bit();
     const QByteArray output = run.standardOutput.toLocal8Bit();
     posix_spawn_file_actions_addopen(&actions, 0, input.constData(), O_RDONLY, 0);
     if (output.isEmpty())
@@ -107,7 +123,8 @@ DvdToolResult DvdImageProcess::Run(const DvdToolRun& run, const LineHandler& onL
     int rc = 0;
     {
         std::lock_guard lock(m_mutex);
-        rc = ::posix_spawnp(&pid, argv.pointers[0], &actions, &attr, argv.pointers.data(), envp.pointers.data());
+        rc = ::posix_spawnp(&pid, argv.pointers[0], &actions, &attr, argv.pointers.data(),
+                            envp.pointers.data());
         if (rc == 0) {
             m_group = pid;
             platform::RegisterChildGroup(pid);
@@ -141,6 +158,7 @@ DvdToolResult DvdImageProcess::Run(const DvdToolRun& run, const LineHandler& onL
             pending.clear();
     };
 
+    const int ended = OpenPidFd(pid);
     auto stopStarted = std::chrono::steady_clock::time_point{};
     bool killed = false;
     bool outputOpen = true;
@@ -157,10 +175,10 @@ DvdToolResult DvdImageProcess::Run(const DvdToolRun& run, const LineHandler& onL
                 killed = true;
             }
         }
-        if (outputOpen) {
-            pollfd p{readEnd, POLLIN, 0};
-            const int n = ::poll(&p, 1, kPollMs);
-            if (n > 0) {
+        pollfd p[2] = {{outputOpen ? readEnd : -1, POLLIN, 0}, {ended, POLLIN, 0}};
+        if (outputOpen || ended >= 0) {
+            const int n = ::poll(p, 2, kPollMs);
+            if (n > 0 && outputOpen && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
                 char buffer[4096];
                 const ssize_t got = ::read(readEnd, buffer, sizeof buffer);
                 if (got > 0) {
@@ -174,7 +192,7 @@ DvdToolResult DvdImageProcess::Run(const DvdToolRun& run, const LineHandler& onL
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        const pid_t w = ::waitpid(pid, &status, outputOpen ? WNOHANG : WNOHANG);
+        const pid_t w = ::waitpid(pid, &status, WNOHANG);
         if (w == pid || (w < 0 && errno == ECHILD)) {
             // Drain what the child left in the pipe before it ended.
             if (outputOpen) {
@@ -189,6 +207,8 @@ DvdToolResult DvdImageProcess::Run(const DvdToolRun& run, const LineHandler& onL
         }
     }
     ::close(readEnd);
+    if (ended >= 0)
+        ::close(ended);
     {
         std::lock_guard lock(m_mutex);
         // Anything the tool may have left running in its group goes with it.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -19,7 +20,8 @@ const QString kAuthoringError = QStringLiteral("Authoring Error");
 bool ResetFolder(const QString& folder) {
     QDir dir(folder);
     if (dir.exists())
-        for (const QFileInfo& fi : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& fi :
+             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             if (fi.isDir() && !fi.isSymLink())
                 QDir(fi.absoluteFilePath()).removeRecursively();
             else
@@ -42,9 +44,13 @@ DvdAuthoringJob::~DvdAuthoringJob() {
         DVDImageBuild_Destory(m_builder);
 }
 
-QString DvdAuthoringJob::DvdFolder() const { return QDir(m_request.workFolder).filePath(QStringLiteral("DVD")); }
+QString DvdAuthoringJob::DvdFolder() const {
+    return QDir(m_request.workFolder).filePath(QStringLiteral("DVD"));
+}
 
-QString DvdAuthoringJob::VideoTsFolder() const { return QDir(DvdFolder()).filePath(QStringLiteral("VIDEO_TS")); }
+QString DvdAuthoringJob::VideoTsFolder() const {
+    return QDir(DvdFolder()).filePath(QStringLiteral("VIDEO_TS"));
+}
 
 void DvdAuthoringJob::Finish(JobOutcome outcome) {
     if (m_finished)
@@ -52,7 +58,8 @@ void DvdAuthoringJob::Finish(JobOutcome outcome) {
     m_finished = true;
     m_running = false;
     // Always from the event loop, never from inside Start.
-    QMetaObject::invokeMethod(this, [this, outcome] { emit finished(outcome); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, outcome] { emit finished(outcome); }, Qt::QueuedConnection);
 }
 
 void DvdAuthoringJob::Start() {
@@ -77,8 +84,13 @@ void DvdAuthoringJob::Start() {
     }
     if (started)
         return;
-    if (failure.isEmpty()) // the menu description could not be written (already logged)
+    // Whatever was started for this build (the titles' pass) ends with the builder.
+    DVDImageBuild_Destory(m_builder);
+    m_builder = nullptr;
+    if (failure.isEmpty()) { // the menu description could not be written (already logged)
+        ResetFolder(VideoTsFolder());
         return Finish({JobEnd::Failed, QStringLiteral("Can't build menu!"), {}});
+    }
     WriteLog(L"Authoring Error");
     WriteLog(L"Authoring Error: %s", failure);
     ResetFolder(VideoTsFolder());
@@ -101,6 +113,13 @@ bool DvdAuthoringJob::Author(QString& failure) {
     Host().SetJobStatus(prefix);
 
     const QDir work(m_request.workFolder);
+    WriteLog(L"Create Image Folder");
+    if (!ResetFolder(QDir(DvdFolder()).filePath(QStringLiteral("AUDIO_TS"))) ||
+        !ResetFolder(VideoTsFolder())) {
+        failure = QStringLiteral("cannot create the folder %1").arg(DvdFolder());
+        return false;
+    }
+    DVDImageBuild_SetOutputFolder(m_builder, m_request.workFolder.toUtf8().constData());
     if (m_request.entries.size() == 1) {
         const QString file = m_request.convertedFiles.first();
         if (!QFileInfo(file).isFile()) {
@@ -109,7 +128,16 @@ bool DvdAuthoringJob::Author(QString& failure) {
         }
         DVDImageBuild_SetMenuMPEGFilename(m_builder, file.toUtf8().constData());
     } else {
-        if (PrepareMenu({m_request.workFolder, m_request.pal, m_request.entries, m_request.convertedFiles}) == 0)
+        // The titles need nothing from the menu: they are authored while it is drawn.
+        std::vector<QByteArray> paths;
+        for (const QString& f : m_request.convertedFiles)
+            paths.push_back(f.toUtf8());
+        std::vector<const char*> argv;
+        for (const QByteArray& p : paths)
+            argv.push_back(p.constData());
+        DVDImageBuild_StartTitles(m_builder, argv.data(), int(argv.size()));
+        if (PrepareMenu({m_request.workFolder, m_request.pal, m_request.entries, m_request.convertedFiles}) ==
+            0)
             return false;
         WriteLog(L"Load INI file");
         const QString ini = work.filePath(QString::fromLatin1(kMenuIniName));
@@ -119,16 +147,11 @@ bool DvdAuthoringJob::Author(QString& failure) {
         }
     }
 
-    WriteLog(L"Create Image Folder");
-    if (!ResetFolder(QDir(DvdFolder()).filePath(QStringLiteral("AUDIO_TS"))) || !ResetFolder(VideoTsFolder())) {
-        failure = QStringLiteral("cannot create the folder %1").arg(DvdFolder());
-        return false;
-    }
-    DVDImageBuild_SetOutputFolder(m_builder, m_request.workFolder.toUtf8().constData());
     if (m_request.entries.size() > 1 && !DVDImageBuild_CreateMenuImages(m_builder)) {
-        WriteLog(L"Error: Could not create DVD menu (%s)", QString::fromUtf8(DVDImageBuild_GetLastError(m_builder)));
-        Host().Prompt().ShowMessage(QStringLiteral("Error: Could not create DVD menu"), MessageCaption::Message(),
-                                    MessageIcon::Error);
+        WriteLog(L"Error: Could not create DVD menu (%s)",
+                 QString::fromUtf8(DVDImageBuild_GetLastError(m_builder)));
+        Host().Prompt().ShowMessage(QStringLiteral("Error: Could not create DVD menu"),
+                                    MessageCaption::Message(), MessageIcon::Error);
     }
 
     WriteLog(L"m_Builder.BuildDVD()");
@@ -139,15 +162,17 @@ bool DvdAuthoringJob::Author(QString& failure) {
         const int r = DVDImageBuild_BuildDVD(builder);
         const QString error = QString::fromUtf8(DVDImageBuild_GetLastError(builder));
         // The job outlives the worker (its destructor joins), so the post is safe.
-        QMetaObject::invokeMethod(this, [this, r, error] { BuildEnded(r, error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, r, error] { BuildEnded(r, error); }, Qt::QueuedConnection);
     });
     return true;
 }
 
 void DvdAuthoringJob::OnBuildProgress(void* context, float percent, int step, int stepCount) {
     auto* job = static_cast<DvdAuthoringJob*>(context);
-    QMetaObject::invokeMethod(job, [job, percent, step, stepCount] { job->ShowProgress(percent, step, stepCount); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        job, [job, percent, step, stepCount] { job->ShowProgress(percent, step, stepCount); },
+        Qt::QueuedConnection);
 }
 
 void DvdAuthoringJob::ShowProgress(double percent, int step, int stepCount) {

@@ -5,9 +5,10 @@
 // Progress runs 75..85 of the whole conversion-to-disc job. It does not burn: its caller
 // decides what follows a Done ending (burn VideoTsFolder(), or write an image of it).
 //
-// Thread contract: construct, Start and Cancel on the model's thread. Start draws and
-// encodes the menu on that thread (a fraction of a second), then runs the build on a worker
-// thread of its own; progress and the ending are posted back to the model's thread.
+// Thread contract: construct, Start and Cancel on the model's thread. Start sets the titles
+// authoring on a thread of the imaging library, draws and encodes the menu on the model's
+// thread meanwhile (a fraction of a second), then finishes the build on a worker thread of
+// its own; progress and the ending are posted back to the model's thread.
 // finished is emitted once, there, after the worker and every child process have ended.
 // Destroying a running job stops the build and waits for it.
 #include "disc/DvdImageBuild.h"

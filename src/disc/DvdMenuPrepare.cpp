@@ -6,18 +6,20 @@
 #include "workflow/videolib/OutputProfiles.h"
 #include "workflow/videolib/VideoFile.h"
 
-#include <cstring>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cstring>
 
 namespace {
 
 constexpr int kMenuVideoKbps = 5000;
 constexpr int kMenuFrames = 3;
 
-[[noreturn]] void Fail(const QString& why) { throw dvd_menu_error(why.toStdString()); }
+[[noreturn]] void Fail(const QString& why) {
+    throw dvd_menu_error(why.toStdString());
+}
 
 void Check(const videolib::VideoResult& r, const char* step) {
     if (!r.Ok())
@@ -26,8 +28,10 @@ void Check(const videolib::VideoResult& r, const char* step) {
 }
 
 // The drawn picture in the engine's pixel form (0xAARRGGBB words, rows without padding).
+// An opaque picture's words are already in that form.
 videolib::Picture ToEnginePicture(const QImage& image) {
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const QImage argb =
+        image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
     videolib::Picture picture(argb.width(), argb.height());
     for (int y = 0; y < argb.height(); ++y)
         std::memcpy(picture.scanLine(y), argb.constScanLine(y), std::size_t(picture.bytesPerLine()));
@@ -41,14 +45,14 @@ void EncodeMenuVideo(const QImage& picture, bool pal, const QString& path) {
     s.video.width = picture.width();
     s.video.height = picture.height();
     s.video.frameRate = pal ? 25.0 : 30000.0 / 1001.0;
+    s.video.threads = 1; // three pictures; the titles are being authored on the other cores
     const QString part = path + QStringLiteral(".part");
     QFile::remove(part);
     VideoFile out;
     SourceInfo source{picture.width(), picture.height(), 1.0, s.video.frameRate};
     Check(out.CreateOutput(part, s, source, true, true), "create the output file");
     const videolib::Picture frame = ToEnginePicture(picture);
-    for (int i = 0; i < kMenuFrames; ++i)
-        Check(out.WriteVideo(frame), "append a frame");
+    Check(out.WriteVideo(frame, 0, kMenuFrames), "append the frames");
     // A still menu with a silent track: players expect audio in a menu cell.
     Check(out.PadAudioTo(out.GetWrittenVideoMs()), "append silence");
     Check(out.Close(), "close the output file");
@@ -72,15 +76,19 @@ int PrepareMenu(const DvdMenuRequest& request) {
 
     const int n = static_cast<int>(request.entries.size());
     if (n < 1 || request.convertedFiles.size() != n)
-        Fail(QStringLiteral("menu: %1 list entries but %2 converted files").arg(n).arg(request.convertedFiles.size()));
+        Fail(QStringLiteral("menu: %1 list entries but %2 converted files")
+                 .arg(n)
+                 .arg(request.convertedFiles.size()));
     for (const QString& f : request.convertedFiles) {
         if (!QFileInfo(f).isFile())
             Fail(QStringLiteral("converted file not found: %1").arg(f));
         if (!MenuIniPathIsSafe(f))
-            Fail(QStringLiteral("file name cannot be used on a DVD menu (line break or double quote): %1").arg(f));
+            Fail(QStringLiteral("file name cannot be used on a DVD menu (line break or double quote): %1")
+                     .arg(f));
     }
     if (!MenuIniPathIsSafe(videoPath))
-        Fail(QStringLiteral("work folder name cannot be used (line break or double quote): %1").arg(request.folder));
+        Fail(QStringLiteral("work folder name cannot be used (line break or double quote): %1")
+                 .arg(request.folder));
 
     QStringList labels;
     for (const QString& e : request.entries)

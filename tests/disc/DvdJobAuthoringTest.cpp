@@ -1,8 +1,9 @@
 // The DVD authoring job from converted files to a DVD-Video folder, read back with
 // libdvdread as a player would.
 #include "disc/DvdJobAuthoring.h"
-#include "disc/MenuIni.h"
 #include "DvdMenuTestSupport.h"
+#include "disc/DvdMenuPrepare.h"
+#include "disc/MenuIni.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,8 @@ class RecordingPrompt : public IPrompt {
 public:
     QStringList messages;
     void ShowMessage(const QString& text, const QString&, MessageIcon) override { messages << text; }
-    PromptAnswer Ask(const QString& text, const QString&, MessageIcon, PromptButtons, PromptAnswer preferred) override {
+    PromptAnswer Ask(const QString& text, const QString&, MessageIcon, PromptButtons,
+                     PromptAnswer preferred) override {
         messages << text;
         return preferred;
     }
@@ -67,7 +69,9 @@ JobOutcome RunJob(DvdAuthoringJob& job, const std::function<void()>& afterStart 
     return outcome.value_or(JobOutcome{JobEnd::Failed, QStringLiteral("timeout"), {}});
 }
 
-int Bcd(uint8_t v) { return (v >> 4) * 10 + (v & 0x0f); }
+int Bcd(uint8_t v) {
+    return (v >> 4) * 10 + (v & 0x0f);
+}
 
 double Seconds(const dvd_time_t& t) {
     const double fps = (t.frame_u & 0xc0) == 0xc0 ? 29.97 : 25.0;
@@ -144,7 +148,9 @@ TEST(DvdJobAuthoring, ThreeFilesGiveAMenuAndThreeTitles) {
     RecordingHost host;
     DvdAuthoringJob job(host, {{QStringLiteral("/in/first.avi"), QStringLiteral("/in/second.mov"),
                                 QStringLiteral("/in/third.mp4")},
-                               files, true, work});
+                               files,
+                               true,
+                               work});
     const JobOutcome o = RunJob(job);
     ASSERT_EQ(o.end, JobEnd::Done) << o.message.toStdString();
     EXPECT_TRUE(host.prompt.messages.isEmpty()) << host.prompt.messages.join(QLatin1Char('|')).toStdString();
@@ -234,7 +240,9 @@ TEST(DvdJobAuthoring, FailuresEndWithAClearMessage) {
     RecordingHost host;
     // A converted file that is gone: "Authoring Error" with the reason.
     DvdAuthoringJob missing(host, {{QStringLiteral("a"), QStringLiteral("b")},
-                                   {disctest::DvdClip(2), work + QStringLiteral("/gone.mpg")}, true, work});
+                                   {disctest::DvdClip(2), work + QStringLiteral("/gone.mpg")},
+                                   true,
+                                   work});
     JobOutcome o = RunJob(missing);
     EXPECT_EQ(o.end, JobEnd::Failed);
     EXPECT_TRUE(o.message.startsWith(QStringLiteral("Authoring Error")));
@@ -252,9 +260,46 @@ TEST(DvdJobAuthoring, FailuresEndWithAClearMessage) {
     EXPECT_TRUE(o.message.contains(QStringLiteral("dvdauthor"))) << o.message.toStdString();
     EXPECT_TRUE(QDir(bad.VideoTsFolder()).isEmpty());
 
+    // A name the menu cannot carry, found while the titles are already being authored:
+    // their authoring is stopped and nothing of it stays.
+    const QString quoted = work + QStringLiteral("/say \"hi\".mpg");
+    ASSERT_TRUE(QFile::copy(disctest::DvdClip(2), quoted));
+    DvdAuthoringJob named(
+        host, {{QStringLiteral("a"), QStringLiteral("b")}, {disctest::DvdClip(3), quoted}, true, work});
+    o = RunJob(named);
+    EXPECT_EQ(o.end, JobEnd::Failed);
+    EXPECT_TRUE(o.message.contains(QStringLiteral("double quote"))) << o.message.toStdString();
+    EXPECT_TRUE(QDir(named.VideoTsFolder()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/DVD authoring")));
+    EXPECT_EQ(LiveChildren(), 0);
+
     // Nothing to author.
     DvdAuthoringJob empty(host, {{}, {}, true, work});
     EXPECT_EQ(RunJob(empty).end, JobEnd::Refused);
+}
+
+// The titles are authored before the menu exists; when the menu's buttons cannot be made
+// after all, the disc is built again without a menu, its titles playing one after another.
+TEST(DvdImageBuild, TitlesStartedEarlyAreRedoneWhenTheMenuIsMissing) {
+    const QStringList files = {disctest::DvdClip(2, true, 300), disctest::DvdClip(3, true, 500)};
+    const QString work = testenv::ScratchDir();
+    ASSERT_EQ(PrepareMenu({work, true, {QStringLiteral("a"), QStringLiteral("b")}, files}), 1);
+    DVDImageBuildHandle b = DVDImageBuild_Create();
+    DVDImageBuild_SetOutputFolder(b, work.toUtf8().constData());
+    const QByteArray first = files[0].toUtf8(), second = files[1].toUtf8();
+    const char* paths[] = {first.constData(), second.constData()};
+    ASSERT_TRUE(DVDImageBuild_StartTitles(b, paths, 2));
+    ASSERT_TRUE(DVDImageBuild_LoadINI(
+        b, QDir(work).filePath(QString::fromLatin1(kMenuIniName)).toUtf8().constData()));
+    // No DVDImageBuild_CreateMenuImages: no buttons.
+    EXPECT_EQ(DVDImageBuild_BuildDVD(b), DVDIMAGE_DONE) << DVDImageBuild_GetLastError(b);
+    DVDImageBuild_Destory(b);
+    const auto disc = ReadDisc(work + QStringLiteral("/DVD"));
+    ASSERT_TRUE(disc.has_value());
+    EXPECT_EQ(disc->titleSeconds.size(), 2u);
+    EXPECT_FALSE(disc->hasVmgMenu);
+    EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/DVD authoring")));
+    EXPECT_EQ(LiveChildren(), 0);
 }
 
 } // namespace

@@ -222,7 +222,7 @@ VideoResult MediaWriter::OpenVideo() {
         enc->rc_buffer_size = video.bufferSizeBits;
     enc->gop_size = video.keyFrameInterval > 0 ? video.keyFrameInterval : 12;
     enc->max_b_frames = SupportsBFrames(codec->id) ? video.maxBFrames : 0;
-    enc->thread_count = 0; // as many threads as the encoder finds useful
+    enc->thread_count = std::max(0, video.threads);
     if (video.fourcc && av_codec_get_id(m_oc->oformat->codec_tag, video.fourcc) == codec->id)
         enc->codec_tag = video.fourcc;
     if (m_oc->oformat->flags & AVFMT_GLOBALHEADER)
@@ -380,7 +380,7 @@ VideoResult MediaWriter::WriteVideo(const VideoFrame& frame) {
     return EncodePicture(frame.Frame(), frame.PixelAspect(), repeats);
 }
 
-VideoResult MediaWriter::WriteVideo(const Picture& image, double pixelAspect) {
+VideoResult MediaWriter::WriteVideo(const Picture& image, double pixelAspect, int frames) {
     if (!m_oc)
         return Fail(VideoStatus::NotOpen, QStringLiteral("The output is not created"));
     if (!m_venc || image.isNull())
@@ -396,7 +396,7 @@ VideoResult MediaWriter::WriteVideo(const Picture& image, double pixelAspect) {
         pixelAspect = argb.width() == m_venc->width && argb.height() == m_venc->height
                           ? av_q2d(m_venc->sample_aspect_ratio)
                           : 1.0;
-    return EncodePicture(&src, pixelAspect, 1);
+    return EncodePicture(&src, pixelAspect, std::max(1, frames));
 }
 
 VideoResult MediaWriter::PadVideoTo(qint64 ms) {

@@ -38,7 +38,7 @@ public:
     int OutputChannels() const { return m_aenc ? m_aenc->ch_layout.nb_channels : 0; }
 
     VideoResult WriteVideo(const VideoFrame& frame);
-    VideoResult WriteVideo(const Picture& image, double pixelAspect);
+    VideoResult WriteVideo(const Picture& image, double pixelAspect, int frames = 1);
     VideoResult PadVideoTo(qint64 ms);
     VideoResult WriteAudio(const AudioBlock& block);
     VideoResult WriteAudio(const QByteArray& pcm, int sampleRate, int channels);

@@ -238,8 +238,8 @@ int VideoFile::GetOutputChannels() const {
 VideoResult VideoFile::WriteVideo(const VideoFrame& frame) {
     return m_out ? m_out->WriteVideo(frame) : NotOpen();
 }
-VideoResult VideoFile::WriteVideo(const Picture& image, double pixelAspect) {
-    return m_out ? m_out->WriteVideo(image, pixelAspect) : NotOpen();
+VideoResult VideoFile::WriteVideo(const Picture& image, double pixelAspect, int frames) {
+    return m_out ? m_out->WriteVideo(image, pixelAspect, frames) : NotOpen();
 }
 VideoResult VideoFile::PadVideoTo(qint64 ms) {
     return m_out ? m_out->PadVideoTo(ms) : NotOpen();

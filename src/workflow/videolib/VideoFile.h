@@ -132,8 +132,9 @@ public:
     // Encodes one BGRA/RGB32 picture as the next output frame (no timestamp).
     // `pixelAspect` is the width of the image's pixels relative to their height; 0 =
     // the output's own when the image has the output's size (a frame buffer made for
-    // it, e.g. 720 x 576 for a 4:3 DVD), square otherwise.
-    VideoResult WriteVideo(const Picture& image, double pixelAspect = 0);
+    // it, e.g. 720 x 576 for a 4:3 DVD), square otherwise. `frames` > 1 encodes the same
+    // picture as that many frames, converting it once.
+    VideoResult WriteVideo(const Picture& image, double pixelAspect = 0, int frames = 1);
     // Black frames up to `ms` of output time (a source without pictures).
     VideoResult PadVideoTo(qint64 ms);
     // Encodes a decoded audio block (the first block's timestamp is honoured: a late

@@ -38,6 +38,7 @@ struct VideoFormat {
     int maxRateKbps = 0;      // rate-control limits for the disc types; 0 = none
     int minRateKbps = 0;
     int bufferSizeBits = 0;
+    int threads = 0; // encoder threads; 0 = as many as the encoder finds useful
 };
 
 // Audio encoding parameters of an output. The library picks the nearest sample rate
