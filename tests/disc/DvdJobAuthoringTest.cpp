@@ -19,6 +19,7 @@
 #include <dvdread/nav_types.h>
 
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -289,6 +290,7 @@ TEST(DvdImageBuild, TitlesStartedEarlyAreRedoneWhenTheMenuIsMissing) {
     const QByteArray first = files[0].toUtf8(), second = files[1].toUtf8();
     const char* paths[] = {first.constData(), second.constData()};
     ASSERT_TRUE(DVDImageBuild_StartTitles(b, paths, 2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // dvdauthor now waits for the menu
     ASSERT_TRUE(DVDImageBuild_LoadINI(
         b, QDir(work).filePath(QString::fromLatin1(kMenuIniName)).toUtf8().constData()));
     // No DVDImageBuild_CreateMenuImages: no buttons.
