@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How much the program adds to the encoder's own time: converts the same generated clip
 # through trovik-cli and through ffmpeg run directly with the identical arguments, several
-# runs alternating, and prints the median of each and their ratio (target: at most 1.02).
+# runs alternating, and prints the median of each and the median of the pairs' ratios
+# (target: at most 1.02); pairing keeps a machine whose speed drifts from favouring either.
 # First the start-up alone: the median of `trovik-cli --help` (target: under 40 ms) and the
 # number of shared libraries it loads.
 # Usage: [CLIP_SECONDS=60] bench/cli_overhead.sh [runs] [format]   (defaults: 7 avi)
@@ -40,7 +41,7 @@ TROVIK_FFMPEG=$WORK/record "$BIN/trovik-cli" convert --format "$FORMAT" --output
 mapfile -t ARGS < "$WORK/args"
 OUT_INDEX=$((${#ARGS[@]} - 1))
 
-cli_times=() ff_times=()
+cli_times=() ff_times=() ratios=()
 for ((i = 0; i < RUNS; i++)); do
   rm -rf "$WORK/out"; mkdir -p "$WORK/out"
   t0=$(now); "$BIN/trovik-cli" convert --format "$FORMAT" --output-folder "$WORK/out" "$CLIP" >/dev/null; t1=$(now)
@@ -49,8 +50,10 @@ for ((i = 0; i < RUNS; i++)); do
   ARGS[$OUT_INDEX]=$WORK/out/direct.${ARGS[$OUT_INDEX]##*.}
   t0=$(now); ffmpeg "${ARGS[@]}" </dev/null >/dev/null 2>&1; t1=$(now)
   ff_times+=("$(echo "$t1 - $t0" | bc -l)")
+  ratios+=("$(echo "${cli_times[-1]} / ${ff_times[-1]}" | bc -l)")
 done
 MC=$(median "${cli_times[@]}")
 MF=$(median "${ff_times[@]}")
-printf 'format %s, %d runs\ntrovik-cli median: %.3f s\nffmpeg median:     %.3f s\nratio: %.4f (target <= 1.02)\n' \
-  "$FORMAT" "$RUNS" "$MC" "$MF" "$(echo "$MC / $MF" | bc -l)"
+MR=$(median "${ratios[@]}")
+printf 'format %s, %d runs in turn\ntrovik-cli median: %.3f s\nffmpeg median:     %.3f s\nratio, median of the pairs: %.4f (target <= 1.02)\n' \
+  "$FORMAT" "$RUNS" "$MC" "$MF" "$MR"

@@ -7,6 +7,7 @@
 #include "engine/OutputCheck.h"
 #include "shell/Log.h"
 #include "shell/PendingOutput.h"
+#include "shell/ProbeMemo.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,9 +78,11 @@ void ExternalConverter::Convert() {
             if (used != m_outputPath)
                 WriteLog(L"The output name was taken meanwhile; written as %s", used);
             m_outputPath = used;
-            const MediaFacts source = ProbeMediaFacts(m_inputPath);
-            if (IsClearlyShorter(made.seconds, source.seconds)) {
-                const QString text = ShortOutputText(used, made.seconds, source.seconds);
+            // The source's length as the input list found it, unless the file changed since.
+            const auto probed = ProbedDuration(m_inputPath);
+            const double sourceSeconds = probed ? double(*probed) / 1e6 : ProbeMediaFacts(m_inputPath).seconds;
+            if (IsClearlyShorter(made.seconds, sourceSeconds)) {
+                const QString text = ShortOutputText(used, made.seconds, sourceSeconds);
                 WriteLog(L"%s", text);
                 if (ConversionHost* host = GetConversionHost())
                     host->ShowOutputWarning(text);

@@ -4,11 +4,37 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <mutex>
 
 extern "C" {
 #include <libavformat/avformat.h>
 }
+
+namespace {
+
+bool HasKnownMediaStream(const AVFormatContext* context) {
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVCodecParameters* p = context->streams[i]->codecpar;
+        if ((p->codec_type == AVMEDIA_TYPE_VIDEO || p->codec_type == AVMEDIA_TYPE_AUDIO) &&
+            p->codec_id != AV_CODEC_ID_NONE)
+            return true;
+    }
+    return false;
+}
+
+// The longest stream as its header gives it; -1 when no stream states its length.
+double LongestStreamSeconds(const AVFormatContext* context) {
+    double longest = -1;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream* st = context->streams[i];
+        if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+            longest = std::max(longest, double(st->duration) * av_q2d(st->time_base));
+    }
+    return longest;
+}
+
+} // namespace
 
 MediaFacts ProbeMediaFacts(const QString& path) {
     // The library's notes about the files it reads are not for the user's terminal.
@@ -25,13 +51,14 @@ MediaFacts ProbeMediaFacts(const QString& path) {
         WriteLog(L"ProbeMediaFacts - cannot open %s", path);
         return facts;
     }
-    if (avformat_find_stream_info(context, nullptr) >= 0) {
-        for (unsigned i = 0; i < context->nb_streams; ++i) {
-            const AVCodecParameters* p = context->streams[i]->codecpar;
-            if ((p->codec_type == AVMEDIA_TYPE_VIDEO || p->codec_type == AVMEDIA_TYPE_AUDIO) &&
-                p->codec_id != AV_CODEC_ID_NONE)
-                facts.readable = true;
-        }
+    // A container whose header names its streams and their lengths (AVI, MP4, ...) is read
+    // no further; others (MPEG program streams) are analysed.
+    const double fromHeader = LongestStreamSeconds(context);
+    if (HasKnownMediaStream(context) && fromHeader >= 0) {
+        facts.readable = true;
+        facts.seconds = fromHeader;
+    } else if (avformat_find_stream_info(context, nullptr) >= 0) {
+        facts.readable = HasKnownMediaStream(context);
         if (context->duration != AV_NOPTS_VALUE && context->duration >= 0)
             facts.seconds = double(context->duration) / AV_TIME_BASE;
     }

@@ -156,7 +156,7 @@ void AppSettings::SaveSettings() {
     if (!key)
         return;
     const auto writeInt = [&](const char* name, int value) {
-        key->setValue(QString::fromLatin1(name), value);
+        settingsstore::SetIfChanged(*key, QString::fromLatin1(name), value);
     };
     writeInt("OutputFormat", outputFormat < 0 ? 0 : outputFormat);
     writeInt("AVIFrameRate", aviFrameRate);
@@ -170,7 +170,7 @@ void AppSettings::SaveSettings() {
     writeInt("MPEGChannels", mpegChannels);
     writeInt("RMProfile", rmProfile);
     writeInt("WMVProfile", wmvProfile);
-    key->setValue(QStringLiteral("SliderMoved"), sliderMoved ? QStringLiteral("yes") : QStringLiteral("no"));
+    settingsstore::SetIfChanged(*key, QStringLiteral("SliderMoved"), sliderMoved ? QStringLiteral("yes") : QStringLiteral("no"));
     writeInt("SliderPos", SliderPosFromQualityStep(QualityStep()));
     writeInt("DVD Type", dvdType);
     writeInt("DVD Device", dvdDevice);
@@ -181,10 +181,11 @@ void AppSettings::SaveSettings() {
     writeInt("SVCD Type", svcdType);
     writeInt("SVCD Device", svcdDevice);
     writeInt("SVCD Bitrate", svcdBitrate);
-    key->setValue(QStringLiteral("Output Folder"), outputFolder);
+    settingsstore::SetIfChanged(*key, QStringLiteral("Output Folder"), outputFolder);
     for (auto it = aviCodecOptions.cbegin(); it != aviCodecOptions.cend(); ++it) {
-        key->setValue(QStringLiteral("AVICodec %1 Bitrate").arg(it.key()), it.value().bitRateKbps);
-        key->setValue(QStringLiteral("AVICodec %1 KeyFrames").arg(it.key()), it.value().keyFrameInterval);
+        settingsstore::SetIfChanged(*key, QStringLiteral("AVICodec %1 Bitrate").arg(it.key()), it.value().bitRateKbps);
+        settingsstore::SetIfChanged(*key, QStringLiteral("AVICodec %1 KeyFrames").arg(it.key()),
+                                    it.value().keyFrameInterval);
     }
     key->sync();
     if (key->status() != QSettings::NoError)

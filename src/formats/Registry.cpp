@@ -107,6 +107,11 @@ bool ReadNumber(const QVariant& value, int& number) {
     return true;
 }
 
+void SetIfChanged(QSettings& key, const QString& name, const QVariant& value) {
+    if (!key.contains(name) || key.value(name).toString() != value.toString())
+        key.setValue(name, value);
+}
+
 } // namespace settingsstore
 
 CRegistry::CRegistry(const QString& subKey, const QString& storeFile, bool saving) : m_saving(saving) {
@@ -137,7 +142,7 @@ bool CRegistry::UpdateValue(const QString& name, int& val) {
     bool ok = false;
     if (m_key) {
         if (m_saving) {
-            m_key->setValue(name, val);
+            settingsstore::SetIfChanged(*m_key, name, val);
             ok = true;
         } else if (m_key->contains(name)) {
             ok = settingsstore::ReadNumber(m_key->value(name), val);

@@ -39,6 +39,10 @@ std::unique_ptr<QSettings> OpenKey(const QString& storeFile, const QString& keyP
 // False when the value holds no number.
 bool ReadNumber(const QVariant& value, int& number);
 
+// Stores `value` under `name` unless the key already holds it (as text), so that saving
+// settings that did not change leaves the store file alone.
+void SetIfChanged(QSettings& key, const QString& name, const QVariant& value);
+
 } // namespace settingsstore
 
 // Reads or writes the values of one key, in one direction chosen at construction.

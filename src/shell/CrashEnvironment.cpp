@@ -119,10 +119,11 @@ int ProcessorType() {
 
 } // namespace
 
-void GatherEnvironment(Environment& env, const char* senderName) {
+void GatherEnvironment(Environment& env, const char* senderName, const char* programName) {
     const std::string exe = ExecutablePath();
     Set(env.executablePath, sizeof env.executablePath, exe.empty() ? "Unknown" : exe);
-    Set(env.programName, sizeof env.programName, ProgramName(exe));
+    Set(env.programName, sizeof env.programName,
+        programName && *programName ? std::string(programName) : ProgramName(exe));
 
     passwd record{};
     std::vector<char> storage;

@@ -27,6 +27,6 @@ struct Environment {
 
 // Fills `env`. The sender is looked up beside the executable first, then on PATH; it must
 // be an executable file.
-void GatherEnvironment(Environment& env, const char* senderName);
+void GatherEnvironment(Environment& env, const char* senderName, const char* programName = nullptr);
 
 } // namespace crash

@@ -187,11 +187,11 @@ void OnTerminate() {
 
 } // namespace
 
-bool InstallCrashReporter(CrashSender sender) {
+bool InstallCrashReporter(CrashSender sender, const char* programName) {
     g_sender = sender;
     if (g_installed.exchange(true))
         return true;
-    crash::GatherEnvironment(g_env, kCrashSenderName);
+    crash::GatherEnvironment(g_env, kCrashSenderName, programName);
 
     stack_t alternate{};
     alternate.ss_sp = g_alternateStack;

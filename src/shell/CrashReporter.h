@@ -21,8 +21,10 @@ enum class CrashSender {
 };
 
 // Installs the handlers; false when they could not be installed. Calling it again only
-// changes the sender mode.
-bool InstallCrashReporter(CrashSender sender);
+// changes the sender mode. `programName` names the program in the report and its folder
+// when it is not the executable's own file name (a program started by another under that
+// name); nullptr: the file name.
+bool InstallCrashReporter(CrashSender sender, const char* programName = nullptr);
 
 // The file name of the sender program, looked up beside the executable, then on PATH.
 inline constexpr const char* kCrashSenderName = "trovik-error-report";

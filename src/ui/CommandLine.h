@@ -2,6 +2,7 @@
 // The command-line front end: `trovik-cli convert [options] FILE...` and
 // `trovik-cli extract SOURCE [options]` drive the same window
 // model as the program's window, answering its messages and questions on the terminal.
+#include "ui/CliArguments.h"
 #include "workflow/Prompt.h"
 
 #include <QString>
@@ -10,25 +11,6 @@
 #include <cstdio>
 #include <optional>
 
-struct CliOptions {
-    QString command;             // "convert", "extract", "dvd-info", "drives"
-    std::optional<int> format;   // 0..6
-    std::optional<int> quality;  // 0..9
-    std::optional<QString> outputFolder;
-    std::optional<QString> target; // clone: "image" or a recorder's device
-    std::optional<int> select;   // 1-based file number for VCD/SVCD
-    std::optional<QString> device; // DVD target: a recorder, or disc::kImageFileDevice ("image")
-    bool yes = false;            // answer questions with Yes/OK
-    bool help = false;
-    QStringList files;
-};
-
-enum CliExit { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitStopped = 130 };
-
-// Parses the arguments after the program name. On a usage error returns nullopt and
-// sets `error` to what was wrong.
-std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& error);
-QString CliUsage();
 
 // Messages go to stderr, success reports to stdout. Questions are answered with Yes/OK when
 // `yes` is set (the same question asked a third time in a row gets Cancel/No), else read
@@ -56,8 +38,6 @@ private:
     int m_repeats = 0;
 };
 
-// True when `options` may make a DVD (its menu is drawn with fonts: a GUI application).
-bool CliNeedsGui(const CliOptions& options);
 // Ctrl-C while a command runs: CatchCliInterrupts(true) makes it set a flag instead of ending
 // the program (false puts the previous handling back); TakeCliInterrupt answers and clears it.
 void CatchCliInterrupts(bool on);

@@ -81,6 +81,30 @@ TEST(Cli, UsageErrors) {
     EXPECT_EQ(0, Cli({QStringLiteral("--help")}, home).exitCode);
 }
 
+// The usage is answered without the engine's libraries; a command runs in the engine's
+// program, in the same process, and says so when that program is missing.
+TEST(Cli, HelpLoadsNoMediaLibraryAndCommandsNeedTheEngine) {
+    const QString home = testenv::ScratchDir(QStringLiteral("home"));
+    QProcessEnvironment loader;
+    loader.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const CliRun help = Cli({QStringLiteral("--help")}, home, loader);
+    EXPECT_EQ(0, help.exitCode);
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: trovik-cli convert")));
+    EXPECT_TRUE(help.err.contains(QStringLiteral("libc.so"))) << "the loader's report is missing";
+    for (const char* lib : {"libavcodec", "libavformat", "libQt6", "libdbus", "libSDL2", "libburn"})
+        EXPECT_FALSE(help.err.contains(QLatin1String(lib))) << lib;
+
+    const QString alone = home + QStringLiteral("/bin/trovik-cli");
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/bin")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TROVIK_BIN_DIR "/trovik-cli"), alone));
+    QProcess p;
+    p.setProcessEnvironment(FreshUser(home));
+    p.start(alone, {QStringLiteral("drives")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(1, p.exitCode());
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("cannot start")));
+}
+
 TEST(Cli, ConvertsToAviOnAFreshAccount) {
     const QString home = testenv::ScratchDir(QStringLiteral("home"));
     QFile::copy(testenv::ClipMp4(), home + QStringLiteral("/clip.mp4"));

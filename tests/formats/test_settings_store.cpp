@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -216,6 +217,21 @@ TEST(SettingsStore, SaveLoadRoundTripOfEverything) {
     EXPECT_EQ(69, raw.value(QStringLiteral("SVCD DVD Device")).toInt());
     EXPECT_EQ(8, raw.value(QStringLiteral("AVI Audio Channels")).toInt());
     EXPECT_EQ(34, raw.value(QStringLiteral("RM Video Frame Size")).toInt());
+
+    // Saving what is stored already leaves the file as it is; a changed value is written.
+    const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+    const auto stamp = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadWrite) && f.setFileTime(old, QFileDevice::FileModificationTime);
+    };
+    const auto modified = [&] { return QFileInfo(file).lastModified() != old; };
+    ASSERT_TRUE(stamp());
+    loaded.SaveAll(loadedFormats);
+    EXPECT_FALSE(modified()) << "unchanged settings were written again";
+    loaded.aviCodec = 7;
+    loaded.SaveSettings();
+    EXPECT_TRUE(modified());
+    EXPECT_EQ(7, QSettings(file, QSettings::NativeFormat).value(QStringLiteral("Settings/AVICodec")).toInt());
 }
 
 // A relative stored output folder is taken from the home folder, not the current one.

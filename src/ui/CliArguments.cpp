@@ -1,0 +1,164 @@
+#include "ui/CliArguments.h"
+#include "ui/CliUsageText.h"
+
+#include "disc/BurnerLibrary.h"
+#include "formats/FormatTables.h"
+
+namespace {
+
+const QStringList kFormatNames = {QStringLiteral("avi"), QStringLiteral("mpeg"), QStringLiteral("wmv"),
+                                  QStringLiteral("rm"),  QStringLiteral("dvd"),  QStringLiteral("vcd"),
+                                  QStringLiteral("svcd")};
+
+bool ParseInt(const QString& text, int low, int high, int& value) {
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok && value >= low && value <= high;
+}
+
+} // namespace
+
+QString CliUsage() {
+    return QString::fromLatin1(kCliUsageText);
+}
+
+std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& error) {
+    CliOptions o;
+    if (args.isEmpty()) {
+        error = QStringLiteral("no command given");
+        return std::nullopt;
+    }
+    int i = 0;
+    if (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+        o.help = true;
+        return o;
+    }
+    o.command = args[i++];
+    if (o.command == QLatin1String("dvd-info")) {
+        if (args.size() != 2) {
+            error = QStringLiteral("dvd-info takes one source: a drive, a folder or an image");
+            return std::nullopt;
+        }
+        o.files << args[1];
+        return o;
+    }
+    if (o.command == QLatin1String("drives") && args.size() == 1)
+        return o;
+    const bool extract = o.command == QLatin1String("extract");
+    const bool clone = o.command == QLatin1String("clone");
+    if (o.command != QLatin1String("convert") && !extract && !clone) {
+        error = QStringLiteral("unknown command: %1").arg(o.command);
+        return std::nullopt;
+    }
+    bool filesOnly = false;
+    for (; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (filesOnly || !a.startsWith(QLatin1String("--"))) {
+            o.files << a;
+            continue;
+        }
+        if (a == QLatin1String("--")) {
+            filesOnly = true;
+            continue;
+        }
+        if (a == QLatin1String("--yes")) {
+            o.yes = true;
+            continue;
+        }
+        if (a == QLatin1String("--help")) {
+            o.help = true;
+            continue;
+        }
+        QString name = a;
+        QString value;
+        const qsizetype eq = a.indexOf(QLatin1Char('='));
+        if (eq > 0) {
+            name = a.left(eq);
+            value = a.mid(eq + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            error = QStringLiteral("%1 needs a value").arg(a);
+            return std::nullopt;
+        }
+        int number = 0;
+        if (name == QLatin1String("--format")) {
+            const qsizetype index = kFormatNames.indexOf(value.toLower());
+            if (index < 0) {
+                error = QStringLiteral("unknown format: %1").arg(value);
+                return std::nullopt;
+            }
+            o.format = int(index);
+        } else if (name == QLatin1String("--quality")) {
+            if (!ParseInt(value, 0, 9, number)) {
+                error = QStringLiteral("--quality takes a step from 0 to 9");
+                return std::nullopt;
+            }
+            o.quality = number;
+        } else if (name == QLatin1String("--output-folder")) {
+            if (value.isEmpty()) {
+                error = QStringLiteral("--output-folder needs a folder");
+                return std::nullopt;
+            }
+            o.outputFolder = value;
+        } else if (name == QLatin1String("--device")) {
+            if (value == QLatin1String("image"))
+                o.device = disc::kImageFileDevice;
+            else if (value.startsWith(QLatin1String("/dev/")))
+                o.device = value;
+            else {
+                error = QStringLiteral("--device takes \"image\" or a recorder such as /dev/sr0");
+                return std::nullopt;
+            }
+        } else if (name == QLatin1String("--select")) {
+            if (!ParseInt(value, 1, 1000000, number)) {
+                error = QStringLiteral("--select takes a file number from 1");
+                return std::nullopt;
+            }
+            o.select = number;
+        } else if (clone && name == QLatin1String("--target")) {
+            if (value != QLatin1String("image") && !value.startsWith(QLatin1String("/dev/"))) {
+                error = QStringLiteral("--target takes image or a recorder such as /dev/sr0");
+                return std::nullopt;
+            }
+            o.target = value;
+        } else {
+            error = QStringLiteral("unknown option: %1").arg(name);
+            return std::nullopt;
+        }
+    }
+    if (extract && !o.help) {
+        if (o.files.size() != 1) {
+            error = QStringLiteral("extract takes one source: a drive, a folder or an image");
+            return std::nullopt;
+        }
+        if (o.format && *o.format > 3) {
+            error = QStringLiteral("extract makes avi, mpeg, wmv or rm files");
+            return std::nullopt;
+        }
+        if (o.select) {
+            error = QStringLiteral("--select is for convert only");
+            return std::nullopt;
+        }
+    }
+    if (!o.help && o.files.isEmpty()) {
+        error = clone ? QStringLiteral("clone takes one source: a drive, a folder or an image")
+                      : QStringLiteral("no input files given");
+        return std::nullopt;
+    }
+    if (clone && (o.files.size() != 1 || o.format || o.quality || o.select)) {
+        error = QStringLiteral("clone takes one source and the options --target and --output-folder");
+        return std::nullopt;
+    }
+    if (!clone && o.target) {
+        error = QStringLiteral("--target belongs to clone");
+        return std::nullopt;
+    }
+    return o;
+}
+
+bool CliNeedsGui(const CliOptions& options) {
+    // Without --format the stored choice applies, which may be DVD.
+    return options.command == QLatin1String("convert") && !options.help &&
+           (!options.format || *options.format == kFormatDVD);
+}
