@@ -20,6 +20,13 @@ void Init() {
     if (g_root)
         return;
     g_root = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/trovik-test-XXXXXX"));
+    // Each test program leaves nothing behind, unless asked to keep its files for a look.
+    if (getenv("TROVIK_KEEP_TEST_FILES"))
+        g_root->setAutoRemove(false);
+    std::atexit([] {
+        delete g_root;
+        g_root = nullptr;
+    });
     const QString root = g_root->path();
     for (const char* sub : {"config", "data", "cache", "tmp", "runtime"})
         QDir(root).mkpath(QString::fromLatin1(sub));
