@@ -4,7 +4,8 @@
 //   dvd-authoring-bench [--ntsc] [--menu-png out.png] <work folder> <file.mpg>...
 #include "disc/DvdJobAuthoring.h"
 #include "disc/MenuLayout.h"
-#include "disc/MenuPicture.h"
+#include "disc/paint/MenuPainter.h"
+#include "disc/paint/MenuPicture.h"
 
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -37,6 +38,7 @@ public:
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
+    SetMenuPainting(BuiltInMenuPainting());
     QStringList args = app.arguments().mid(1);
     bool pal = true;
     QString png;

@@ -1,6 +1,7 @@
 // trovik-dvd-creator: the program with its window. The optional arguments are video files
 // to add to the list at start; the first one is previewed.
 #include "StopSignals.h"
+#include "disc/paint/MenuPainter.h"
 #include "shell/AppStartup.h"
 #include "media/player/SurfacePreviewPlayer.h"
 #include "shell/CrashReporter.h"
@@ -18,6 +19,7 @@ static const bool g_crashReporter = InstallCrashReporter(CrashSender::StartProgr
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    SetMenuPainting(BuiltInMenuPainting());
     QApplication::setApplicationName(QStringLiteral("trovik-dvd-creator"));
     QGuiApplication::setDesktopFileName(QStringLiteral("trovik-dvd-creator"));
     QApplication::setWindowIcon(skin::ProgramIcon());

@@ -4,14 +4,13 @@
 #include "disc/DvdImageProgress.h"
 #include "disc/DvdImageXml.h"
 #include "disc/MenuIni.h"
+#include "disc/MenuPainting.h"
 #include "disc/MenuPipe.h"
 #include "shell/Log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QPainter>
 
 #include <atomic>
 #include <memory>
@@ -23,9 +22,8 @@
 namespace {
 
 const QString kAuthoringFolder = QStringLiteral("DVD authoring");
-const QColor kHighlight(255, 214, 40);
-const QColor kSelect(255, 110, 40);
-constexpr int kFastPng = 100; // the least compression: the pictures live for one build
+constexpr unsigned int kHighlight = 0xffffd628; // opaque (255, 214, 40)
+constexpr unsigned int kSelect = 0xffff6e28;    // opaque (255, 110, 40)
 
 QString FromPath(const char* path) {
     return path ? QString::fromUtf8(path) : QString();
@@ -76,24 +74,6 @@ int VideoLines(const QString& path) {
     return ((b(1) & 0x0f) << 8) | b(2);
 }
 
-// One button picture: a frame around each area on a transparent page, two colours only
-// (the subpicture format keeps four). It covers `page` only (the buttons' bounding box),
-// placed on the frame with spumux's offsets.
-QImage ButtonPicture(const QRect& page, const std::vector<MenuIniButton>& buttons, const QColor& colour) {
-    QImage img(page.size(), QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.translate(-page.topLeft());
-    for (const MenuIniButton& b : buttons) {
-        const int t = std::max(2, 3 * b.lineWidth); // thick enough for interlaced pictures
-        const QRect r(QPoint(b.left, b.top), QPoint(b.right, b.bottom));
-        p.fillRect(QRect(r.left(), r.top(), r.width(), t), colour);
-        p.fillRect(QRect(r.left(), r.bottom() - t + 1, r.width(), t), colour);
-        p.fillRect(QRect(r.left(), r.top(), t, r.height()), colour);
-        p.fillRect(QRect(r.right() - t + 1, r.top(), t, r.height()), colour);
-    }
-    return img;
-}
 
 // Runs one tool to its end: DVDIMAGE_DONE, DVDIMAGE_STOPPED, or DVDIMAGE_FAILED with
 // `error` set.
@@ -282,8 +262,14 @@ int DVDImageBuild_CreateMenuImages(DVDImageBuildHandle builder) {
     page &= QRect(0, 0, 720, lines);
     const QString hl = QDir(work).filePath(QStringLiteral("highlight.png"));
     const QString sel = QDir(work).filePath(QStringLiteral("select.png"));
-    if (!ButtonPicture(page, buttons, kHighlight).save(hl, "PNG", kFastPng) ||
-        !ButtonPicture(page, buttons, kSelect).save(sel, "PNG", kFastPng) ||
+    QString why;
+    const MenuPaintingApi* painter = MenuPainting(&why);
+    if (!painter) {
+        builder->Fail(why);
+        return 0;
+    }
+    if (!painter->writeButtonPicture(hl, page, buttons, kHighlight) ||
+        !painter->writeButtonPicture(sel, page, buttons, kSelect) ||
         !WriteText(QDir(work).filePath(QStringLiteral("buttons.xml")),
                    SpumuxXml(areas, builder->pal, hl, sel, page.topLeft()))) {
         builder->Fail(QStringLiteral("cannot write the button pictures into %1").arg(work));

@@ -1,7 +1,7 @@
 #include "disc/DvdMenuPrepare.h"
 
 #include "disc/MenuIni.h"
-#include "disc/MenuPicture.h"
+#include "disc/MenuPainting.h"
 #include "shell/Log.h"
 #include "workflow/videolib/OutputProfiles.h"
 #include "workflow/videolib/VideoFile.h"
@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <cstring>
 
 namespace {
 
@@ -27,31 +26,19 @@ void Check(const videolib::VideoResult& r, const char* step) {
                  .arg(QString::fromLatin1(step), videolib::StatusName(r.status), r.text));
 }
 
-// The drawn picture in the engine's pixel form (0xAARRGGBB words, rows without padding).
-// An opaque picture's words are already in that form.
-videolib::Picture ToEnginePicture(const QImage& image) {
-    const QImage argb =
-        image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
-    videolib::Picture picture(argb.width(), argb.height());
-    for (int y = 0; y < argb.height(); ++y)
-        std::memcpy(picture.scanLine(y), argb.constScanLine(y), std::size_t(picture.bytesPerLine()));
-    return picture;
-}
-
 // The menu picture as the menu video, under a temporary name renamed into place.
-void EncodeMenuVideo(const QImage& picture, bool pal, const QString& path) {
+void EncodeMenuVideo(const videolib::Picture& frame, bool pal, const QString& path) {
     using namespace videolib;
     OutputSettings s = DiscOutputSettings(OutputType::Dvd, pal, kMenuVideoKbps);
-    s.video.width = picture.width();
-    s.video.height = picture.height();
+    s.video.width = frame.width();
+    s.video.height = frame.height();
     s.video.frameRate = pal ? 25.0 : 30000.0 / 1001.0;
     s.video.threads = 1; // three pictures; the titles are being authored on the other cores
     const QString part = path + QStringLiteral(".part");
     QFile::remove(part);
     VideoFile out;
-    SourceInfo source{picture.width(), picture.height(), 1.0, s.video.frameRate};
+    SourceInfo source{frame.width(), frame.height(), 1.0, s.video.frameRate};
     Check(out.CreateOutput(part, s, source, true, true), "create the output file");
-    const videolib::Picture frame = ToEnginePicture(picture);
     Check(out.WriteVideo(frame, 0, kMenuFrames), "append the frames");
     // A still menu with a silent track: players expect audio in a menu cell.
     Check(out.PadAudioTo(out.GetWrittenVideoMs()), "append silence");
@@ -93,10 +80,16 @@ int PrepareMenu(const DvdMenuRequest& request) {
     QStringList labels;
     for (const QString& e : request.entries)
         labels << MenuLabel(e);
-    const MenuPicture picture = DrawMenuPicture(request.pal, labels);
-    EncodeMenuVideo(picture.image, request.pal, videoPath);
+    QString why;
+    const MenuPaintingApi* painter = MenuPainting(&why);
+    if (!painter)
+        Fail(QStringLiteral("menu: %1").arg(why));
+    videolib::Picture picture;
+    MenuLayout layout;
+    painter->drawMenu(request.pal, labels, picture, layout);
+    EncodeMenuVideo(picture, request.pal, videoPath);
 
-    ini.write(MenuIniText(picture.layout, videoPath, request.convertedFiles));
+    ini.write(MenuIniText(layout, videoPath, request.convertedFiles));
     if (!ini.commit()) {
         QFile::remove(videoPath);
         return 0;

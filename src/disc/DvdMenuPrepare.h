@@ -3,7 +3,7 @@
 // and the menu video "vizavivura.mpg" (three frames of the drawn menu picture, MPEG-2 at
 // 5000 kbit/s), both in one folder.
 //
-// Thread contract: the calling thread draws with QPainter (a QGuiApplication must exist)
+// Thread contract: the calling thread draws through the menu painter (disc/MenuPainting.h)
 // and encodes; nothing is shared.
 #include <QString>
 #include <QStringList>

@@ -83,7 +83,7 @@ TEST(Cli, UsageErrors) {
 
 // The usage is answered without the engine's libraries; a command runs in the engine's
 // program, in the same process, and says so when that program is missing.
-TEST(Cli, HelpLoadsNoMediaLibraryAndCommandsNeedTheEngine) {
+TEST(Cli, HelpLoadsNoMediaLibraryAndOnlyDvdRunsLoadTheDisplayLibraries) {
     const QString home = testenv::ScratchDir(QStringLiteral("home"));
     QProcessEnvironment loader;
     loader.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
@@ -93,6 +93,14 @@ TEST(Cli, HelpLoadsNoMediaLibraryAndCommandsNeedTheEngine) {
     EXPECT_TRUE(help.err.contains(QStringLiteral("libc.so"))) << "the loader's report is missing";
     for (const char* lib : {"libavcodec", "libavformat", "libQt6", "libdbus", "libSDL2", "libburn"})
         EXPECT_FALSE(help.err.contains(QLatin1String(lib))) << lib;
+
+    // A command that makes no DVD loads the engine but not the display libraries (the DVD
+    // menu's painter and, with it, Qt Gui and D-Bus).
+    const CliRun info = Cli({QStringLiteral("dvd-info"), home + QStringLiteral("/none")}, home, loader);
+    EXPECT_EQ(1, info.exitCode);
+    EXPECT_TRUE(info.err.contains(QStringLiteral("libavformat")));
+    for (const char* lib : {"libQt6Gui", "libdbus", "libSDL2", "trovik-menu-painting"})
+        EXPECT_FALSE(info.err.contains(QLatin1String(lib))) << lib;
 
     const QString alone = home + QStringLiteral("/bin/trovik-cli");
     ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/bin")));

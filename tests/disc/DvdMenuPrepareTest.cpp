@@ -1,7 +1,7 @@
 // The drawn menu: the description file it writes and the picture it draws.
 #include "disc/DvdMenuPrepare.h"
 #include "disc/MenuIni.h"
-#include "disc/MenuPicture.h"
+#include "disc/paint/MenuPicture.h"
 #include "DvdMenuTestSupport.h"
 
 #include "workflow/videolib/VideoFile.h"

@@ -1,10 +1,14 @@
 // Test main of every test executable: a private environment, then the Qt application
 // object the executable's folder needs (chosen by a compile definition: widgets for the
-// window's tests, drawing for the DVD menu's, Qt Core alone for the rest), then GoogleTest.
+// window's tests, drawing for the DVD menu's (with its painter set), Qt Core alone for the
+// rest), then GoogleTest.
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#if defined(TROVIK_TEST_PAINT)
+#include "disc/paint/MenuPainter.h"
+#endif
 #if defined(TROVIK_TEST_GUI)
 #include <QApplication>
 using TestApplication = QApplication;
@@ -23,6 +27,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     TestApplication app(argc, argv);
+#if defined(TROVIK_TEST_PAINT)
+    SetMenuPainting(BuiltInMenuPainting()); // the DVD menu's tests draw it
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

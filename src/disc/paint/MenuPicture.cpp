@@ -1,4 +1,4 @@
-#include "disc/MenuPicture.h"
+#include "disc/paint/MenuPicture.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>
