@@ -39,11 +39,13 @@ for ((i = 1; i <= RUNS; i++)); do
   delay=$(printf '0.%02d' $((RANDOM % 100)))
   delay=$(echo "$delay * 6 + 0.1" | bc -l) # 0.1 to 6.1 s: before, during and after the encoder
   run=$WORK/run$i
+  device=() # a DVD goes to a disc image, never to a recorder this machine may have
+  [ "$format" = dvd ] && device=(--device image)
   mkdir -p "$run/home" "$run/tmp" "$run/out" "$run/runtime"
   chmod 700 "$run/runtime" # the session's runtime folder, as a login provides it
 
   HOME=$run/home TMPDIR=$run/tmp XDG_CONFIG_HOME=$run/home/.config XDG_DATA_HOME=$run/home/.local/share XDG_RUNTIME_DIR=$run/runtime \
-    XDG_CACHE_HOME=$run/home/.cache setsid "$BIN/trovik-cli" convert --format "$format" --yes \
+    XDG_CACHE_HOME=$run/home/.cache setsid "$BIN/trovik-cli" convert --format "$format" "${device[@]}" --yes \
     --output-folder "$run/out" "$CLIP" </dev/null >"$run/stdout" 2>"$run/stderr" &
   pid=$!
   sleep "$delay"
@@ -75,7 +77,11 @@ for ((i = 1; i <= RUNS; i++)); do
     case $name in
       .trovik-part-*) problems+=("partial output: $name"); continue ;;
     esac
-    duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$file" 2>/dev/null)
+    if [[ $name == *.iso ]]; then # a DVD image: the length of its one title
+      duration=$(lsdvd "$file" 2>/dev/null | sed -n 's/^Title: 01, Length: \([0-9]*\):\([0-9]*\):\([0-9.]*\).*/\1*3600+\2*60+\3/p' | bc -l)
+    else
+      duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$file" 2>/dev/null)
+    fi
     if [ -z "$duration" ] || [ "$(echo "$duration < $SOURCE_SECONDS * 0.95" | bc -l)" = 1 ]; then
       problems+=("incomplete output: $name (${duration:-unreadable} of $SOURCE_SECONDS s)")
     fi

@@ -8,6 +8,8 @@
 #include "disc/VcdBuilder.h"
 #include "shell/Log.h"
 
+#include "shell/PrivateFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,7 +56,7 @@ QString ToolFailureText(DiscTool tool, const ToolResult& run) {
 // vcd-info finds the BIN beside the cue sheet under the sheet's own name: the published BIN
 // is read through a link of that name in a private folder.
 bool ReadBackVideoCd(const QString& cueFile, const QString& binFile) {
-    QTemporaryDir check(QDir::temp().filePath(QStringLiteral("trovik-check-XXXXXX")));
+    QTemporaryDir check(QDir::temp().filePath(WorkFolderTemplate(QStringLiteral("check"))));
     const QString cue = check.filePath(QStringLiteral("check.cue"));
     return check.isValid() && QFile::link(binFile, check.filePath(QStringLiteral("check.bin"))) &&
            QFile::copy(cueFile, cue) && ReadVideoCd(cue);
@@ -368,7 +370,7 @@ int BurnerLibrary::AddFile(const BurnerFileRecord& file) {
         return burnstatus::kCommandFailed;
     }
     d->StopScan();
-    auto work = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("trovik-vcd-XXXXXX")));
+    auto work = std::make_unique<QTemporaryDir>(QDir::temp().filePath(WorkFolderTemplate(QStringLiteral("vcd"))));
     if (!work->isValid())
         return burnstatus::kCouldNotCreateFile;
     const QString cue = work->filePath(QStringLiteral("videocd.cue"));

@@ -7,6 +7,7 @@
 #include "disc/MenuPainting.h"
 #include "disc/MenuPipe.h"
 #include "shell/Log.h"
+#include "shell/PrivateFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,20 +39,6 @@ bool WriteText(const QString& path, const QString& text) {
     const bool written = f.write(bytes) == bytes.size();
     f.close();
     return written && f.error() == QFileDevice::NoError;
-}
-
-// Removes everything inside `folder`, keeping the folder.
-void EmptyFolder(const QString& folder) {
-    QDir dir(folder);
-    if (!dir.exists())
-        return;
-    for (const QFileInfo& fi :
-         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (fi.isDir() && !fi.isSymLink())
-            QDir(fi.absoluteFilePath()).removeRecursively();
-        else
-            QFile::remove(fi.absoluteFilePath());
-    }
 }
 
 // Frame lines of an MPEG video file from its first sequence header: 576 (PAL), 480
@@ -169,7 +156,7 @@ void DVDImageBuild_Destory(DVDImageBuildHandle builder) {
         return;
     if (builder->titlePass) { // started, never built: nothing of it is wanted
         builder->DropTitlePass();
-        QDir(builder->WorkFolder()).removeRecursively();
+        RemoveTreeNoFollow(builder->WorkFolder());
     }
     delete builder;
 }
@@ -298,7 +285,7 @@ void DvdImageBuilder::DropTitlePass() {
     pass->process.Stop();
     if (pass->thread.joinable())
         pass->thread.join();
-    EmptyFolder(QDir(DvdFolder()).filePath(QStringLiteral("VIDEO_TS")));
+    EmptyDirNoFollow(QDir(DvdFolder()).filePath(QStringLiteral("VIDEO_TS")));
 }
 
 // The titles' thread: the whole disc, the menu read from the pipe at the end. Reports
@@ -406,7 +393,7 @@ int DvdImageBuilder::Build() {
     }
     if (!QDir().mkpath(work) || !QDir().mkpath(dvd))
         return Fail(QStringLiteral("cannot create %1").arg(dvd));
-    EmptyFolder(QDir(dvd).filePath(QStringLiteral("VIDEO_TS")));
+    EmptyDirNoFollow(QDir(dvd).filePath(QStringLiteral("VIDEO_TS")));
     const QStringList env = VideoFormatEnvironment(pal);
     const int steps = withMenu ? 2 : 1;
     int step = 0;
@@ -460,9 +447,9 @@ int DVDImageBuild_BuildDVD(DVDImageBuildHandle builder) {
     builder->lastError.clear();
     const int r = builder->Build();
     if (!builder->outputFolder.isEmpty()) {
-        QDir(builder->WorkFolder()).removeRecursively();
+        RemoveTreeNoFollow(builder->WorkFolder());
         if (r != DVDIMAGE_DONE)
-            EmptyFolder(QDir(builder->DvdFolder()).filePath(QStringLiteral("VIDEO_TS")));
+            EmptyDirNoFollow(QDir(builder->DvdFolder()).filePath(QStringLiteral("VIDEO_TS")));
     }
     builder->menuImages = false; // the pictures went with the work folder
     return r;
@@ -491,7 +478,7 @@ int DVDImageBuild_StartTitles(DVDImageBuildHandle builder, const char* const* pa
     const QString dvd = builder->DvdFolder();
     if (!QDir().mkpath(builder->WorkFolder()) || !QDir().mkpath(dvd))
         return 0;
-    EmptyFolder(QDir(dvd).filePath(QStringLiteral("VIDEO_TS"))); // dvdauthor adds to what is there
+    EmptyDirNoFollow(QDir(dvd).filePath(QStringLiteral("VIDEO_TS"))); // dvdauthor adds to what is there
     const QString pipe = QDir(builder->WorkFolder()).filePath(QStringLiteral("menu pipe.mpg"));
     QFile::remove(pipe);
     QString error;

@@ -2,6 +2,8 @@
 
 #include "shell/Log.h"
 
+#include "shell/PrivateFolders.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -27,7 +29,7 @@ void DvdJob::Start() {
     WriteLog(L"CTrovikVideoConverter1Dlg::CreateDVD");
     const QString parent = m_request.workParent.isEmpty() ? QDir::tempPath() : m_request.workParent;
     QDir().mkpath(parent);
-    m_work = std::make_unique<QTemporaryDir>(QDir(parent).filePath(QStringLiteral("trovik-dvd-XXXXXX")));
+    m_work = std::make_unique<QTemporaryDir>(QDir(parent).filePath(WorkFolderTemplate(QStringLiteral("dvd"))));
     if (!m_work->isValid()) {
         WriteLog(L"Cannot create the DVD work folder in %s: %s", parent, m_work->errorString());
         return Finish({JobEnd::Failed,

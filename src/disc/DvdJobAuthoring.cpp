@@ -4,6 +4,7 @@
 #include "disc/DvdMenuPrepare.h"
 #include "disc/MenuIni.h"
 #include "shell/Log.h"
+#include "shell/PrivateFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,18 +17,9 @@ namespace {
 const QString kCanceledText = QStringLiteral("DVD creation process canceled by user.");
 const QString kAuthoringError = QStringLiteral("Authoring Error");
 
-// Removes everything inside `folder` and makes sure it exists.
+// Makes sure `folder` exists with nothing in it (links inside are removed, never followed).
 bool ResetFolder(const QString& folder) {
-    QDir dir(folder);
-    if (dir.exists())
-        for (const QFileInfo& fi :
-             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-            if (fi.isDir() && !fi.isSymLink())
-                QDir(fi.absoluteFilePath()).removeRecursively();
-            else
-                QFile::remove(fi.absoluteFilePath());
-        }
-    return QDir().mkpath(folder);
+    return QDir().mkpath(folder) && EmptyDirNoFollow(folder);
 }
 
 } // namespace

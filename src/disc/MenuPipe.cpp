@@ -12,7 +12,10 @@
 
 namespace {
 
-constexpr int kWaitMs = 1; // between looks at the reader's progress
+// Between looks at the reader's progress. dvdauthor reads the menu only after the titles, so
+// this wait may last minutes: a few wake-ups a second would do, but each one here may add to
+// the build's end.
+constexpr int kWaitMs = 5;
 
 QString ErrnoText(const QString& what) {
     return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno)));
@@ -79,10 +82,12 @@ bool MenuPipe::Feed(const QByteArray& data, const std::function<bool()>& keepGoi
             ok = false;
             break;
         }
-        pollfd p{m_fd, POLLOUT, 0};
-        ::poll(&p, 1, kWaitMs);
-        if (written >= data.size())
+        if (written < data.size()) {
+            pollfd p{m_fd, POLLOUT, 0};
+            ::poll(&p, 1, kWaitMs); // until the reader makes room
+        } else {
             ::usleep(kWaitMs * 1000); // the pipe stays writable while the reader drains it
+        }
     }
     Close(); // the reader sees the end of the file
     return ok;

@@ -3,6 +3,7 @@
 #include "disc/BurnerLibrary.h"
 #include "disc/BurningKit.h"
 #include "engine/ThreadCall.h"
+#include "shell/PrivateFolders.h"
 #include "platform/Volumes.h"
 #include "shell/Log.h"
 #include "shell/TempFolders.h"
@@ -40,14 +41,6 @@ QString FolderOfOursOn(const VolumeInfo& volume) {
 // A new work folder of this run under `parent`: made by mkdtemp (mode 0700, a fresh random
 // name), so nothing in it was prepared by anyone else. The name tells whose it is:
 // "TrovikDVDCreatorPro-clone-<pid>-XXXXXX". Empty when it cannot be made.
-QString MakeWorkFolder(const QString& parent) {
-    QByteArray path = QFile::encodeName(QDir(parent).absoluteFilePath(
-        QStringLiteral("TrovikDVDCreatorPro-clone-%1-XXXXXX").arg(::getpid())));
-    if (!::mkdtemp(path.data()))
-        return {};
-    return QFile::decodeName(path);
-}
-
 } // namespace
 
 QString WaitForDiscText(std::int64_t imageBytes) {
@@ -167,7 +160,7 @@ CloneJob::CopyResult CloneJob::CopyOnWorker() {
             result.code = kDvdToHdStopped;
             break;
         }
-        const QString root = MakeWorkFolder(parent);
+        const QString root = MakePrivateWorkFolder(parent, QStringLiteral("clone"));
         if (root.isEmpty()) {
             WriteLog(L"Clone: no work folder can be made in %s", parent);
             continue;

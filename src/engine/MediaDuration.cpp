@@ -1,9 +1,9 @@
 #include "engine/MediaDuration.h"
 
+#include "engine/LocalMediaInput.h"
 #include "shell/Log.h"
 #include "shell/ProbeMemo.h"
 
-#include <QFile>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -14,9 +14,7 @@ double ProbeDurationSeconds(const QString& path) {
     if (const auto known = ProbedDuration(path))
         return static_cast<double>(*known / 1000000);
     AVFormatContext* context = nullptr;
-    // The "file:" prefix keeps a relative name such as "concat:a.avi" from choosing a protocol.
-    const QByteArray url = QByteArray("file:") + QFile::encodeName(path);
-    if (avformat_open_input(&context, url.constData(), nullptr, nullptr) != 0) {
+    if (OpenLocalMediaInput(&context, path) != 0) {
         WriteLog(L"ProbeDurationSeconds - cannot open %s", path);
         return 0;
     }

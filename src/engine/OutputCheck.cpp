@@ -1,8 +1,8 @@
 #include "engine/OutputCheck.h"
 
+#include "engine/LocalMediaInput.h"
 #include "shell/Log.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <mutex>
@@ -45,9 +45,7 @@ MediaFacts ProbeMediaFacts(const QString& path) {
     });
     MediaFacts facts;
     AVFormatContext* context = nullptr;
-    // The "file:" prefix keeps a relative name such as "concat:a.avi" from choosing a protocol.
-    const QByteArray url = QByteArray("file:") + QFile::encodeName(path);
-    if (avformat_open_input(&context, url.constData(), nullptr, nullptr) != 0) {
+    if (OpenLocalMediaInput(&context, path) != 0) {
         WriteLog(L"ProbeMediaFacts - cannot open %s", path);
         return facts;
     }

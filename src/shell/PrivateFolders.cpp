@@ -143,13 +143,18 @@ QByteArray ReadSmallFile(const std::string& path) {
 
 } // namespace
 
+QString WorkFolderTemplate(const QString& purpose) {
+    return QString::fromLatin1(kWorkPrefix) + CleanPurpose(purpose) + QLatin1Char('-') + QString::number(::getpid()) +
+           QStringLiteral("-XXXXXX");
+}
+
 QString MakePrivateWorkFolder(const QString& parent, const QString& purpose) {
     if (parent.isEmpty())
         return {};
     QByteArray pattern = WithoutTrailingSlashes(parent);
     if (pattern != "/")
         pattern += '/';
-    pattern += kWorkPrefix + CleanPurpose(purpose).toLatin1() + '-' + QByteArray::number(::getpid()) + "-XXXXXX";
+    pattern += QFile::encodeName(WorkFolderTemplate(purpose));
     std::vector<char> buffer(pattern.constData(), pattern.constData() + pattern.size() + 1);
     if (!::mkdtemp(buffer.data())) // mode 0700
         return {};

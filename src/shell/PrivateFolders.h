@@ -21,6 +21,9 @@
 // `parent` itself is used as given: it must be a folder no other user can replace
 // (the temporary folder, the home folder, a mount point).
 QString MakePrivateWorkFolder(const QString& parent, const QString& purpose);
+// The name template of such a folder, "TrovikDVDCreatorPro-<purpose>-<pid>-XXXXXX", for
+// makers that take a template (QTemporaryDir): their folders are swept like the others.
+QString WorkFolderTemplate(const QString& purpose);
 
 // What a work folder's name says: the purpose and the process id of the run that made it.
 // False when `name` (a file name, not a path) is not the name of a work folder of ours.

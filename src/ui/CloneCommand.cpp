@@ -91,6 +91,8 @@ int RunCloneCommand(CTrovikVideoConverter1Dlg& model, const QString& sourcePath,
     QCoreApplication::exec();
     interruptPoll.stop();
     CatchCliInterrupts(false);
+    if (const int signal = CliStopSignal(); signal != 0 && model.LastJobEnd() != JobEnd::Done)
+        return 128 + signal;
 
     switch (model.LastJobEnd()) {
     case JobEnd::Done:

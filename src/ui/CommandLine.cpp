@@ -25,10 +25,13 @@
 
 namespace {
 
-std::atomic<int> g_interrupted{0}; // the stop signal received, 0 for none
+std::atomic<int> g_interrupted{0}; // a stop signal not yet taken, 0 for none
+std::atomic<int> g_stopSignal{0};  // the last stop signal since CatchCliInterrupts(true)
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void OnInterrupt(int signal) {
     g_interrupted = signal;
+    g_stopSignal = signal;
 }
 
 void Print(std::FILE* f, const QString& text) {
@@ -59,19 +62,24 @@ int RunDvdInfo(const QString& source) {
 } // namespace
 
 void CatchCliInterrupts(bool on) {
-    static struct sigaction previous {};
+    static struct sigaction previous[std::size(kStopSignals)] {};
     if (on) {
-        g_interrupted = false;
+        g_interrupted = 0;
+        g_stopSignal = 0;
         struct sigaction action {};
         action.sa_handler = OnInterrupt;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previous);
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+            sigaction(kStopSignals[i], &action, &previous[i]);
     } else {
-        sigaction(SIGINT, &previous, nullptr);
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+            sigaction(kStopSignals[i], &previous[i], nullptr);
     }
 }
 
-bool TakeCliInterrupt() { return g_interrupted.exchange(false); }
+bool TakeCliInterrupt() { return g_interrupted.exchange(0) != 0; }
+
+int CliStopSignal() { return g_stopSignal.load(); }
 
 void TerminalPrompt::ShowMessage(const QString& text, const QString& caption, MessageIcon icon) {
     const QString word = IconWord(icon);
@@ -160,7 +168,8 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
     WriteLog(L"Command line: %s", options.command);
     if (options.command == QLatin1String("dvd-info"))
         return RunDvdInfo(options.files.value(0));
-    TerminalPrompt prompt(options.yes, out, err);
+    // A person at a terminal answers the questions; without one they take their default.
+    TerminalPrompt prompt(options.yes, out, err, ::isatty(::fileno(stdin)) ? stdin : nullptr);
     CTrovikVideoConverter1Dlg model(prompt);
     model.SetDefaultSettings();
     model.LoadSettings();
@@ -233,21 +242,13 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
 
     // Ctrl-C, SIGTERM and SIGHUP all stop the run the same way (the job is stopped, its
     // unfinished files removed, the settings saved); the exit status tells them apart.
-    int stopSignal = 0;
-    g_interrupted = 0;
-    constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction previous[std::size(kStopSignals)] {};
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-        sigaction(kStopSignals[i], &action, &previous[i]);
+    bool stopping = false;
+    CatchCliInterrupts(true);
     QTimer interruptPoll;
     QObject::connect(&interruptPoll, &QTimer::timeout, [&] {
-        const int signal = g_interrupted.exchange(0);
-        if (signal == 0 || stopSignal != 0)
+        if (!TakeCliInterrupt() || stopping)
             return;
-        stopSignal = signal;
+        stopping = true;
         if (model.IsBusy())
             model.OnButtonStop();
         else
@@ -266,8 +267,7 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
     QCoreApplication::exec();
     interruptPoll.stop();
     WaitForBackgroundTasks(30000);
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-        sigaction(kStopSignals[i], &previous[i], nullptr);
+    CatchCliInterrupts(false);
     if (terminal && !lastStatus.isEmpty())
         Print(out, QStringLiteral("\n"));
 
@@ -276,8 +276,8 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
     model.OnOutputFolder(storedFolder);
     model.SaveSettings();
 
-    if (stopSignal != 0)
-        return 128 + stopSignal;
+    if (const int signal = CliStopSignal())
+        return 128 + signal;
     if (refused > 0 || model.RefusedCount() > 0 || model.LastJobEnd() != JobEnd::Done ||
         model.CreatedFiles().isEmpty())
         return kExitFailed;

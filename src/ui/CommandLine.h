@@ -38,10 +38,13 @@ private:
     int m_repeats = 0;
 };
 
-// Ctrl-C while a command runs: CatchCliInterrupts(true) makes it set a flag instead of ending
-// the program (false puts the previous handling back); TakeCliInterrupt answers and clears it.
+// Ctrl-C, SIGTERM and SIGHUP while a command runs: CatchCliInterrupts(true) makes them set a
+// flag instead of ending the program (false puts the previous handling back);
+// TakeCliInterrupt answers and clears the flag; CliStopSignal is the last of them since
+// CatchCliInterrupts(true), 0 for none (the exit status is 128 + it).
 void CatchCliInterrupts(bool on);
 bool TakeCliInterrupt();
+int CliStopSignal();
 
 // Runs one command with the model (the event loop runs inside). Returns the exit status.
 // Progress and success reports go to `out`, messages to `err`.

@@ -114,6 +114,14 @@ SecondEngineResult Batch::Run() {
     m_folder = m_run.folder;
     if (m_folder.isEmpty())
         m_folder = m_disc ? CTemporaryFiles::MakeWorkFolder(QDir::tempPath(), QStringLiteral("nct")) : QDir::homePath();
+    if (m_folder.isEmpty()) { // never the current folder instead
+        WriteLog(L"No work folder can be made in %s", QDir::tempPath());
+        m_host.Prompt().ShowMessage(
+            QStringLiteral("Cannot create a work folder in %1.").arg(QDir::toNativeSeparators(QDir::tempPath())),
+            MessageCaption::Error(), MessageIcon::Error);
+        Fail(kCanceledStatus);
+        return m_result;
+    }
 
     for (m_position = 0; m_position < m_run.inputs.size(); ++m_position) {
         const SecondEngineRun::Input& in = m_run.inputs[m_position];

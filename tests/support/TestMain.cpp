@@ -21,11 +21,7 @@ using TestApplication = QCoreApplication;
 #endif
 
 int main(int argc, char** argv) {
-    testenv::Init();
-#if defined(TROVIK_TEST_GUI) || defined(TROVIK_TEST_PAINT)
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-#endif
+    testenv::Init(); // also the offscreen platform unless one is chosen
     TestApplication app(argc, argv);
 #if defined(TROVIK_TEST_PAINT)
     SetMenuPainting(BuiltInMenuPainting()); // the DVD menu's tests draw it

@@ -148,7 +148,7 @@ TEST(JobEnd, DiscJobFollowsTheConversion) {
     EXPECT_EQ(1, m.jobEnds);
     EXPECT_EQ(JobEnd::Done, m.dlg.LastJobEnd());
     EXPECT_EQ(QStringList{QStringLiteral("/dev/sr0")}, m.dlg.CreatedFiles());
-    EXPECT_FALSE(m.prompt.Saw(QStringLiteral("Disc creation is not available")));
+    EXPECT_FALSE(m.prompt.Saw(QStringLiteral("No disc was made for this run.")));
     EXPECT_FALSE(QFileInfo::exists(seen.files.first())) << "the intermediate file is left";
     EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(m.dlg.ControlsEnabled());
