@@ -92,7 +92,6 @@ bool DvdReadingLibrary::ParseIfo(DvdSource& source, int titleSet) {
         return false;
     }
     m_chains = std::move(*chains);
-    m_titleSet = titleSet;
     return true;
 }
 
@@ -106,7 +105,6 @@ int DvdReadingLibrary::GetTitleSetSeconds(DvdSource& source, int titleSet) {
 }
 
 bool DvdReadingLibrary::InitDecoder(const DecoderInput& input) {
-    m_ready = false;
     m_input = input;
     if (input.vobs.empty() || input.programChain < 0 || input.programChain >= int(m_chains.size()))
         return false;
@@ -116,14 +114,11 @@ bool DvdReadingLibrary::InitDecoder(const DecoderInput& input) {
         return false;
     if (input.subtitle && std::find(pgc.subtitles.begin(), pgc.subtitles.end(), *input.subtitle) == pgc.subtitles.end())
         return false;
-    m_ready = true;
     return true;
 }
 
 void DvdReadingLibrary::FreeIfo() {
     m_chains.clear();
-    m_titleSet = -1;
-    m_ready = false;
     m_input = DecoderInput();
 }
 

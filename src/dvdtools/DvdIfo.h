@@ -53,7 +53,6 @@ public:
     // its BUP copy can be parsed; the previous parse is dropped either way.
     bool ParseIfo(DvdSource& source, int titleSet);
     const std::vector<ProgramChainInfo>& ProgramChains() const { return m_chains; }
-    int ParsedTitleSet() const { return m_titleSet; }
 
     // The title set's playing time in whole seconds: the duration of its longest program
     // chain. -1 when its information file cannot be parsed.
@@ -62,7 +61,6 @@ public:
     // Checks the title for reading: VOB files present, the program chain and streams among
     // the parsed ones. Ready or not.
     bool InitDecoder(const DecoderInput& input);
-    bool DecoderReady() const { return m_ready; }
     const DecoderInput& Decoder() const { return m_input; }
 
     // Releases what ParseIfo and InitDecoder set up.
@@ -70,8 +68,6 @@ public:
 
 private:
     std::vector<ProgramChainInfo> m_chains;
-    int m_titleSet = -1;
-    bool m_ready = false;
     DecoderInput m_input;
 };
 

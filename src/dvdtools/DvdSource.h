@@ -94,7 +94,6 @@ public:
     // title set's VOB files are scrambled.
     bool TitleSetScrambled(int titleSet);
     // The drive's copyright record says CSS (optical drives only).
-    bool DriveReportsCss() const { return m_driveCss; }
 
     dvd_reader_s* Handle() const { return m_dvd; }
 

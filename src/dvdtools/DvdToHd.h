@@ -50,7 +50,6 @@ public:
 
     // The sentence for the user about the last failure (codes 5 to 7); empty otherwise.
     QString ErrorText() const { return m_error; }
-    void SetHost(IJobHost* host) { m_host = host; }
     // Replaces the free-space question (tests).
     void SetFreeSpaceProbe(FreeSpaceProbe probe) { m_freeSpace = std::move(probe); }
 

@@ -57,7 +57,6 @@ public:
     QString MergePath() const { return m_mergePath; }
     // The conversion's output file; set when the merge is complete.
     QString OutputPath() const { return m_outputPath; }
-    bool Converting() const { return m_conversion != nullptr; }
 
 signals:
     // The merge is complete and the conversion starts now (the owner maps its progress).

@@ -204,7 +204,6 @@ MergeResult MergeInFirstFileThread(MergeRequest& request, MergeListener& listene
             if (got == 0)
                 break;
             if (got < 0) {
-                result.encrypted = reader->Scrambled();
                 return fail(reader->Scrambled()
                                 ? EncryptedDiscMessage()
                                 : QStringLiteral("The DVD could not be read (%1). Please clean the disc and try again.")

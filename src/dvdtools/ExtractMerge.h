@@ -54,7 +54,6 @@ struct MergeRequest {
 struct MergeResult {
     enum class End { Done, Stopped, Failed } end = End::Done;
     QString error;          // for Failed: the sentence for the user
-    bool encrypted = false; // Failed because the video is scrambled (CSS)
     std::int64_t bytes = 0; // bytes written to the merge file
 };
 

@@ -13,28 +13,11 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-std::vector<std::string> Names(int dirFd) {
-    std::vector<std::string> names;
-    const int copy = ::dup(dirFd);
-    if (copy < 0)
-        return names;
-    DIR* dir = ::fdopendir(copy);
-    if (!dir) {
-        ::close(copy);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir))
-        names.emplace_back(entry->d_name);
-    ::closedir(dir);
-    return names;
-}
 
 int SweepFolder(const QString& folder) {
     const QByteArray encoded = QFile::encodeName(folder);
@@ -42,7 +25,9 @@ int SweepFolder(const QString& folder) {
     if (dirFd < 0)
         return 0;
     int removed = 0;
-    for (const std::string& raw : Names(dirFd)) {
+    std::vector<std::string> names;
+    ListNames(dirFd, names);
+    for (const std::string& raw : names) {
         const QString name = QFile::decodeName(raw.c_str());
         pid_t pid = 0;
         const bool work = ParseWorkFolderName(name, nullptr, &pid);

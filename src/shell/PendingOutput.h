@@ -40,7 +40,6 @@ public:
     // Where the writer writes. Empty when not valid, committed or abandoned.
     const QString& TempPath() const { return m_tempPath; }
     // The name asked for.
-    const QString& FinalPath() const { return m_finalPath; }
     const QString& Error() const { return m_error; }
 
     // Renames the temporary file into place without ever replacing an existing entry: to

@@ -44,25 +44,6 @@ int OpenDirAt(int parent, const char* name) {
     return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// The names in a folder, read before any of them is touched.
-bool ListNames(int dirFd, std::vector<std::string>& names) {
-    const int copy = ::dup(dirFd);
-    if (copy < 0)
-        return false;
-    DIR* dir = ::fdopendir(copy);
-    if (!dir) {
-        ::close(copy);
-        return false;
-    }
-    ::rewinddir(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    return true;
-}
 
 // Deletes what lies in the open folder `dirFd`. With `removeFolders` the sub-folders go too,
 // else they are only emptied. True when every entry of this folder that had to go is gone.
@@ -142,6 +123,25 @@ QByteArray ReadSmallFile(const std::string& path) {
 }
 
 } // namespace
+
+bool ListNames(int dirFd, std::vector<std::string>& names) {
+    const int copy = ::dup(dirFd);
+    if (copy < 0)
+        return false;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return false;
+    }
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return true;
+}
 
 QString WorkFolderTemplate(const QString& purpose) {
     return QString::fromLatin1(kWorkPrefix) + CleanPurpose(purpose) + QLatin1Char('-') + QString::number(::getpid()) +

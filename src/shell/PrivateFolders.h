@@ -14,6 +14,9 @@
 
 #include <sys/types.h>
 
+#include <string>
+#include <vector>
+
 // Creates a new private work folder "<parent>/TrovikDVDCreatorPro-<purpose>-<pid>-XXXXXX"
 // (mkdtemp, mode 0700) and returns its path without a trailing slash; empty when it cannot
 // be made (parent missing, not a folder, not writable). `purpose` names the job ("dvd",
@@ -42,6 +45,10 @@ bool EmptyDirNoFollow(const QString& folder, const QString& below = QString());
 // symbolic link (inside, it is deleted as a link). When `path` itself is a symbolic link or
 // not a folder, nothing is done and the answer is false. True when nothing is left.
 bool RemoveTreeNoFollow(const QString& path);
+
+// The names in the open folder `dirFd` ("." and ".." left out), all read before the caller
+// touches any of them; the descriptor itself is not moved. False when it cannot be read.
+bool ListNames(int dirFd, std::vector<std::string>& names);
 
 // True when no process with this id could have made a leftover of ours last changed at
 // `leftoverTime` (seconds since the epoch, the entry's modification time): the process is

@@ -96,7 +96,3 @@ QString CTemporaryFiles::MakeWorkFolder(const QString& parent, const QString& pu
     return folder;
 }
 
-QStringList CTemporaryFiles::WorkFolders() {
-    std::lock_guard guard(g_lock);
-    return Register().folders;
-}

@@ -20,6 +20,4 @@ public:
     // Returns its path without a trailing slash; empty (and logged) when it cannot be made.
     // What a killed run left is removed by the next start (SweepLeftovers). Thread-safe.
     static QString MakeWorkFolder(const QString& parent, const QString& purpose);
-    // The registered work folders, in the order they were made.
-    static QStringList WorkFolders();
 };

@@ -105,7 +105,6 @@ JobOutcome ConversionJob::CollectExternalRun(const QStringList& outputs) {
 void ConversionJob::ConvertWithSecondEngine() { m_handedOver = true; }
 
 void ConversionJob::RunSecondEngineFrom(int from, const JobOutcome& made) {
-    m_secondEngineRan = true;
     m_result.secondEngine = true;
     SecondEngineRun run = m_plan.secondEngine;
     if (from >= 0 && from < m_plan.inputIndices.size()) {

@@ -64,6 +64,5 @@ private:
     // Written by the worker only, read on the model's thread after it has ended.
     ConversionResult m_result;
     JobOutcome m_outcome;
-    bool m_secondEngineRan = false;
     bool m_handedOver = false; // the encoder failed: the second engine goes on
 };

@@ -15,7 +15,6 @@ class DiscChangeMonitor : public QObject {
 public:
     explicit DiscChangeMonitor(QObject* parent = nullptr);
     ~DiscChangeMonitor() override;
-    bool Active() const { return m_notifier != nullptr; }
 
 signals:
     // A drive's disc changed (`device` as /dev/sr0).

@@ -42,7 +42,7 @@ public:
     void OnButtonSettings();     // the output format settings sheet
     void OnButtonHelp();
     void OnButtonClone();   // the model's Clone on the selected entries
-    void OnButtonExtract(); // not available yet: says so
+    void OnButtonExtract(); // the model's Extract on the selected source
     void OnButtonClose();   // the Close button and Escape: the model's close request
     // The system's close command (window manager, system menu): while a job runs it asks
     // first, then makes the close request.
