@@ -1,5 +1,7 @@
 #include "disc/ImageFiles.h"
 
+#include "shell/PendingOutput.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,12 +14,19 @@ namespace disc {
 
 QString UniqueImageBase(const QString& folder, const QString& base, const QStringList& extensions) {
     const QDir dir(folder);
+    // The names other runs are writing now count as taken.
+    QStringList pending;
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QString finalName;
+        if (ParsePendingOutputName(entry, nullptr, &finalName))
+            pending << finalName;
+    }
     for (int n = 0;; ++n) {
         const QString name = n == 0 ? base : QStringLiteral("%1(%2)").arg(base).arg(n);
         const QString path = dir.filePath(name);
         bool free = true;
         for (const QString& ext : extensions)
-            free = free && !QFileInfo::exists(path + ext) && !QFileInfo::exists(PartialName(path + ext));
+            free = free && !QFileInfo::exists(path + ext) && !pending.contains(name + ext);
         if (free)
             return path;
     }
@@ -25,7 +34,7 @@ QString UniqueImageBase(const QString& folder, const QString& base, const QStrin
 
 QString PartialName(const QString& finalPath) {
     const QFileInfo info(finalPath);
-    return info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".partial"));
+    return info.dir().filePath(QStringLiteral(".trovik-part-%1-discim.").arg(::getpid()) + info.fileName());
 }
 
 bool PublishFile(const QString& from, const QString& to) {

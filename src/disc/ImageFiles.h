@@ -12,7 +12,9 @@ namespace disc {
 // Returns the path without extension.
 QString UniqueImageBase(const QString& folder, const QString& base, const QStringList& extensions);
 
-// The temporary name beside `finalPath`: "<folder>/.<name>.partial".
+// The temporary name beside `finalPath`, a pending output's name of this process
+// ("<folder>/.trovik-part-<pid>-discim.<name>"), so that what a killed run left is swept at
+// the next start like any other unfinished output.
 QString PartialName(const QString& finalPath);
 
 // Moves `from` to `to` without ever replacing a file at `to`; false (and `from` kept) when

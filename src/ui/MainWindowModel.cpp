@@ -7,7 +7,9 @@
 #include "workflow/ConvertPlanning.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 CTrovikVideoConverter1Dlg::CTrovikVideoConverter1Dlg(IPrompt& prompt, const QString& settingsFile, QObject* parent)
     : QObject(parent), m_prompt(prompt), m_settings(settingsFile), m_files(prompt) {
@@ -28,7 +30,16 @@ CTrovikVideoConverter1Dlg::CTrovikVideoConverter1Dlg(IPrompt& prompt, const QStr
 CTrovikVideoConverter1Dlg::~CTrovikVideoConverter1Dlg() {
     // A job's worker may still call the model: stop it and wait for it first.
     if (m_job) {
+        // Its worker may be waiting for this thread (a question, a status line) while the
+        // job's destructor would wait for the worker: handle events until the job has ended
+        // (at most 30 s), without the usual ending, which is for a window that stays.
+        disconnect(m_job.get(), &Job::finished, this, nullptr);
+        QEventLoop loop;
+        connect(m_job.get(), &Job::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
         m_job->Cancel();
+        if (QThread::currentThread() == thread())
+            loop.exec();
         if (RunningBackgroundTasks() > 0 && !WaitForBackgroundTasks(30000))
             WriteLog(L"A job's worker did not end before the window went away");
         m_job.reset();

@@ -248,8 +248,12 @@ namespace {
 TEST_F(BurnerTest, MissingToolIsNamedWithItsPackage) {
     const QString folder = discfixtures::MakeVideoTs(1, 4);
     const QString mpeg = discfixtures::VcdMpeg(6);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", testenv::ScratchDir().toLocal8Bit()); // no program can be found
+    // No program can be found; PATH comes back however the test ends.
+    struct PathBack {
+        QByteArray path = qgetenv("PATH");
+        ~PathBack() { qputenv("PATH", path); }
+    } pathBack;
+    qputenv("PATH", testenv::ScratchDir().toLocal8Bit());
     StartDvdProject(folder, "NOTOOL");
     library.SetDevice(kImageFileDevice);
     library.SetImageDestination(testenv::ScratchDir(), QStringLiteral("disc"));
@@ -265,7 +269,6 @@ TEST_F(BurnerTest, MissingToolIsNamedWithItsPackage) {
     file.source = mpeg;
     EXPECT_EQ(library.AddFile(file), burnstatus::kCommandFailed);
     EXPECT_EQ(library.LastErrorText(), QStringLiteral("vcdimager is not installed (Debian package vcdimager)."));
-    qputenv("PATH", path);
 }
 
 } // namespace
