@@ -139,6 +139,10 @@ struct DvdImageBuilder {
     QString DvdFolder() const { return QDir(outputFolder).filePath(QStringLiteral("DVD")); }
     int Build();
     int BuildAfterTitles(const QString& menuVob);
+    // spumux: the menu video with the buttons' subpictures, written to `menuVob`.
+    int MuxMenu(const QString& menuVob);
+    // The end of every build: AUDIO_TS made, VIDEO_TS.IFO there, 100 % of the last step.
+    int FinishFileSet(int step, int steps);
     int RunTool(const DvdToolRun& run, const QString& name,
                 const std::function<void(const QString&)>& onLine);
     void AuthorTitles(TitlePass& pass);
@@ -320,15 +324,7 @@ void DvdImageBuilder::AuthorTitles(TitlePass& pass) {
 // The menu's subpictures while dvdauthor works through the titles, then the menu handed
 // to it through the pipe.
 int DvdImageBuilder::BuildAfterTitles(const QString& menuVob) {
-    const QString work = WorkFolder();
-    const QString dvd = DvdFolder();
-    DvdToolRun mux;
-    mux.arguments = {QStringLiteral("spumux"), QStringLiteral("-m"), QStringLiteral("dvd"),
-                     QDir(work).filePath(QStringLiteral("buttons.xml"))};
-    mux.extraEnvironment = VideoFormatEnvironment(pal);
-    mux.standardInput = menuVideo;
-    mux.standardOutput = menuVob;
-    int r = RunTool(mux, QStringLiteral("spumux"), nullptr);
+    int r = MuxMenu(menuVob);
     TitlePass& pass = *titlePass;
     if (r == DVDIMAGE_DONE) {
         QFile f(menuVob);
@@ -351,10 +347,25 @@ int DvdImageBuilder::BuildAfterTitles(const QString& menuVob) {
         return Fail(ended->error);
     if (ended->result != DVDIMAGE_DONE || process.StopRequested())
         return DVDIMAGE_STOPPED;
+    return FinishFileSet(0, 1);
+}
+
+int DvdImageBuilder::MuxMenu(const QString& menuVob) {
+    DvdToolRun run;
+    run.arguments = {QStringLiteral("spumux"), QStringLiteral("-m"), QStringLiteral("dvd"),
+                     QDir(WorkFolder()).filePath(QStringLiteral("buttons.xml"))};
+    run.extraEnvironment = VideoFormatEnvironment(pal);
+    run.standardInput = menuVideo;
+    run.standardOutput = menuVob;
+    return RunTool(run, QStringLiteral("spumux"), nullptr);
+}
+
+int DvdImageBuilder::FinishFileSet(int step, int steps) {
+    const QString dvd = DvdFolder();
     QDir().mkpath(QDir(dvd).filePath(QStringLiteral("AUDIO_TS")));
     if (!QFileInfo(QDir(dvd).filePath(QStringLiteral("VIDEO_TS/VIDEO_TS.IFO"))).isFile())
         return Fail(QStringLiteral("dvdauthor ended without writing VIDEO_TS.IFO"));
-    Report(100, 0, 1);
+    Report(100, step, steps);
     return DVDIMAGE_DONE;
 }
 
@@ -405,13 +416,7 @@ int DvdImageBuilder::Build() {
         menuVob = QDir(work).filePath(QStringLiteral("menu.mpg"));
         inputs.insert(inputs.begin(), {menuVob, double(QFileInfo(menuVideo).size())});
         Report(0, step, steps);
-        DvdToolRun run;
-        run.arguments = {QStringLiteral("spumux"), QStringLiteral("-m"), QStringLiteral("dvd"),
-                         QDir(work).filePath(QStringLiteral("buttons.xml"))};
-        run.extraEnvironment = env;
-        run.standardInput = menuVideo;
-        run.standardOutput = menuVob;
-        if (int r = RunTool(run, QStringLiteral("spumux"), nullptr); r != DVDIMAGE_DONE)
+        if (int r = MuxMenu(menuVob); r != DVDIMAGE_DONE)
             return r;
         Report(100, step, steps);
         ++step;
@@ -434,11 +439,7 @@ int DvdImageBuilder::Build() {
                         });
         r != DVDIMAGE_DONE)
         return r;
-    QDir().mkpath(QDir(dvd).filePath(QStringLiteral("AUDIO_TS")));
-    if (!QFileInfo(QDir(dvd).filePath(QStringLiteral("VIDEO_TS/VIDEO_TS.IFO"))).isFile())
-        return Fail(QStringLiteral("dvdauthor ended without writing VIDEO_TS.IFO"));
-    Report(100, step, steps);
-    return DVDIMAGE_DONE;
+    return FinishFileSet(step, steps);
 }
 
 int DVDImageBuild_BuildDVD(DVDImageBuildHandle builder) {

@@ -5,10 +5,13 @@
 #include "shell/ProbeMemo.h"
 
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
+#include <mutex>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -86,42 +89,46 @@ QString NotSupportedFileMessage(const QString& path) {
     return path + QStringLiteral(" is not a video file or format is not supported!");
 }
 
-bool CanOpenMediaFile(const QString& path) {
-    InputContext input;
-    const int result = input.Open(path);
-    if (result != 0)
-        WriteLog(L"CanOpenMediaFile - %s: %s", path, ErrorText(result));
-    return result == 0;
-}
+namespace {
 
-bool HasVideoStream(const QString& path) {
-    InputContext input;
-    if (input.Open(path) != 0 || !input.FindStreamInfo())
-        return false;
-    const AVFormatContext* ctx = input.get();
-    for (unsigned int i = 0; i < ctx->nb_streams; ++i) {
-        const AVStream* stream = ctx->streams[i];
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            return true;
+// What one open and one analysis of a file tell. The input list asks three questions of each
+// file it adds (a video stream? can it be opened? its facts), so the last file analysed is
+// kept and answers them all, as long as the file keeps its size and modification time.
+struct Analysis {
+    QString path;
+    qint64 size = -1;
+    qint64 modified = -1;
+    int opened = -1;       // 0, or the FFmpeg error of the open
+    bool analysed = false; // the stream parameters could be read
+    bool hasVideo = false; // a video stream that is not a cover picture
+    VideoData data;
+};
+
+std::mutex g_lastLock;
+std::optional<Analysis> g_last;
+
+Analysis Analyse(const QString& path) {
+    const QFileInfo info(path);
+    {
+        std::lock_guard lock(g_lastLock);
+        if (g_last && g_last->path == path && g_last->size == info.size() &&
+            g_last->modified == info.lastModified().toMSecsSinceEpoch())
+            return *g_last;
     }
-    return false;
-}
-
-VideoData InputFileInfo(const QString& path, MessageSink* messages) {
-    WriteLog(L"CTrovikVideoConverter1Dlg::InputFileInfo %s", path);
-    if (path.isEmpty())
-        return VideoData();
-
+    Analysis a;
+    a.path = path;
+    a.size = info.size();
+    a.modified = info.lastModified().toMSecsSinceEpoch();
     int duration = 0;
     int audioKbps = 0;
     int framesPerSecond = 0;
     QString codecName = QStringLiteral("Unknown");
-
     InputContext input;
-    const int opened = input.Open(path);
-    if (opened != 0) {
-        WriteLog(L"InputFileInfo - cannot open %s: %s", path, ErrorText(opened));
+    a.opened = input.Open(path);
+    if (a.opened != 0) {
+        WriteLog(L"Cannot open %s: %s", path, ErrorText(a.opened));
     } else if (input.FindStreamInfo()) {
+        a.analysed = true;
         const AVFormatContext* ctx = input.get();
         duration = DurationSecondsFromMicroseconds(ctx->duration);
         RememberProbedDuration(path, ctx->duration);
@@ -134,16 +141,39 @@ VideoData InputFileInfo(const QString& path, MessageSink* messages) {
                 // The cover picture of a music file is not its video.
                 if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)
                     continue;
+                a.hasVideo = true;
                 framesPerSecond = WholeFrameRate(stream->r_frame_rate.num, stream->r_frame_rate.den, framesPerSecond);
                 codecName = CodecIDToString(static_cast<unsigned int>(par->codec_id));
             } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
                 audioKbps = KilobitsPerSecond(par->bit_rate);
             }
         }
-        return MakeVideoData(duration, audioKbps, framesPerSecond, codecName);
     }
+    a.data = MakeVideoData(duration, audioKbps, framesPerSecond, codecName);
+    std::lock_guard lock(g_lastLock);
+    g_last = a;
+    return a;
+}
 
-    if (messages)
+} // namespace
+
+bool CanOpenMediaFile(const QString& path) {
+    const int result = Analyse(path).opened;
+    if (result != 0)
+        WriteLog(L"CanOpenMediaFile - %s: %s", path, ErrorText(result));
+    return result == 0;
+}
+
+bool HasVideoStream(const QString& path) {
+    return Analyse(path).hasVideo;
+}
+
+VideoData InputFileInfo(const QString& path, MessageSink* messages) {
+    WriteLog(L"CTrovikVideoConverter1Dlg::InputFileInfo %s", path);
+    if (path.isEmpty())
+        return VideoData();
+    const Analysis a = Analyse(path);
+    if (!a.analysed && messages)
         messages->ShowMessage(NotSupportedFileMessage(path), MessageCaption::Application(), MessageIcon::None);
-    return MakeVideoData(duration, audioKbps, framesPerSecond, codecName);
+    return a.data;
 }
