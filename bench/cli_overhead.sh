@@ -8,13 +8,12 @@
 # Usage: [CLIP_SECONDS=60] bench/cli_overhead.sh [runs] [format]   (defaults: 7 avi)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/lib.sh
 RUNS=${1:-7}
 FORMAT=${2:-avi}
 BIN=${BUILD_DIR:-build}/bin
 [ -x "$BIN/trovik-cli" ] || scripts/build.sh --target trovik-cli >/dev/null
 
-now() { date +%s.%N; }
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 help_times=()
 for ((i = 0; i < 21; i++)); do
   t0=$(now); "$BIN/trovik-cli" --help >/dev/null; t1=$(now)

@@ -7,6 +7,7 @@
 # Usage: bench/dvd_read.sh [runs] [blocks-per-run]   (defaults: 7 512)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/lib.sh
 RUNS=${1:-7}
 BLOCKS=${2:-512}
 BIN=${BUILD_DIR:-build}/bin
@@ -14,20 +15,9 @@ BIN=${BUILD_DIR:-build}/bin
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-cd "$WORK"
-ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=720x576:rate=25:duration=4 \
-  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 -target pal-dvd -b:v 8000k -shortest base.mpg
-LOOPS=$(( (300 * 1048576) / $(stat -c %s base.mpg) ))
-ffmpeg -hide_banner -loglevel error -y -stream_loop "$LOOPS" -i base.mpg -c copy -f dvd main.mpg
-rm base.mpg
-echo '<dvdauthor dest="BENCH"><vmgm/><titleset><titles><video format="pal"/><pgc><vob file="main.mpg"/></pgc></titles></titleset></dvdauthor>' > d.xml
-VIDEO_FORMAT=PAL dvdauthor -x d.xml >/dev/null 2>&1
-rm main.mpg
-genisoimage -quiet -dvd-video -V BENCH -o bench.iso BENCH
-cd - >/dev/null
+make_dvd_folder "$WORK" $((300 * 1048576))
+(cd "$WORK" && genisoimage -quiet -dvd-video -V BENCH -o bench.iso BENCH)
 
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-now() { date +%s.%N; }
 folder=() iso=() plain=()
 for ((i = 0; i < RUNS; i++)); do
   folder+=("$("$BIN/dvd-read-bench" "$WORK/BENCH" "$BLOCKS" | cut -d' ' -f1)")

@@ -8,6 +8,7 @@
 # Usage: bench/dvd_to_hd.sh [runs] [megabytes]   (defaults: 5 1000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/lib.sh
 RUNS=${1:-5}
 MB=${2:-1000}
 BIN=${BUILD_DIR:-build}/bin
@@ -15,19 +16,8 @@ BIN=${BUILD_DIR:-build}/bin
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-cd "$WORK"
-ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=720x576:rate=25:duration=4 \
-  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 -target pal-dvd -b:v 8000k -shortest base.mpg
-LOOPS=$(( (MB * 1000000) / $(stat -c %s base.mpg) ))
-ffmpeg -hide_banner -loglevel error -y -stream_loop "$LOOPS" -i base.mpg -c copy -f dvd main.mpg
-rm base.mpg
-echo '<dvdauthor dest="BENCH"><vmgm/><titleset><titles><video format="pal"/><pgc><vob file="main.mpg"/></pgc></titles></titleset></dvdauthor>' > d.xml
-VIDEO_FORMAT=PAL dvdauthor -x d.xml >/dev/null 2>&1
-rm main.mpg
-cd - >/dev/null
+make_dvd_folder "$WORK" $((MB * 1000000))
 
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-now() { date +%s.%N; }
 fresh() { rm -rf "$WORK/out"; mkdir -p "$WORK/out/VIDEO_TS"; sync; }
 cat "$WORK"/BENCH/VIDEO_TS/* > /dev/null # warm the source
 ours=() plain=() backup=() user=()

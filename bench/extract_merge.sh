@@ -8,6 +8,7 @@
 # Usage: bench/extract_merge.sh [runs] [MiB]   (defaults: 7 1100)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/lib.sh
 RUNS=${1:-7}
 SIZE=${2:-1100}
 BIN=${BUILD_DIR:-build}/bin
@@ -15,16 +16,7 @@ BIN=${BUILD_DIR:-build}/bin
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-cd "$WORK"
-ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=720x576:rate=25:duration=4 \
-  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 -target pal-dvd -b:v 8000k -shortest base.mpg
-LOOPS=$(( (SIZE * 1048576) / $(stat -c %s base.mpg) ))
-ffmpeg -hide_banner -loglevel error -y -stream_loop "$LOOPS" -i base.mpg -c copy -f dvd main.mpg
-rm base.mpg
-echo '<dvdauthor dest="BENCH"><vmgm/><titleset><titles><video format="pal"/><pgc><vob file="main.mpg"/></pgc></titles></titleset></dvdauthor>' > d.xml
-VIDEO_FORMAT=PAL dvdauthor -x d.xml >/dev/null 2>&1
-rm main.mpg
-cd - >/dev/null
+make_dvd_folder "$WORK" $((SIZE * 1048576))
 
 # The files the merge takes: VOB files of more than 100 whole MiB, by part number.
 BIG=()
@@ -32,12 +24,14 @@ for f in "$WORK"/BENCH/VIDEO_TS/VTS_*_[1-9].VOB; do
   [ $(( $(stat -c %s "$f") / 1048576 )) -gt 100 ] && BIG+=("$f")
 done
 
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-now() { date +%s.%N; }
+BIG_BYTES=$(stat -c %s "${BIG[@]}" | awk '{ s += $1 } END { print s }')
 merge=() plain=()
 for ((i = 0; i < RUNS; i++)); do
-  merge+=("$("$BIN/extract-merge-bench" "$WORK/BENCH" "$WORK/merged" | cut -d' ' -f1)")
+  read -r seconds bytes < <("$BIN/extract-merge-bench" "$WORK/BENCH" "$WORK/merged")
   rm -f "$WORK/merged"
+  # Both sides must move the same files, or the ratio means nothing.
+  [ "$bytes" = "$BIG_BYTES" ] || { echo "the merge took $bytes bytes, cat $BIG_BYTES: not the same files" >&2; exit 1; }
+  merge+=("$seconds")
   t0=$(now); cat "${BIG[@]}" > "$WORK/merged"; t1=$(now)
   rm -f "$WORK/merged"
   plain+=("$(echo "$t1 - $t0" | bc -l)")

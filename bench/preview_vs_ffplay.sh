@@ -8,6 +8,7 @@
 # Environment: BUILD_DIR (default build), LIMIT (default 1.5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/lib.sh
 RUNS=${1:-3}
 LIMIT=${LIMIT:-1.5}
 BUILD_DIR=${BUILD_DIR:-build}
@@ -58,7 +59,6 @@ for ((i = 1; i <= RUNS; i++)); do
   player+=("$p")
   ffplay_cpu+=("$f")
 done
-median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 MP=$(median "${player[@]}")
 MF=$(median "${ffplay_cpu[@]}")
 RATIO=$(awk -v p="$MP" -v f="$MF" 'BEGIN { printf "%.3f", (f > 0 ? p / f : 0) }')

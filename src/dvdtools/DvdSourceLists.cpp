@@ -124,7 +124,8 @@ DvdSourceLists::Measured DvdSourceLists::Measure(DvdSource& source) {
             continue;
         if (m_scan.vobs.size() > mostVobs) {
             mostVobs = m_scan.vobs.size();
-            m.duration = FormatDuration(DvdReadingLibrary::GetTitleSetSeconds(source, titleSet));
+            const auto& chains = m_library.ProgramChains(); // parsed above: no second reading
+            m.duration = FormatDuration(chains.empty() ? 0 : int(chains[size_t(m_scan.programChain)].seconds));
             m.mainTitleSet = titleSet;
         }
     }

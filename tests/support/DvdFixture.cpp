@@ -212,13 +212,7 @@ const DvdFixture& LargeDvd() {
                 if (!Run(QStringLiteral("ffmpeg"), quiet + DvdClipArgs(4, QStringLiteral("8000k")) << QStringLiteral("base.mpg"),
                          work, output))
                     return false;
-                const qint64 base = QFileInfo(work + QStringLiteral("/base.mpg")).size();
-                const qint64 loops = base > 0 ? (110LL << 20) / base + 1 : 1;
-                QStringList copy = quiet;
-                copy << QStringLiteral("-stream_loop") << QString::number(loops) << QStringLiteral("-i")
-                     << QStringLiteral("base.mpg") << QStringLiteral("-c") << QStringLiteral("copy")
-                     << QStringLiteral("-f") << QStringLiteral("dvd") << QStringLiteral("main.mpg");
-                if (!Run(QStringLiteral("ffmpeg"), copy, work, output))
+                if (!LoopClip(work, QStringLiteral("base.mpg"), QStringLiteral("main.mpg"), 110, output))
                     return false;
                 QFile::remove(work + QStringLiteral("/base.mpg"));
                 return Run(QStringLiteral("ffmpeg"), quiet + DvdClipArgs(2, QStringLiteral("1500k")) << QStringLiteral("extra.mpg"),
