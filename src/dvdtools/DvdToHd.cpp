@@ -87,7 +87,6 @@ DVDtoHD::DVDtoHD(IJobHost* host) : m_host(host), m_freeSpace(FreeBytesIn) {}
 void DVDtoHD::Stop() {
     WriteLog(L"DVDtoHD::Stop");
     m_stopRequested = true;
-    m_running = false;
 }
 
 int DVDtoHD::Run(const QString& sourcePath, const QString& destinationFolder, QString& label) {
@@ -131,12 +130,10 @@ int DVDtoHD::Run(const QString& sourcePath, const QString& destinationFolder, QS
         WriteLog(L"DVDtoHD::decodeFile");
         if (m_stopRequested)
             return kDvdToHdStopped;
-        m_running = true;
         const QString target = destination + file.name;
         OutputFile out(target);
         if (!out.IsOpen()) {
             m_error = CannotCreate(target, out.Error());
-            m_running = false;
             return kDvdToHdWriteFailed;
         }
 
@@ -160,33 +157,31 @@ int DVDtoHD::Run(const QString& sourcePath, const QString& destinationFolder, QS
         const std::unique_ptr<VobBlockReader> reader = source->OpenVobReader(file, readerError);
         if (!reader) {
             m_error = readerError;
-            m_running = false;
             return kDvdToHdReadFailed;
         }
         std::int64_t handled = 0;
-        while (m_running) {
+        std::int64_t nextReport = 1 << 20; // a report for every MiB copied
+        while (!m_stopRequested) {
             const int got = reader->ReadBlocks(buffer.data(), kRunBlocks);
             if (got == 0)
                 break;
             if (got < 0) {
-                m_running = false;
                 m_error = reader->Error();
                 return reader->Scrambled() ? kDvdToHdEncrypted : kDvdToHdReadFailed;
             }
             if (!out.Write(buffer.data(), size_t(got) * kDvdBlockSize)) {
-                m_running = false;
                 m_error = CannotWrite(target, out.Error());
                 return kDvdToHdWriteFailed;
             }
             handled += std::int64_t(got) * kDvdBlockSize;
-            if (handled % (1 << 20) == 0 && m_host) {
+            if (handled >= nextReport && m_host) {
+                nextReport = (handled / (1 << 20) + 1) << 20;
                 m_host->SetJobStatus(QLatin1Char(' ') + shown);
                 m_host->SetJobProgress(double(int(double(handled) / double(file.size) * 100.0)));
                 m_host->ProcessEvents();
             }
         }
-        const bool stopped = !m_running;
-        m_running = false;
+        const bool stopped = m_stopRequested;
         if (!out.Close()) {
             m_error = CannotWrite(target, out.Error());
             return kDvdToHdWriteFailed;

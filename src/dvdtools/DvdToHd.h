@@ -59,7 +59,6 @@ public:
 private:
     IJobHost* m_host;
     FreeSpaceProbe m_freeSpace;
-    std::atomic<bool> m_running{false};
     std::atomic<bool> m_stopRequested{false};
     QString m_error;
 };
