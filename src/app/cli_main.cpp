@@ -4,7 +4,7 @@
 // trovik-cli-run: that program carries Qt, the conversion engine and the media libraries
 // it is built on, whose loading is most of a command's start-up and is not needed to print
 // the usage. It links no library of its own, so it starts at once.
-#include "ui/CliUsageText.h"
+#include "cli/CliUsageText.h"
 
 #include <cerrno>
 #include <climits>

@@ -4,7 +4,7 @@
 #include "shell/AppStartup.h"
 #include "shell/CrashReporter.h"
 #include "shell/Log.h"
-#include "ui/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <QCoreApplication>
 

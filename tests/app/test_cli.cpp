@@ -1,7 +1,7 @@
 // The command-line front end as a user runs it: a separate process with its own settings.
 #include "support/DvdFixture.h"
 #include "support/TestEnv.h"
-#include "ui/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "workflow/SecondEngineSettings.h"
 
 #include <gtest/gtest.h>

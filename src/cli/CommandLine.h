@@ -2,7 +2,7 @@
 // The command-line front end: `trovik-cli convert [options] FILE...` and
 // `trovik-cli extract SOURCE [options]` drive the same window
 // model as the program's window, answering its messages and questions on the terminal.
-#include "ui/CliArguments.h"
+#include "cli/CliArguments.h"
 #include "workflow/Prompt.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 // The command line's questions: typed answers on a terminal, defaults without one, --yes
 // (which never answers the same question OK for ever), and the disc target option.
 #include "disc/BurnerLibrary.h"
-#include "ui/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <gtest/gtest.h>
 

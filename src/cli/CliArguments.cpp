@@ -1,5 +1,5 @@
-#include "ui/CliArguments.h"
-#include "ui/CliUsageText.h"
+#include "cli/CliArguments.h"
+#include "cli/CliUsageText.h"
 
 #include "disc/BurnerLibrary.h"
 #include "formats/FormatTables.h"

@@ -1,9 +1,9 @@
-#include "ui/CloneCommand.h"
+#include "cli/CloneCommand.h"
 
 #include "dvdtools/DvdSourceLists.h"
 #include "platform/OpticalDevices.h"
 #include "shell/Log.h"
-#include "ui/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "ui/MainWindowModel.h"
 
 #include <QCoreApplication>

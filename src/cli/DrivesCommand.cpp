@@ -1,4 +1,4 @@
-#include "ui/DrivesCommand.h"
+#include "cli/DrivesCommand.h"
 
 #include "disc/BurnerLibrary.h"
 #include "disc/ImageFiles.h"

@@ -1,4 +1,4 @@
-#include "ui/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include "disc/BurnerLibrary.h"
 #include "dvdtools/DvdInfoReport.h"
@@ -6,8 +6,8 @@
 #include "formats/FormatTables.h"
 #include "formats/QualitySlider.h"
 #include "shell/Log.h"
-#include "ui/CloneCommand.h"
-#include "ui/DrivesCommand.h"
+#include "cli/CloneCommand.h"
+#include "cli/DrivesCommand.h"
 #include "ui/MainWindowModel.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 #include "platform/OpticalDevices.h"
 #include "support/DvdFixture.h"
 #include "support/TestEnv.h"
-#include "ui/DrivesCommand.h"
+#include "cli/DrivesCommand.h"
 
 #include <gtest/gtest.h>
 
