@@ -1,5 +1,6 @@
 // trovik-error-report: shows an error report after a crash and offers to keep or send it.
 // Started by the crash reporter as: trovik-error-report <program> [<log>] <report>
+#include "platform/ChildProcess.h"
 #include "shell/CrashReportFile.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QUrl>
@@ -102,7 +102,10 @@ int main(int argc, char** argv) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(args->reportPath).absolutePath()));
     });
     QObject::connect(mail, &QPushButton::clicked, &dialog, [&] {
-        if (!QProcess::startDetached(QStringLiteral("xdg-email"), ReportEmailArguments(*args)))
+        std::vector<std::string> argv{"xdg-email"};
+        for (const QString& a : ReportEmailArguments(*args))
+            argv.push_back(a.toLocal8Bit().toStdString());
+        if (!platform::StartDetached(argv))
             QMessageBox::warning(
                 &dialog, QStringLiteral("Error"),
                 QStringLiteral("No e-mail program could be started. The report is %1%2.")

@@ -2,6 +2,7 @@
 
 #include "platform/ChildGroups.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -57,11 +58,15 @@ bool MakePipe(int fds[2]) {
     return true;
 }
 
-// In the forked child: only async-signal-safe calls until exec.
-void CloseOtherDescriptors(int keep) {
-    if (keep > 3)
-        ::syscall(SYS_close_range, 3u, static_cast<unsigned>(keep - 1), 0u);
-    ::syscall(SYS_close_range, static_cast<unsigned>(keep + 1), ~0u, 0u);
+// In the forked child: only async-signal-safe calls until exec. `keep` is sorted, each > 2.
+void CloseOtherDescriptors(const std::vector<int>& keep) {
+    unsigned from = 3;
+    for (int fd : keep) {
+        if (static_cast<unsigned>(fd) > from)
+            ::syscall(SYS_close_range, from, static_cast<unsigned>(fd - 1), 0u);
+        from = static_cast<unsigned>(fd) + 1;
+    }
+    ::syscall(SYS_close_range, from, ~0u, 0u);
 }
 
 bool IsExecutableFile(const std::string& path) {
@@ -180,6 +185,11 @@ bool ChildProcess::Start(const ChildLaunch& launch) {
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     const char* workdir = launch.workdir.empty() ? nullptr : launch.workdir.c_str();
+    for (int fd : launch.passFds)
+        if (fd <= 2) {
+            errno = EBADF;
+            return false;
+        }
 
     int output[2] = {-1, -1};
     int input[2] = {-1, -1};
@@ -191,8 +201,30 @@ bool ChildProcess::Start(const ChildLaunch& launch) {
         errno = error;
         return false;
     };
-    if (!MakePipe(output) || !MakePipe(input) || !MakePipe(report))
+    const bool ownInput = launch.stdinFd < 0;
+    if (!MakePipe(output) || (ownInput && !MakePipe(input)) || !MakePipe(report))
         return fail();
+    // The caller's descriptors are first moved to numbers no dup2 below can overwrite.
+    int stdinFd = -1;
+    int stdoutFd = -1;
+    const auto raiseCopy = [](int fd) { return fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 3); };
+    stdinFd = raiseCopy(launch.stdinFd);
+    stdoutFd = raiseCopy(launch.stdoutFd);
+    const auto closeCopies = [&] {
+        CloseFd(stdinFd);
+        CloseFd(stdoutFd);
+    };
+    if ((launch.stdinFd >= 0 && stdinFd < 0) || (launch.stdoutFd >= 0 && stdoutFd < 0)) {
+        const int error = errno;
+        closeCopies();
+        errno = error;
+        return fail();
+    }
+    std::vector<int> keep = launch.passFds;
+    keep.push_back(report[1]);
+    std::sort(keep.begin(), keep.end());
+    keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
+    const std::vector<int>& passFds = launch.passFds;
 
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
@@ -206,10 +238,12 @@ bool ChildProcess::Start(const ChildLaunch& launch) {
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         for (int s : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT})
             ::signal(s, SIG_DFL);
-        ::dup2(input[0], 0);
-        ::dup2(output[1], 1);
+        ::dup2(ownInput ? input[0] : stdinFd, 0);
+        ::dup2(stdoutFd >= 0 ? stdoutFd : output[1], 1);
         ::dup2(output[1], 2);
-        CloseOtherDescriptors(report[1]);
+        for (int fd : passFds)
+            ::fcntl(fd, F_SETFD, 0); // stays open across exec, under its own number
+        CloseOtherDescriptors(keep);
         int error = 0;
         if (workdir && ::chdir(workdir) != 0)
             error = errno;
@@ -220,8 +254,11 @@ bool ChildProcess::Start(const ChildLaunch& launch) {
         [[maybe_unused]] ssize_t written = ::write(report[1], &error, sizeof error);
         ::_exit(127);
     }
-    if (pid < 0)
+    if (pid < 0) {
+        closeCopies();
         return fail();
+    }
+    closeCopies();
     ::setpgid(pid, pid); // also done by the child; whichever runs first wins
     CloseFd(report[1]);
     CloseFd(output[1]);
@@ -407,6 +444,66 @@ ChildResult RunChild(const ChildLaunch& launch, const OutputCallback& onOutput, 
         return result;
     }
     return child.Run(onOutput, cancel);
+}
+
+bool StartDetached(const std::vector<std::string>& argvIn) {
+    if (argvIn.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    const std::string program = ResolveProgram(argvIn[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : argvIn)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int report[2] = {-1, -1};
+    if (!MakePipe(report))
+        return false;
+    const std::vector<int> keep{report[1]};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The middle child ends at once, so the program is nobody's child of ours.
+        ::setsid();
+        if (::fork() != 0)
+            ::_exit(0);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int s : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+            ::signal(s, SIG_DFL);
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+        }
+        CloseOtherDescriptors(keep);
+        ::execve(program.c_str(), argv.data(), environ);
+        const int error = errno;
+        [[maybe_unused]] ssize_t written = ::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    CloseFd(report[1]);
+    if (pid < 0) {
+        const int error = errno;
+        CloseFd(report[0]);
+        errno = error;
+        return false;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    int childError = 0;
+    ssize_t got;
+    do {
+        got = ::read(report[0], &childError, sizeof childError);
+    } while (got < 0 && errno == EINTR);
+    CloseFd(report[0]);
+    if (got == static_cast<ssize_t>(sizeof childError)) {
+        errno = childError;
+        return false;
+    }
+    return true;
 }
 
 } // namespace platform

@@ -2,6 +2,9 @@
 // Runs a console program as a child process: an argument vector (never a shell), an optional
 // working folder and extra environment variables, standard output and standard error joined
 // in one pipe, standard input an open pipe. The output is handed over in chunks as it comes.
+// A descriptor the caller opened may stand in for standard input or standard output, and
+// further descriptors may be handed over under their own numbers (for "/dev/fd/N"), so a
+// child can write a file it never opens by name.
 //
 // A cancel token is polled together with the output, so a stop request ends even a child that
 // prints nothing: its process group is asked to end (SIGTERM; for programs that finish their
@@ -10,6 +13,8 @@
 //
 // The child runs in a process group of its own, registered with RegisterChildGroup while it
 // runs (so a crash handler can stop it), and is killed when the thread that started it dies.
+#include "platform/CancelToken.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,25 +23,6 @@
 #include <vector>
 
 namespace platform {
-
-// A stop request that any thread may raise (Cancel is also async-signal-safe). It stays
-// raised until Reset. Not copyable; it must outlive the runs that poll it.
-class CancelToken {
-public:
-    CancelToken();
-    ~CancelToken();
-    CancelToken(const CancelToken&) = delete;
-    CancelToken& operator=(const CancelToken&) = delete;
-
-    void Cancel() noexcept;
-    void Reset() noexcept;
-    bool IsCancelled() const noexcept;
-    // A descriptor that polls readable while the token is raised.
-    int PollFd() const noexcept { return m_fd; }
-
-private:
-    int m_fd = -1; // eventfd
-};
 
 // How a running child is asked to end before it is killed.
 enum class StopStyle {
@@ -52,6 +38,13 @@ struct ChildLaunch {
     int graceMs = 2000;       // from the polite request to SIGKILL
     int silenceLimitMs = 0;   // 0: no limit; otherwise no output for this long ends the child
     std::size_t chunkSize = 4096; // largest chunk handed to the output callback (at least 1)
+    // Descriptors of the caller, which keeps them open and closes them after Start. -1: the
+    // default. stdinFd replaces the input pipe (QuitKey then falls back to SIGTERM); stdoutFd
+    // takes standard output, the pipe then carries standard error alone.
+    int stdinFd = -1;
+    int stdoutFd = -1;
+    // Handed to the child under the same numbers (each above 2), e.g. for "/dev/fd/N".
+    std::vector<int> passFds;
 };
 
 struct ChildResult {
@@ -111,5 +104,10 @@ private:
 // Start + Run in one call. On a start failure returns End::FailedToStart with the errno.
 ChildResult RunChild(const ChildLaunch& launch, const OutputCallback& onOutput,
                      const CancelToken* cancel = nullptr);
+
+// Starts a program that outlives this process (a mail program, a file manager): its own
+// session, standard input and output on /dev/null, not watched, not killed with us. False
+// with errno set when it could not be started.
+bool StartDetached(const std::vector<std::string>& argv);
 
 } // namespace platform

@@ -11,6 +11,8 @@
 #include <QThread>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -191,4 +193,61 @@ TEST(ChildProcess, ReaderFailureKillsTheGroupAndPassesTheException) {
                  std::runtime_error);
     EXPECT_EQ(-1, child.Pid());
     EXPECT_EQ(-1, ::kill(pid, 0));
+}
+
+// A child writes files it never opens by name: its standard output and a /dev/fd/N name go
+// to descriptors the caller opened; standard error still reaches the output callback, and
+// no other descriptor of ours leaks into the child.
+TEST(ChildProcess, HandsOverDescriptorsForStandardStreamsAndDevFd) {
+    const QString dir = testenv::ScratchDir();
+    const auto openFile = [&](const char* name, int flags) {
+        return ::open(QDir(dir).filePath(QLatin1String(name)).toLocal8Bit().constData(), flags | O_CLOEXEC, 0600);
+    };
+    {
+        QFile in(QDir(dir).filePath(QStringLiteral("in")));
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+        in.write("input-bytes");
+    }
+    const int in = openFile("in", O_RDONLY);
+    const int out = openFile("out", O_WRONLY | O_CREAT | O_EXCL);
+    const int side = openFile("side", O_WRONLY | O_CREAT | O_EXCL);
+    const int stray = openFile("stray", O_WRONLY | O_CREAT | O_EXCL);
+    ASSERT_GE(in, 3);
+    ASSERT_GE(side, 3);
+    ChildLaunch launch = Bash("cat; echo to-err >&2; echo side-bytes > /dev/fd/" + std::to_string(side) +
+                              "; ls /proc/self/fd >&2");
+    launch.stdinFd = in;
+    launch.stdoutFd = out;
+    launch.passFds = {side};
+    const Outcome run = RunIt(launch);
+    for (int fd : {in, out, side, stray})
+        ::close(fd);
+    EXPECT_TRUE(run.result.Succeeded());
+    EXPECT_NE(run.output.find("to-err"), std::string::npos);
+    EXPECT_EQ(run.output.find("input-bytes"), std::string::npos);
+    // 0, 1, 2, the handed-over one and the listing's own descriptor only.
+    EXPECT_EQ(run.output.find("\n" + std::to_string(stray) + "\n"), std::string::npos) << run.output;
+    const auto content = [&](const char* name) {
+        QFile f(QDir(dir).filePath(QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(content("out"), QByteArray("input-bytes"));
+    EXPECT_EQ(content("side"), QByteArray("side-bytes\n"));
+
+    ChildLaunch low = Bash("true");
+    low.passFds = {2};
+    EXPECT_EQ(RunIt(low).result.end, End::FailedToStart);
+}
+
+TEST(ChildProcess, DetachedProgramOutlivesItsStarterAndReportsExecFailure) {
+    const QString mark = QDir(testenv::ScratchDir()).filePath(QStringLiteral("mark"));
+    ASSERT_TRUE(platform::StartDetached({"bash", "-c", "sleep 0.2; echo $PPID > '" + mark.toStdString() + "'"}));
+    for (int i = 0; i < 300 && ReadPid(mark) <= 0; ++i)
+        QThread::msleep(10);
+    // Not our child: it was handed over when its starter ended at once.
+    EXPECT_GT(ReadPid(mark), 0);
+    EXPECT_NE(::getpid(), ReadPid(mark));
+    errno = 0;
+    EXPECT_FALSE(platform::StartDetached({"/no/such/program"}));
+    EXPECT_EQ(errno, ENOENT);
 }
