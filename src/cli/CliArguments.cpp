@@ -110,6 +110,12 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
                 error = QStringLiteral("--device takes \"image\" or a recorder such as /dev/sr0");
                 return std::nullopt;
             }
+        } else if (name == QLatin1String("--chapters")) {
+            if (!ParseInt(value, 0, 600, number)) {
+                error = QStringLiteral("--chapters takes minutes from 0 (no chapter points) to 600");
+                return std::nullopt;
+            }
+            o.chapters = number;
         } else if (name == QLatin1String("--select")) {
             if (!ParseInt(value, 1, 1000000, number)) {
                 error = QStringLiteral("--select takes a file number from 1");

@@ -14,6 +14,7 @@ struct CliOptions {
     std::optional<QString> outputFolder;
     std::optional<QString> target; // clone: "image" or a recorder's device
     std::optional<int> select;   // 1-based file number for VCD/SVCD
+    std::optional<int> chapters; // DVD: a chapter point every this many minutes, 0 none
     std::optional<QString> device; // DVD target: a recorder, or disc::kImageFileDevice ("image")
     bool yes = false;            // answer questions with Yes/OK
     bool help = false;

@@ -4,7 +4,7 @@
 inline constexpr char kCliUsageText[] =
     "Usage: trovik-cli convert [--format avi|mpeg|wmv|rm|dvd|vcd|svcd] [--quality 0-9]\n"
     "                          [--output-folder DIR] [--select N] [--device image|/dev/srN]\n"
-    "                          [--yes] FILE...\n"
+    "                          [--chapters MINUTES] [--yes] FILE...\n"
     "       trovik-cli extract SOURCE [--format avi|mpeg|wmv|rm] [--output-folder DIR]\n"
     "       trovik-cli dvd-info SOURCE\n"
     "       trovik-cli drives\n"
@@ -18,6 +18,9 @@ inline constexpr char kCliUsageText[] =
     "  --select N            the file (counted from 1) used for VCD and SVCD\n"
     "  --device TARGET       where a DVD goes: \"image\" (a disc image file in the output\n"
     "                        folder) or a recorder (/dev/srN); default: the DVD settings'\n"
+    "  --chapters MINUTES    DVD: a chapter point every MINUTES of each title for this run\n"
+    "                        (0: none; default: the DVD settings', 5); a source's own\n"
+    "                        chapter marks (MKV, MP4) are used instead when it has them\n"
     "  --yes                 answer questions with Yes/OK instead of their default; without\n"
     "                        it questions are asked on the terminal, or take their default\n"
     "                        (Cancel for the disc questions) when there is none\n"

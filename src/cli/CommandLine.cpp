@@ -186,6 +186,10 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
         model.SetOutputFormat(*options.format);
     if (options.quality)
         model.SetQualitySliderPos(SliderPosFromQualityStep(*options.quality));
+    OutputFormat* dvd = model.Formats().Get(kFormatDVD);
+    const int storedChapters = dvd ? dvd->GetChapterMinutes() : 0;
+    if (options.chapters && dvd)
+        dvd->SetChapterMinutes(*options.chapters);
     if (options.outputFolder) {
         const QString folder = QFileInfo(*options.outputFolder).absoluteFilePath();
         if (!QDir().mkpath(folder)) {
@@ -274,6 +278,8 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
     model.SetOutputFormat(storedFormat);
     model.SetQualitySliderPos(storedSlider);
     model.OnOutputFolder(storedFolder);
+    if (dvd)
+        dvd->SetChapterMinutes(storedChapters);
     model.SaveSettings();
 
     if (const int signal = CliStopSignal())

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,24 +42,35 @@ bool WriteText(const QString& path, const QString& text) {
     return written && f.error() == QFileDevice::NoError;
 }
 
-// Frame lines of an MPEG video file from its first sequence header: 576 (PAL), 480
-// (NTSC); 0 when none is found in the first megabyte.
-int VideoLines(const QString& path) {
+// What the first sequence header of an MPEG video file says: its frame lines, 576 (PAL) or
+// 480 (NTSC), and whether the picture is 16:9. Lines 0 when none is found in the first
+// megabyte.
+struct MpegPicture {
+    int lines = 0;
+    bool wide = false;
+};
+
+MpegPicture ReadMpegPicture(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return 0;
+        return {};
     // The header normally opens the file: read a little, then more only if need be.
     QByteArray head;
     int at = -1;
     for (qint64 chunk = 64 << 10; at < 0 || at + 7 > head.size(); chunk *= 4) {
         const QByteArray more = f.read(std::min<qint64>(chunk, (1 << 20) - head.size()));
         if (more.isEmpty())
-            return 0;
+            return {};
         head += more;
         at = head.indexOf(QByteArray("\x00\x00\x01\xb3", 4));
     }
     const auto b = [&](int i) { return static_cast<unsigned char>(head[at + 4 + i]); };
-    return ((b(1) & 0x0f) << 8) | b(2);
+    // The aspect ratio code: 2 is 4:3, 3 is 16:9.
+    return {((b(1) & 0x0f) << 8) | b(2), (b(3) >> 4) == 3};
+}
+
+int VideoLines(const QString& path) {
+    return ReadMpegPicture(path).lines;
 }
 
 
@@ -124,6 +136,16 @@ struct DvdImageBuilder {
     std::mutex passMutex;    // guards the pointer, for Stop
     std::unique_ptr<TitlePass> titlePass;
     std::mutex reportMutex; // the titles' thread and BuildDVD's may both report
+    std::map<QString, std::vector<double>> chapters; // by video path; set before titles start
+
+    std::vector<DvdTitle> DescribeTitles(const QStringList& files) const {
+        std::vector<DvdTitle> out;
+        for (const QString& f : files) {
+            const auto c = chapters.find(f);
+            out.push_back({f, ReadMpegPicture(f).wide, c == chapters.end() ? std::vector<double>() : c->second});
+        }
+        return out;
+    }
 
     void Report(float percent, int step, int count) {
         std::lock_guard lock(reportMutex);
@@ -196,6 +218,13 @@ int DVDImageBuild_LoadINI(DVDImageBuildHandle builder, const char* path) {
         return 0;
     }
     builder->menuVideo = builder->menu->menuVideo;
+    return 1;
+}
+
+int DVDImageBuild_SetChapters(DVDImageBuildHandle builder, const char* path, const double* starts, int count) {
+    if (!builder || !path || !*path || count < 0 || (count > 0 && !starts))
+        return 0;
+    builder->chapters[FromPath(path)] = std::vector<double>(starts, starts + count);
     return 1;
 }
 
@@ -296,7 +325,7 @@ void DvdImageBuilder::DropTitlePass() {
 // 0..99 % as the build's one step.
 void DvdImageBuilder::AuthorTitles(TitlePass& pass) {
     const QString xmlPath = QDir(WorkFolder()).filePath(QStringLiteral("dvd.xml"));
-    if (!WriteText(xmlPath, DvdAuthorXml(pass.menu.Path(), int(pass.titles.size()), pass.titles, pass.pal))) {
+    if (!WriteText(xmlPath, DvdAuthorXml(pass.menu.Path(), int(pass.titles.size()), DescribeTitles(pass.titles), pass.pal))) {
         pass.error = QStringLiteral("cannot write %1").arg(xmlPath);
         pass.result = DVDIMAGE_FAILED;
         pass.ended.store(true);
@@ -423,7 +452,7 @@ int DvdImageBuilder::Build() {
     }
 
     const QString xmlPath = QDir(work).filePath(QStringLiteral("dvd.xml"));
-    if (!WriteText(xmlPath, DvdAuthorXml(menuVob, withMenu ? int(titles.size()) : 0, titles, pal)))
+    if (!WriteText(xmlPath, DvdAuthorXml(menuVob, withMenu ? int(titles.size()) : 0, DescribeTitles(titles), pal)))
         return Fail(QStringLiteral("cannot write %1").arg(xmlPath));
     Report(0, step, steps);
     DvdImageProgress progress(inputs);

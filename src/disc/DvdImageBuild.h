@@ -34,6 +34,10 @@ void DVDImageBuild_SetProgressCallback(DVDImageBuildHandle builder, DVDImageBuil
 int DVDImageBuild_SetMenuMPEGFilename(DVDImageBuildHandle builder, const char* path);
 // Reads "vizavivura.ini". Non-zero when it is a valid description.
 int DVDImageBuild_LoadINI(DVDImageBuildHandle builder, const char* path);
+// Where the chapters of the title made from the video `path` start, in seconds from its
+// start (the first at 0); without it, or with fewer than two, the title is one chapter.
+// Titles of 16:9 pictures are marked so by themselves. Set before StartTitles.
+int DVDImageBuild_SetChapters(DVDImageBuildHandle builder, const char* path, const double* starts, int count);
 // The folder below which "DVD/VIDEO_TS" and "DVD/AUDIO_TS" are written; its
 // "DVD authoring" subfolder holds the intermediate files of a build (removed after it).
 int DVDImageBuild_SetOutputFolder(DVDImageBuildHandle builder, const char* path);

@@ -83,7 +83,55 @@ QString SpumuxXml(const std::vector<DvdMenuButtonArea>& buttons, bool pal, const
     return x;
 }
 
-QString DvdAuthorXml(const QString& menuVob, int buttonCount, const QStringList& titles, bool pal) {
+QString DvdChapterList(const std::vector<double>& starts) {
+    QStringList parts;
+    for (double t : starts) {
+        const qint64 ms = qRound64(t * 1000);
+        QString text = QStringLiteral("%1:%2").arg(ms / 60000).arg((ms / 1000) % 60, 2, 10, QLatin1Char('0'));
+        if (ms % 1000)
+            text += QStringLiteral(".%1").arg(ms % 1000, 3, 10, QLatin1Char('0'));
+        parts << (ms == 0 ? QStringLiteral("0") : text);
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+namespace {
+
+// The title sets: one per run of titles with the same picture shape.
+QString TitleSetsXml(const std::vector<DvdTitle>& titles, const QString& format, bool menu) {
+    QString x;
+    const int n = static_cast<int>(titles.size());
+    for (int i = 0; i < n;) {
+        const bool wide = titles[i].wide;
+        x += QStringLiteral(" <titleset>\n");
+        if (menu)
+            x += QStringLiteral("  <menus>\n   <video format=\"%1\" aspect=\"4:3\"/>\n"
+                                "   <pgc entry=\"root\">\n    <pre>jump vmgm menu 1;</pre>\n   </pgc>\n  </menus>\n")
+                     .arg(format);
+        x += QStringLiteral("  <titles>\n   <video format=\"%1\" aspect=\"%2\"%3/>\n")
+                 .arg(format, wide ? QStringLiteral("16:9") : QStringLiteral("4:3"),
+                      wide ? QStringLiteral(" widescreen=\"nopanscan\"") : QString());
+        for (; i < n && titles[i].wide == wide; ++i) {
+            x += QStringLiteral("   <pgc>\n    <vob file=\"%1\"").arg(XmlEscaped(titles[i].file));
+            if (titles[i].chapters.size() > 1)
+                x += QStringLiteral(" chapters=\"%1\"").arg(DvdChapterList(titles[i].chapters));
+            x += QStringLiteral("/>\n");
+            if (menu)
+                x += QStringLiteral("    <post>call vmgm menu 1;</post>\n");
+            else if (i + 1 < n) // the video manager plays the next one (it may be in another set)
+                x += QStringLiteral("    <post>g0 = %1; call vmgm menu 1;</post>\n").arg(i + 2);
+            else
+                x += QStringLiteral("    <post>exit;</post>\n");
+            x += QStringLiteral("   </pgc>\n");
+        }
+        x += QStringLiteral("  </titles>\n </titleset>\n");
+    }
+    return x;
+}
+
+} // namespace
+
+QString DvdAuthorXml(const QString& menuVob, int buttonCount, const std::vector<DvdTitle>& titles, bool pal) {
     const QString format = pal ? QStringLiteral("pal") : QStringLiteral("ntsc");
     QString x = QStringLiteral("<dvdauthor>\n <vmgm>\n");
     const bool menu = !menuVob.isEmpty();
@@ -97,19 +145,16 @@ QString DvdAuthorXml(const QString& menuVob, int buttonCount, const QStringList&
         x += QStringLiteral("   </pgc>\n  </menus>\n");
     } else {
         x += QStringLiteral("  <fpc>jump title 1;</fpc>\n");
+        if (titles.size() > 1) {
+            // No menu to show: a title's end comes here with the next title's number in g0.
+            x += QStringLiteral("  <menus>\n   <pgc entry=\"title\">\n    <pre>");
+            for (int i = 2; i <= int(titles.size()); ++i)
+                x += QStringLiteral("if (g0 == %1) jump title %1; ").arg(i);
+            x += QStringLiteral("exit;</pre>\n   </pgc>\n  </menus>\n");
+        }
     }
-    x += QStringLiteral(" </vmgm>\n <titleset>\n  <titles>\n");
-    x += QStringLiteral("   <video format=\"%1\" aspect=\"4:3\"/>\n").arg(format);
-    for (int i = 0; i < titles.size(); ++i) {
-        x += QStringLiteral("   <pgc>\n    <vob file=\"%1\"/>\n").arg(XmlEscaped(titles[i]));
-        if (menu)
-            x += QStringLiteral("    <post>call vmgm menu 1;</post>\n");
-        else if (i + 1 < titles.size())
-            x += QStringLiteral("    <post>jump title %1;</post>\n").arg(i + 2);
-        else
-            x += QStringLiteral("    <post>exit;</post>\n");
-        x += QStringLiteral("   </pgc>\n");
-    }
-    x += QStringLiteral("  </titles>\n </titleset>\n</dvdauthor>\n");
+    x += QStringLiteral(" </vmgm>\n");
+    x += TitleSetsXml(titles, format, menu);
+    x += QStringLiteral("</dvdauthor>\n");
     return x;
 }

@@ -42,7 +42,8 @@ void DvdJob::Start() {
     WriteLog(L"DVD work folder: %s", m_work->path());
     m_authoring = std::make_unique<DvdAuthoringJob>(
         Host(),
-        DvdAuthoringRequest{m_request.entries, m_request.convertedFiles, m_request.pal, m_work->path()});
+        DvdAuthoringRequest{m_request.entries, m_request.convertedFiles, m_request.pal, m_work->path(),
+                            m_request.chapterMinutes});
     connect(m_authoring.get(), &Job::finished, this, &DvdJob::AuthoringEnded);
     m_authoring->Start();
 }

@@ -3,6 +3,9 @@
 #include "disc/DvdJobProgress.h"
 #include "disc/DvdMenuPrepare.h"
 #include "disc/MenuIni.h"
+#include "disc/TitleChapters.h"
+#include "engine/OutputCheck.h"
+#include "engine/SourcePicture.h"
 #include "shell/Log.h"
 #include "shell/PrivateFolders.h"
 
@@ -112,6 +115,7 @@ bool DvdAuthoringJob::Author(QString& failure) {
         return false;
     }
     DVDImageBuild_SetOutputFolder(m_builder, m_request.workFolder.toUtf8().constData());
+    SetChapters();
     if (m_request.entries.size() == 1) {
         const QString file = m_request.convertedFiles.first();
         if (!QFileInfo(file).isFile()) {
@@ -158,6 +162,20 @@ bool DvdAuthoringJob::Author(QString& failure) {
             this, [this, r, error] { BuildEnded(r, error); }, Qt::QueuedConnection);
     });
     return true;
+}
+
+// Each title's chapters, from its source's marks or its length (before the titles start).
+void DvdAuthoringJob::SetChapters() {
+    for (qsizetype i = 0; i < m_request.convertedFiles.size() && i < m_request.entries.size(); ++i) {
+        const QString& file = m_request.convertedFiles[i];
+        const QString& source = m_request.entries[i];
+        const std::vector<double> marks =
+            QFileInfo(source).isFile() ? ProbeSourceFacts(source).chapterStarts : std::vector<double>();
+        const std::vector<double> starts =
+            TitleChapterStarts(marks, ProbeMediaFacts(file).seconds, m_request.chapterMinutes);
+        WriteLog(L"Title %d: %d chapters", int(i + 1), int(starts.size()));
+        DVDImageBuild_SetChapters(m_builder, file.toUtf8().constData(), starts.data(), int(starts.size()));
+    }
 }
 
 void DvdAuthoringJob::OnBuildProgress(void* context, float percent, int step, int stepCount) {

@@ -26,6 +26,8 @@ struct DvdAuthoringRequest {
     bool pal = true;            // TV system of the menu (720 x 576 at 25, else 720 x 480 at 29.97)
     QString workFolder;         // private folder of this run, made by the caller; everything
                                 // the job writes stays in it
+    int chapterMinutes = 5;     // a chapter point every this many minutes (0: none), unless an
+                                // entry's source file has chapter marks of its own
 };
 
 class DvdAuthoringJob : public Job {
@@ -50,6 +52,7 @@ private:
     void BuildEnded(int result, const QString& error);
     void Finish(JobOutcome outcome);
     bool Author(QString& failure);
+    void SetChapters();
 
     DvdAuthoringRequest m_request;
     DVDImageBuildHandle m_builder = nullptr;

@@ -11,7 +11,7 @@ bool IsDvd(const EncodingParameters& p) { return p.targetKind && std::wcscmp(p.t
 } // namespace
 
 std::vector<EncoderOption> EncoderOptions(const EncodingParameters& p, const QString& inputPath,
-                                          const QString& outputPath) {
+                                          const QString& outputPath, const QString& videoFilter) {
     std::vector<EncoderOption> options;
     const auto add = [&options](const char* keyword, const QString& value, bool blankAfter = false) {
         options.push_back({QLatin1String(keyword), value, false, blankAfter});
@@ -49,6 +49,8 @@ std::vector<EncoderOption> EncoderOptions(const EncodingParameters& p, const QSt
             add("-qscale", QString::number(p.qualityScale), true);
         if (p.aspect)
             add("-aspect", Text(p.aspect), true);
+        if (!videoFilter.isEmpty())
+            add("-vf", videoFilter, true);
         if (p.channels != 0)
             add("-ac", QString::number(p.channels), true);
         if (IsDvd(p) && p.videoBitRate != 0)

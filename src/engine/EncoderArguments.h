@@ -16,9 +16,10 @@ struct EncoderOption {
     bool blankAfter = false; // the text puts a blank after the value
 };
 
-// The options in the encoder's order: "-i" input, the format's options, "-y" output.
+// The options in the encoder's order: "-i" input, the format's options, "-y" output. A disc
+// target's `videoFilter` (fitting the picture into the frame) follows its -aspect.
 std::vector<EncoderOption> EncoderOptions(const EncodingParameters& parameters, const QString& inputPath,
-                                          const QString& outputPath);
+                                          const QString& outputPath, const QString& videoFilter = {});
 
 // The argument vector: keywords without padding, values as separate elements.
 QStringList EncoderArgumentVector(const std::vector<EncoderOption>& options);

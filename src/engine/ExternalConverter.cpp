@@ -1,10 +1,12 @@
 #include "engine/ExternalConverter.h"
 
 #include "engine/ConversionHost.h"
+#include "engine/DvdPicture.h"
 #include "engine/EncoderArguments.h"
 #include "engine/FfmpegProcess.h"
 #include "engine/MediaDuration.h"
 #include "engine/OutputCheck.h"
+#include "engine/SourcePicture.h"
 #include "shell/Log.h"
 #include "shell/PendingOutput.h"
 #include "shell/ProbeMemo.h"
@@ -18,6 +20,12 @@ ExternalConverter::ExternalConverter(const QString& inputPath, const QString& ou
       m_parameters(parameters) {
     WriteLog(L"ExternalConverter constructor");
     m_duration = ProbeDurationSeconds(m_inputPath);
+    // A DVD title states the picture's shape; a source of another shape gets black bars.
+    if (m_parameters.targetKind && QString::fromWCharArray(m_parameters.targetKind) == QLatin1String("dvd")) {
+        const DvdPictureFit fit = FitDvdPicture(m_parameters, ProbeSourceFacts(m_inputPath).displayAspect);
+        m_parameters.aspect = fit.aspect;
+        m_videoFilter = fit.filter;
+    }
 }
 
 ExternalConverter::~ExternalConverter() = default;
@@ -28,7 +36,7 @@ QString ExternalConverter::GetCommandLine() const {
 }
 
 QString ExternalConverter::CommandLineFor(const QString& output) const {
-    return EncoderCommandText(EncoderOptions(m_parameters, m_inputPath, output));
+    return EncoderCommandText(EncoderOptions(m_parameters, m_inputPath, output, m_videoFilter));
 }
 
 QStringList ExternalConverter::GetArguments() const {
@@ -37,7 +45,7 @@ QStringList ExternalConverter::GetArguments() const {
 }
 
 QStringList ExternalConverter::ArgumentsFor(const QString& output) const {
-    return EncoderArgumentVector(EncoderOptions(m_parameters, m_inputPath, output));
+    return EncoderArgumentVector(EncoderOptions(m_parameters, m_inputPath, output, m_videoFilter));
 }
 
 void ExternalConverter::Convert() {

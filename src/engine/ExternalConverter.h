@@ -10,7 +10,8 @@
 
 class ExternalConverter : public Converter {
 public:
-    // Probes the input's duration (whole seconds, 0 when probing fails). Never fails.
+    // Probes the input's duration (whole seconds, 0 when probing fails) and, for a DVD, the
+    // shape of its picture (FitDvdPicture: the aspect and black bars). Never fails.
     ExternalConverter(const QString& inputPath, const QString& outputPath,
                       const EncodingParameters& parameters, PingReceiver* receiver);
     ~ExternalConverter() override;
@@ -46,6 +47,7 @@ private:
     QString m_inputPath;
     QString m_outputPath;
     EncodingParameters m_parameters;
+    QString m_videoFilter;
     double m_duration = 0;
     bool m_secondEngineRan = false;
 };

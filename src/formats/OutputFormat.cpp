@@ -5,6 +5,7 @@
 #include "shell/Log.h"
 
 #include <algorithm>
+#include <cwchar>
 
 namespace {
 
@@ -172,6 +173,7 @@ void OutputFormat::ResetToDefaults() {
         m_sel.aspect = 0;
         m_sel.device = 0;
     }
+    m_chapterMinutes = kDefaultChapterMinutes;
 }
 
 EncodingParameters OutputFormat::GetEncodingParameters() {
@@ -217,6 +219,9 @@ EncodingParameters OutputFormat::GetEncodingParameters() {
     if (IsDiscFormat(m_kind))
         p.aspect = s.aspect == 1 ? L"4:3" : s.aspect == 2 ? L"16:9" : nullptr;
     p.audioCodec = audioCodecs[s.audioCodec].encoderName;
+    // An NTSC DVD-Video carries AC-3 or LPCM sound; players may play MPEG audio on it silent.
+    if (m_kind == kFormatDVD && s.videoCodec == 0 && std::wcscmp(p.audioCodec, L"mp2") == 0)
+        p.audioCodec = L"ac3";
     p.audioBitRate = audioBitRates[s.audioBitRate];
     p.channels = s.channels + 1;
     p.targetKind = GetType();
@@ -237,6 +242,10 @@ void OutputFormat::UpdateRegistryData(CRegistry& registry) {
     registry.UpdateValue(name + QStringLiteral(" Audio Codec Id"), m_sel.audioCodec);
     registry.UpdateValue(name + QStringLiteral(" Audio Bit Rate"), m_sel.audioBitRate);
     registry.UpdateValue(name + QStringLiteral(" Audio Channels"), m_sel.channels);
+    if (m_kind == kFormatDVD) {
+        registry.UpdateValue(name + QStringLiteral(" Chapter Minutes"), m_chapterMinutes);
+        m_chapterMinutes = std::clamp(m_chapterMinutes, 0, kMaxChapterMinutes);
+    }
 }
 
 std::vector<FormatField> OutputFormat::PageFields() const {

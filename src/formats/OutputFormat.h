@@ -69,6 +69,13 @@ public:
     int GetVideoCodecSel() const { return m_sel.videoCodec; }
     int GetDevice() const { return m_sel.device; }
 
+    // DVD: a chapter point every this many minutes of a title (0: none), unless the source
+    // has chapter marks of its own. Stored as "DVD Chapter Minutes".
+    static constexpr int kDefaultChapterMinutes = 5;
+    static constexpr int kMaxChapterMinutes = 600;
+    int GetChapterMinutes() const { return m_chapterMinutes; }
+    void SetChapterMinutes(int minutes) { m_chapterMinutes = minutes; }
+
     int GetQualityStep() const { return m_qualityStep; }
     void SetQualityStep(int step) { m_qualityStep = step; }
 
@@ -104,5 +111,6 @@ private:
     int m_kind;
     int m_pageResource;
     int m_qualityStep = 9;
+    int m_chapterMinutes = kDefaultChapterMinutes;
     FormatSelection m_sel;
 };

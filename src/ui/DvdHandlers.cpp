@@ -16,6 +16,7 @@ std::unique_ptr<Job> CTrovikVideoConverter1Dlg::CreateDVD(IJobHost& host, const 
     request.convertedFiles = run.files;
     // The TV system and the recorder as the DVD settings page has them (non-zero: PAL).
     request.pal = dvd && dvd->GetVideoCodecSel() != 0;
+    request.chapterMinutes = dvd ? dvd->GetChapterMinutes() : OutputFormat::kDefaultChapterMinutes;
     // The work folder lies where the Convert command found room for the disc's files.
     request.workParent = run.workFolder;
     request.burn.deviceIndex = dvd ? dvd->GetDevice() : 0;

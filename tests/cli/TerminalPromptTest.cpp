@@ -72,3 +72,16 @@ TEST(CliArguments, DeviceNamesTheImageOrARecorder) {
                      .has_value());
     EXPECT_TRUE(error.contains(QStringLiteral("--device")));
 }
+
+TEST(CliArguments, ChaptersTakeMinutesFromZero) {
+    QString error;
+    const auto none = ParseCliArguments({"convert", "--chapters", "0", "a.mp4"}, error);
+    ASSERT_TRUE(none.has_value());
+    EXPECT_EQ(none->chapters, 0);
+    EXPECT_EQ(ParseCliArguments({"convert", "--chapters=10", "a.mp4"}, error)->chapters, 10);
+    EXPECT_FALSE(ParseCliArguments({"convert", "a.mp4"}, error)->chapters.has_value());
+    for (const char* bad : {"-1", "five", "601"}) {
+        EXPECT_FALSE(ParseCliArguments({"convert", "--chapters", bad, "a.mp4"}, error).has_value()) << bad;
+        EXPECT_TRUE(error.contains(QStringLiteral("--chapters"))) << bad;
+    }
+}

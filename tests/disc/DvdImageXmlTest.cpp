@@ -30,7 +30,7 @@ TEST(DvdImageXml, ArrowKeysWalkColumnsAndCrossBetweenThem) {
 
 TEST(DvdImageXml, MenuDiscJumpsToTitlesAndComesBack) {
     const QString x = DvdAuthorXml(QStringLiteral("/w/menu.mpg"), 2,
-                                   {QStringLiteral("/w/a&b.mpg"), QStringLiteral("/w/\"quoted\" <1>.mpg")}, true);
+                                   {{QStringLiteral("/w/a&b.mpg")}, {QStringLiteral("/w/\"quoted\" <1>.mpg")}}, true);
     EXPECT_TRUE(x.contains(QStringLiteral("<fpc>jump vmgm menu 1;</fpc>")));
     EXPECT_TRUE(x.contains(QStringLiteral("<button name=\"b2\">jump title 2;</button>")));
     EXPECT_TRUE(x.contains(QStringLiteral("<vob file=\"/w/menu.mpg\" pause=\"inf\"/>")));
@@ -38,10 +38,36 @@ TEST(DvdImageXml, MenuDiscJumpsToTitlesAndComesBack) {
     EXPECT_TRUE(x.contains(QStringLiteral("<vob file=\"/w/&quot;quoted&quot; &lt;1&gt;.mpg\"/>")));
     EXPECT_EQ(x.count(QStringLiteral("<post>call vmgm menu 1;</post>")), 2);
 
-    const QString single = DvdAuthorXml(QString(), 0, {QStringLiteral("/w/only.mpg")}, false);
+    const QString single = DvdAuthorXml(QString(), 0, {{QStringLiteral("/w/only.mpg")}}, false);
     EXPECT_TRUE(single.contains(QStringLiteral("<fpc>jump title 1;</fpc>")));
     EXPECT_FALSE(single.contains(QStringLiteral("<menus>")));
     EXPECT_TRUE(single.contains(QStringLiteral("format=\"ntsc\"")));
+}
+
+TEST(DvdImageXml, PictureShapesGetTitleSetsAndEverySetLeadsBackToTheMenu) {
+    // 4:3, 16:9, 16:9, 4:3: three title sets, the titles keeping their order and numbers.
+    const std::vector<DvdTitle> titles = {{QStringLiteral("/w/1.mpg"), false, {0, 300, 600.5}},
+                                          {QStringLiteral("/w/2.mpg"), true, {}},
+                                          {QStringLiteral("/w/3.mpg"), true, {0}},
+                                          {QStringLiteral("/w/4.mpg"), false, {}}};
+    const QString x = DvdAuthorXml(QStringLiteral("/w/menu.mpg"), 4, titles, true);
+    EXPECT_EQ(x.count(QStringLiteral("<titleset>")), 3);
+    EXPECT_EQ(x.count(QStringLiteral("<pgc entry=\"root\">\n    <pre>jump vmgm menu 1;</pre>")), 3);
+    EXPECT_EQ(x.count(QStringLiteral("aspect=\"16:9\" widescreen=\"nopanscan\"")), 1);
+    const qsizetype wide = x.indexOf(QStringLiteral("aspect=\"16:9\""));
+    EXPECT_LT(x.indexOf(QStringLiteral("/w/1.mpg")), wide);
+    EXPECT_LT(wide, x.indexOf(QStringLiteral("/w/2.mpg")));
+    EXPECT_LT(x.indexOf(QStringLiteral("/w/3.mpg")), x.lastIndexOf(QStringLiteral("<titleset>")));
+    EXPECT_TRUE(x.contains(QStringLiteral("<vob file=\"/w/1.mpg\" chapters=\"0,5:00,10:00.500\"/>")));
+    EXPECT_TRUE(x.contains(QStringLiteral("<vob file=\"/w/3.mpg\"/>")));
+
+    // Without a menu, titles in different sets still play one after another, through the
+    // video manager, and there is no root menu to go to.
+    const QString chained = DvdAuthorXml(QString(), 0, titles, false);
+    EXPECT_FALSE(chained.contains(QStringLiteral("entry=\"root\"")));
+    EXPECT_TRUE(chained.contains(QStringLiteral("if (g0 == 4) jump title 4;")));
+    EXPECT_TRUE(chained.contains(QStringLiteral("<post>g0 = 3; call vmgm menu 1;</post>")));
+    EXPECT_EQ(chained.count(QStringLiteral("<post>exit;</post>")), 1);
 }
 
 TEST(DvdImageXml, SpumuxButtonsCarryAreasAndLinks) {

@@ -2,6 +2,7 @@
 // libdvdread as a player would.
 #include "disc/DvdJobAuthoring.h"
 #include "DvdMenuTestSupport.h"
+#include "DvdNavigator.h"
 #include "disc/DvdMenuPrepare.h"
 #include "disc/MenuIni.h"
 
@@ -192,6 +193,113 @@ TEST(DvdJobAuthoring, ThreeFilesGiveAMenuAndThreeTitles) {
     EXPECT_EQ(LiveChildren(), 0);
 }
 
+// Played on a player: the menu comes first, each button plays its title, and the remote's
+// MENU and TITLE keys bring the menu back during a title.
+TEST(DvdJobAuthoring, PlayerReachesEveryTitleAndTheMenuKeysComeBack) {
+    const QStringList files = {disctest::DvdClip(2, true, 300), disctest::DvdClip(2, true, 500),
+                               disctest::DvdClip(2, true, 700)};
+    const QString work = testenv::ScratchDir();
+    RecordingHost host;
+    DvdAuthoringJob job(host, {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, files, true, work});
+    const JobOutcome o = RunJob(job);
+    ASSERT_EQ(o.end, JobEnd::Done) << o.message.toStdString();
+
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        DvdNavigator player(work + QStringLiteral("/DVD"));
+        ASSERT_TRUE(player.IsOpen()) << player.Error().toStdString();
+        EXPECT_EQ(player.TitleCount(), 3);
+        ASSERT_TRUE(player.RunToMenu()) << player.Error().toStdString();
+        EXPECT_EQ(player.ButtonCount(), 3);
+        // The arrow keys reach button k from the first one, as a remote would.
+        ASSERT_TRUE(player.SelectButton(1));
+        for (int i = 1; i < k; ++i)
+            ASSERT_TRUE(player.Press(DvdNavigator::Key::Down));
+        EXPECT_EQ(player.CurrentButton(), k);
+        ASSERT_TRUE(player.Activate()) << player.Error().toStdString();
+        EXPECT_EQ(player.RunToTitle(), k) << player.Error().toStdString();
+
+        const auto key = k == 2 ? DvdNavigator::MenuKey::Title : DvdNavigator::MenuKey::Root;
+        ASSERT_TRUE(player.PressMenuKey(key)) << player.Error().toStdString();
+        ASSERT_TRUE(player.RunToMenu()) << player.Error().toStdString();
+        EXPECT_EQ(player.ButtonCount(), 3);
+    }
+}
+
+// A small DVD MPEG (352 x 288, a still colour) of `seconds`, quick to make even when long.
+QString SmallDvdClip(int seconds, bool wide) {
+    return testenv::MakeClip(
+        QStringLiteral("dvd_small_%1s_%2.mpg").arg(seconds).arg(wide ? 169 : 43),
+        {"-f", "lavfi", "-i", QStringLiteral("color=c=navy:size=352x288:rate=25:duration=%1").arg(seconds), "-f",
+         "lavfi", "-i", QStringLiteral("anullsrc=r=48000:cl=stereo:d=%1").arg(seconds), "-target", "pal-dvd", "-s",
+         "352x288", "-b:v", "300k", "-aspect", wide ? "16:9" : "4:3", "-shortest"});
+}
+
+// An MKV whose container marks chapters at 0, 2 and 4 seconds.
+QString MkvWithThreeChapters() {
+    const QString meta = QDir(testenv::ScratchDir()).filePath(QStringLiteral("chapters.txt"));
+    QFile f(meta);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(";FFMETADATA1\n");
+    for (int i = 0; i < 3; ++i)
+        f.write(QStringLiteral("[CHAPTER]\nTIMEBASE=1/1000\nSTART=%1\nEND=%2\ntitle=Part %3\n")
+                    .arg(i * 2000)
+                    .arg(i * 2000 + 2000)
+                    .arg(i + 1)
+                    .toUtf8());
+    f.close();
+    return testenv::MakeClip(QStringLiteral("three_chapters.mkv"),
+                             {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=6", "-i", meta,
+                              "-map_chapters", "1", "-map", "0"});
+}
+
+// Chapters as the player sees them: every 5 minutes by default, none on request, the source's
+// own marks when it has them; and each title's picture shape in its title set.
+TEST(DvdJobAuthoring, ChaptersAndPictureShapeReachThePlayer) {
+    const QString twelveMinutes = SmallDvdClip(12 * 60, false);
+    const QString wideClip = SmallDvdClip(6, true);
+    const QString mkv = MkvWithThreeChapters();
+    const struct {
+        const char* name;
+        QStringList entries;
+        QStringList files;
+        int minutes;
+        std::vector<int> chapters;
+        std::vector<int> aspects; // libdvdnav: 0 for 4:3, 3 for 16:9
+    } cases[] = {
+        {"every 5 minutes, shapes apart", {"/in/long.avi", "/in/wide.mp4"}, {twelveMinutes, wideClip}, 5, {3, 1}, {0, 3}},
+        {"none asked", {"/in/long.avi"}, {twelveMinutes}, 0, {1}, {0}},
+        {"the source's marks", {mkv, "/in/long.avi"}, {wideClip, twelveMinutes}, 0, {3, 1}, {3, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString work = testenv::ScratchDir();
+        RecordingHost host;
+        DvdAuthoringRequest request{c.entries, c.files, true, work};
+        request.chapterMinutes = c.minutes;
+        DvdAuthoringJob job(host, request);
+        const JobOutcome o = RunJob(job);
+        ASSERT_EQ(o.end, JobEnd::Done) << o.message.toStdString();
+        DvdNavigator player(job.DvdFolder());
+        ASSERT_EQ(player.TitleCount(), int(c.chapters.size()));
+        for (int t = 1; t <= int(c.chapters.size()); ++t)
+            EXPECT_EQ(player.ChapterCount(t), c.chapters[t - 1]) << "title " << t;
+        if (c.entries.size() > 1) {
+            for (int t = 1; t <= int(c.aspects.size()); ++t) {
+                DvdNavigator p(job.DvdFolder());
+                ASSERT_TRUE(p.RunToMenu()) << p.Error().toStdString();
+                ASSERT_TRUE(p.SelectButton(t));
+                ASSERT_TRUE(p.Activate());
+                ASSERT_EQ(p.RunToTitle(), t) << p.Error().toStdString();
+                EXPECT_EQ(p.VideoAspect(), c.aspects[t - 1]) << "title " << t;
+                // The remote's MENU key works from either title set.
+                ASSERT_TRUE(p.PressMenuKey(DvdNavigator::MenuKey::Root)) << p.Error().toStdString();
+                EXPECT_TRUE(p.RunToMenu()) << p.Error().toStdString();
+            }
+        }
+    }
+}
+
 TEST(DvdJobAuthoring, OneFileIsTheOnlyTitleWithoutAMenu) {
     // Characters that mean something to XML and shells, in the folder and the file name.
     const QString work = testenv::ScratchDir() + QStringLiteral("/Ann & Bob's <DVD> $HOME");
@@ -299,7 +407,11 @@ TEST(DvdImageBuild, TitlesStartedEarlyAreRedoneWhenTheMenuIsMissing) {
     const auto disc = ReadDisc(work + QStringLiteral("/DVD"));
     ASSERT_TRUE(disc.has_value());
     EXPECT_EQ(disc->titleSeconds.size(), 2u);
-    EXPECT_FALSE(disc->hasVmgMenu);
+    EXPECT_EQ(disc->menuButtons, 0);
+    // No menu: the titles play one after another.
+    DvdNavigator player(work + QStringLiteral("/DVD"));
+    EXPECT_EQ(player.RunToTitle(), 1) << player.Error().toStdString();
+    EXPECT_EQ(player.RunToTitle(1), 2) << player.Error().toStdString();
     EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/DVD authoring")));
     EXPECT_EQ(LiveChildren(), 0);
 }

@@ -2,6 +2,7 @@
 #include "EngineTestSupport.h"
 
 #include "engine/ConversionProgress.h"
+#include "engine/DvdPicture.h"
 #include "engine/EncoderArguments.h"
 #include "engine/ExternalConverter.h"
 #include "engine/FfmpegProcess.h"
@@ -149,4 +150,72 @@ TEST(ConversionBar, ShareLeftToTheDiscJob) {
                           {0, true, 1.0},  {3, true, 1.0},   {4, true, 0.75}, {5, true, 0.75}, {6, true, 0.75}};
     for (const Case& c : cases)
         EXPECT_EQ(c.share, ConversionBarShare(c.format, c.secondEngine)) << c.format << " " << c.secondEngine;
+}
+
+// A DVD title states its picture's shape; a source of another shape is fitted in with black
+// bars, never stretched.
+TEST(DvdPicture, AspectAndBarsFollowTheSourceShape) {
+    EncodingParameters autoPal = PalDvd();
+    autoPal.aspect = nullptr;
+    autoPal.width = autoPal.height = 0;
+    EncodingParameters autoNtsc = autoPal;
+    autoNtsc.videoCodec = L"ntsc-dvd";
+    EncodingParameters wide = autoPal;
+    wide.aspect = L"16:9";
+    EncodingParameters narrow = autoPal;
+    narrow.aspect = L"4:3";
+    const struct {
+        const char* name;
+        EncodingParameters p;
+        double source;
+        const char* aspect; // nullptr: not given
+        const char* filter;
+    } cases[] = {
+        {"auto 4:3", autoPal, 4.0 / 3, nullptr, ""},
+        {"auto 4:3 within 3 %", autoPal, 1.37, nullptr, ""},
+        {"auto unknown shape", autoPal, 0, nullptr, ""},
+        {"auto 16:9", autoPal, 1280.0 / 720, "16:9", ""},
+        {"auto 16:10 is wide", autoPal, 1.6, "16:9", "scale=648:576,pad=720:576:36:0"},
+        {"auto 2.35:1", autoPal, 2.35, "16:9", "scale=720:436,pad=720:576:0:70"},
+        {"auto 1:1", autoPal, 1.0, "4:3", "scale=540:576,pad=720:576:90:0"},
+        {"auto 1:1 NTSC", autoNtsc, 1.0, "4:3", "scale=540:480,pad=720:480:90:0"},
+        {"auto portrait 9:16", autoNtsc, 9.0 / 16, "4:3", "scale=304:480,pad=720:480:208:0"},
+        {"16:9 chosen, 4:3 source", wide, 4.0 / 3, "16:9", "scale=540:576,pad=720:576:90:0"},
+        {"4:3 chosen, 16:9 source", narrow, 16.0 / 9, "4:3", "scale=720:432,pad=720:576:0:72"},
+        {"VCD unchanged", PalVcd(), 1.0, "4:3", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DvdPictureFit fit = FitDvdPicture(c.p, c.source);
+        EXPECT_EQ(c.aspect ? QString::fromLatin1(c.aspect) : QString(),
+                  fit.aspect ? QString::fromWCharArray(fit.aspect) : QString());
+        EXPECT_EQ(QString::fromLatin1(c.filter), fit.filter);
+    }
+}
+
+// The same, from real sources through the command line: a 4:3 source on "Auto" keeps the
+// line exactly as it was, a wide one gets -aspect 16:9, a square one bars after -aspect.
+TEST(DvdPicture, CommandLineOfSourcesOfEachShape) {
+    const auto clip = [](const char* size) {
+        return testenv::MakeClip(QStringLiteral("shape_%1.mp4").arg(QLatin1String(size)),
+                                 {"-f", "lavfi", "-i", QStringLiteral("testsrc=size=%1:rate=5:duration=1").arg(QLatin1String(size))});
+    };
+    EncodingParameters p = PalDvd();
+    p.aspect = nullptr;
+    p.width = p.height = 0;
+    const QString tail = " -ac       2  -vb       5000000  -acodec   ac3  -ab       192000  -y        \"/v/o.mpg\"";
+    const struct {
+        const char* size;
+        QString middle;
+    } cases[] = {
+        {"640x480", ""},
+        {"1280x720", " -aspect   16:9 "},
+        {"200x200", " -aspect   4:3  -vf       scale=540:576,pad=720:576:90:0 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const QString in = clip(c.size);
+        const ExternalConverter converter(in, "/v/o.mpg", p, nullptr);
+        EXPECT_EQ(S(" -i        \"" + in + "\" -target   pal-dvd " + c.middle + tail), S(converter.GetCommandLine()));
+    }
 }

@@ -69,7 +69,8 @@ TEST(OutputFormatDefaults, FirstRunParametersOfEveryKind) {
          "q=1 "
          "target=(null)"},
         {kFormatDVD, -1,
-         "format=dvd vcodec=ntsc-dvd vtag=(null) vb=8000000 r=30000/1001 s=0x0 aspect=(null) acodec=mp2 "
+         // An NTSC DVD-Video takes AC-3 sound: the MP2 choice becomes AC-3 (PAL keeps MP2).
+         "format=dvd vcodec=ntsc-dvd vtag=(null) vb=8000000 r=30000/1001 s=0x0 aspect=(null) acodec=ac3 "
          "ab=224000 ac=2 q=1 target=dvd"},
         {kFormatDVD, 1,
          "format=dvd vcodec=pal-dvd vtag=(null) vb=8000000 r=25/1 s=0x0 aspect=(null) acodec=mp2 ab=224000 "
@@ -118,6 +119,7 @@ TEST(OutputFormatTables, ChoicesThatSelectOtherTables) {
 
     // DVD audio: ac3 offers 448 kbps, mp2 only 224.
     CPageDVD_Ffmpeg dvd;
+    dvd.SetIndex(FormatField::VideoCodec, 1); // PAL, where MP2 stays MP2
     dvd.SetIndex(FormatField::AudioCodec, 0);
     dvd.SetIndex(FormatField::AudioBitRate, 1);
     p = dvd.GetEncodingParameters();

@@ -197,6 +197,7 @@ TEST(SettingsStore, SaveLoadRoundTripOfEverything) {
         s.device = 10 * i + 9;
         formats.Get(i)->SetSelection(s);
     }
+    formats.Get(kFormatDVD)->SetChapterMinutes(12);
     saved.SaveAll(formats);
 
     AppSettings loaded = Defaults(file);
@@ -206,6 +207,7 @@ TEST(SettingsStore, SaveLoadRoundTripOfEverything) {
     loaded.LoadFormats(loadedFormats);
     for (int i = 0; i < OutputFormats::Count(); ++i)
         EXPECT_EQ(formats.Get(i)->Selection(), loadedFormats.Get(i)->Selection()) << "format " << i;
+    EXPECT_EQ(12, loadedFormats.Get(kFormatDVD)->GetChapterMinutes());
 
     // The value names, as other tools and older versions read them.
     QSettings raw(file, QSettings::NativeFormat);
@@ -217,6 +219,7 @@ TEST(SettingsStore, SaveLoadRoundTripOfEverything) {
     EXPECT_EQ(69, raw.value(QStringLiteral("SVCD DVD Device")).toInt());
     EXPECT_EQ(8, raw.value(QStringLiteral("AVI Audio Channels")).toInt());
     EXPECT_EQ(34, raw.value(QStringLiteral("RM Video Frame Size")).toInt());
+    EXPECT_EQ(12, raw.value(QStringLiteral("DVD Chapter Minutes")).toInt());
 
     // Saving what is stored already leaves the file as it is; a changed value is written.
     const QDateTime old = QDateTime::currentDateTime().addDays(-1);
@@ -334,6 +337,7 @@ TEST(SettingsStore, FirstRunGivesDefaults) {
     OutputFormats fresh;
     for (int i = 0; i < OutputFormats::Count(); ++i)
         EXPECT_EQ(fresh.Get(i)->Selection(), formats.Get(i)->Selection()) << "format " << i;
+    EXPECT_EQ(5, formats.Get(kFormatDVD)->GetChapterMinutes());
 
     const QString text = ReadUtf16(log);
     EXPECT_TRUE(text.contains(QLatin1String("Load settings from the registry for the NCT Video Library\r\n"

@@ -27,6 +27,17 @@ TEST(DefaultCommandLines, FirstRunTextsOfAviAndPalDvd) {
               CommandLineOf(formats, 4, "/tmp/0.mpg"));
 }
 
+// An NTSC DVD carries AC-3 sound: the first run's MP2 becomes AC-3 at the chosen bit rate;
+// PAL keeps MP2 (above).
+TEST(DefaultCommandLines, NtscDvdSoundIsAc3) {
+    OutputFormats formats;
+    formats.SetVideoQuality(9);
+    EXPECT_EQ(formats.Get(4)->GetVideoCodecSel(), 0); // first run: NTSC
+    EXPECT_EQ(QStringLiteral(" -i        \"/in/clip.mp4\" -target   ntsc-dvd  -ac       2  -vb       8000000 "
+                             " -acodec   ac3  -ab       224000  -y        \"/tmp/0.mpg\""),
+              CommandLineOf(formats, 4, "/tmp/0.mpg"));
+}
+
 TEST(DefaultCommandLines, QualityStepGivesQscale) {
     OutputFormats formats;
     formats.SetVideoQuality(0);

@@ -24,7 +24,12 @@ QFont MenuFont(int size) {
 namespace {
 
 // A film reel: rim, five windows, hub; drawn translucent so labels stay readable over it.
-void DrawReel(QPainter& p, QPointF c, double r) {
+// `widthScale` widens it (below 1: narrows it) so that it is round on the screen.
+void DrawReel(QPainter& p, QPointF centre, double r, double widthScale) {
+    p.save();
+    p.translate(centre);
+    p.scale(widthScale, 1);
+    const QPointF c(0, 0);
     const QColor light(200, 220, 255, 80);
     const QColor lighter(220, 235, 255, 110);
     QPainterPath reel;
@@ -45,6 +50,7 @@ void DrawReel(QPainter& p, QPointF c, double r) {
     p.drawEllipse(c, r * 0.86, r * 0.86);
     p.setPen(QPen(lighter, 2));
     p.drawEllipse(c, r * 0.16, r * 0.16);
+    p.restore();
 }
 
 } // namespace
@@ -65,9 +71,12 @@ QImage MenuBackground(int width, int height) {
     p.fillRect(img.rect(), glow);
     // A thin rule under the heading band.
     p.fillRect(QRect(40, kMenuHeadingHeight - 3, width - 80, 1), QColor(170, 200, 250, 90));
+    // The frame fills a 4:3 screen, so its pixels are not square (wider than high on 576
+    // lines, narrower on 480): the reel is drawn that much narrower or wider.
+    const double pixelAspect = (4.0 / 3.0) * height / width;
     const double r = height * 0.19;
-    const QPointF centre(width - r - 34, height - r - 30);
-    DrawReel(p, centre, r);
+    const QPointF centre(width - r / pixelAspect - 34, height - r - 30);
+    DrawReel(p, centre, r, 1 / pixelAspect);
     return img;
 }
 

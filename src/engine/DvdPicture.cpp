@@ -1,0 +1,50 @@
+#include "engine/DvdPicture.h"
+
+#include <cmath>
+#include <cwchar>
+
+namespace {
+
+constexpr double kWideFrom = 1.55;  // 16:10 (1.6) and wider: 16:9
+constexpr double kSameShape = 0.03; // aspects this close are the same shape
+
+int Even(double v) {
+    return int(std::lround(v / 2)) * 2;
+}
+
+} // namespace
+
+DvdPictureFit FitDvdPicture(const EncodingParameters& p, double sourceAspect) {
+    DvdPictureFit fit{p.aspect, {}};
+    if (!p.targetKind || std::wcscmp(p.targetKind, L"dvd") != 0 || !(sourceAspect > 0))
+        return fit;
+    const bool wide = p.aspect ? std::wcscmp(p.aspect, L"16:9") == 0 : sourceAspect >= kWideFrom;
+    const double frame = wide ? 16.0 / 9 : 4.0 / 3;
+    const bool sameShape = std::fabs(sourceAspect / frame - 1) <= kSameShape;
+    if (!p.aspect && wide)
+        fit.aspect = L"16:9";
+    if (sameShape)
+        return fit;
+    if (!fit.aspect)
+        fit.aspect = L"4:3";
+    int w = p.width, h = p.height;
+    if (w <= 0 || h <= 0) {
+        const bool pal = p.videoCodec && std::wcsstr(p.videoCodec, L"pal");
+        w = 720;
+        h = pal ? 576 : 480;
+    }
+    // The part of the frame the picture takes, the rest black on both sides.
+    int cw = w, ch = h;
+    if (sourceAspect > frame)
+        ch = Even(h * frame / sourceAspect);
+    else
+        cw = Even(w * sourceAspect / frame);
+    fit.filter = QStringLiteral("scale=%1:%2,pad=%3:%4:%5:%6")
+                     .arg(cw)
+                     .arg(ch)
+                     .arg(w)
+                     .arg(h)
+                     .arg(((w - cw) / 2) & ~1)
+                     .arg(((h - ch) / 2) & ~1);
+    return fit;
+}

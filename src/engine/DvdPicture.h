@@ -1,0 +1,17 @@
+#pragma once
+// The picture of a DVD title: which aspect the disc states, and how a source of another
+// shape is fitted into the frame (scaled and padded with black bars, never stretched). Pure.
+#include "engine/EncodingParameters.h"
+
+#include <QString>
+
+struct DvdPictureFit {
+    const wchar_t* aspect = nullptr; // for -aspect: "4:3", "16:9", or nullptr (not given)
+    QString filter;                  // for -vf: "scale=W:H,pad=..." or empty
+};
+
+// `p` as the DVD format gives it (aspect nullptr: "Auto"), `sourceAspect` the source's
+// display aspect (0: unknown). "Auto" takes 16:9 for sources of about 1.6 and wider, else
+// 4:3; a 4:3 source on "Auto" (and any source of unknown shape) keeps the parameters as
+// they are. A source within 3 % of the frame's aspect fills it. Other targets: unchanged.
+DvdPictureFit FitDvdPicture(const EncodingParameters& p, double sourceAspect);

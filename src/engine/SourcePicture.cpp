@@ -1,0 +1,44 @@
+#include "engine/SourcePicture.h"
+
+#include "engine/LocalMediaInput.h"
+
+#include <algorithm>
+#include <cmath>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+}
+
+SourceFacts ProbeSourceFacts(const QString& path) {
+    SourceFacts facts;
+    AVFormatContext* context = nullptr;
+    if (OpenLocalMediaInput(&context, path) != 0)
+        return facts;
+    if (avformat_find_stream_info(context, nullptr) >= 0) {
+        const int v = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (v >= 0) {
+            AVStream* st = context->streams[v];
+            const AVCodecParameters* p = st->codecpar;
+            AVRational sar = av_guess_sample_aspect_ratio(context, st, nullptr);
+            if (sar.num <= 0 || sar.den <= 0)
+                sar = {1, 1};
+            if (p->width > 0 && p->height > 0) {
+                facts.displayAspect = double(p->width) * av_q2d(sar) / p->height;
+                // A picture stored on its side is shown turned (the encoder turns it too).
+                if (const uint8_t* m = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr)) {
+                    const double turn = std::fabs(av_display_rotation_get(reinterpret_cast<const int32_t*>(m)));
+                    if (std::fabs(turn - 90) < 1 || std::fabs(turn - 270) < 1)
+                        facts.displayAspect = 1 / facts.displayAspect;
+                }
+            }
+        }
+    }
+    for (unsigned i = 0; i < context->nb_chapters; ++i) {
+        const AVChapter* c = context->chapters[i];
+        facts.chapterStarts.push_back(std::max(0.0, double(c->start) * av_q2d(c->time_base)));
+    }
+    std::sort(facts.chapterStarts.begin(), facts.chapterStarts.end());
+    avformat_close_input(&context);
+    return facts;
+}
