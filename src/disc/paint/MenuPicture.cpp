@@ -15,6 +15,9 @@ double MenuFrameRate(bool pal) { return pal ? 25.0 : 29.97; }
 
 QFont MenuFont(int size) {
     QFont f(QString::fromLatin1(kMenuFontFamily));
+    // Characters the face lacks (Chinese, Japanese, ...) come from the installed fallback
+    // face first, then from whatever fontconfig finds.
+    f.setFamilies({QString::fromLatin1(kMenuFontFamily), QStringLiteral("Droid Sans Fallback")});
     f.setPixelSize(std::max(size, 1));
     f.setWeight(QFont::Medium);
     f.setStyleStrategy(QFont::PreferAntialias);
