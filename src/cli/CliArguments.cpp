@@ -3,6 +3,9 @@
 
 #include "disc/BurnerLibrary.h"
 #include "formats/FormatTables.h"
+#include "platform/OpticalDevices.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -16,7 +19,37 @@ bool ParseInt(const QString& text, int low, int high, int& value) {
     return ok && value >= low && value <= high;
 }
 
+// "stdio:FILE": a file written as a blank DVD is (the file must not be there yet).
+bool IsFileRecorderValue(const QString& value) {
+    return platform::IsFileRecorder(value) && value.size() > platform::kFileRecorderPrefix.size();
+}
+
+// A recorder as the burning code names it: a file recorder with an absolute path.
+QString RecorderAddress(const QString& value) {
+    if (!platform::IsFileRecorder(value))
+        return value;
+    return platform::kFileRecorderPrefix + QFileInfo(platform::FileRecorderPath(value)).absoluteFilePath();
+}
+
 } // namespace
+
+QString RecorderRefusal(const QString& device) {
+    if (device == disc::kImageFileDevice || device == QLatin1String("image"))
+        return {};
+    if (platform::IsFileRecorder(device)) {
+        const QFileInfo file(platform::FileRecorderPath(device));
+        if (!platform::IsRecorder(device))
+            return QStringLiteral("%1 cannot be written: its folder does not exist or it is a folder")
+                .arg(file.filePath());
+        if (file.exists() && file.size() > 0)
+            return QStringLiteral("%1 already exists; a disc is written only into a new or empty file")
+                .arg(file.filePath());
+        return {};
+    }
+    if (!platform::IsRecorder(device))
+        return QStringLiteral("there is no recorder %1 (\"trovik-cli drives\" lists them)").arg(device);
+    return {};
+}
 
 QString CliUsage() {
     return QString::fromLatin1(kCliUsageText);
@@ -104,10 +137,10 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
         } else if (name == QLatin1String("--device")) {
             if (value == QLatin1String("image"))
                 o.device = disc::kImageFileDevice;
-            else if (value.startsWith(QLatin1String("/dev/")))
-                o.device = value;
+            else if (value.startsWith(QLatin1String("/dev/")) || IsFileRecorderValue(value))
+                o.device = RecorderAddress(value);
             else {
-                error = QStringLiteral("--device takes \"image\" or a recorder such as /dev/sr0");
+                error = QStringLiteral("--device takes \"image\" or a recorder such as /dev/sr0 or stdio:FILE");
                 return std::nullopt;
             }
         } else if (name == QLatin1String("--chapters")) {
@@ -123,11 +156,12 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
             }
             o.select = number;
         } else if (clone && name == QLatin1String("--target")) {
-            if (value != QLatin1String("image") && !value.startsWith(QLatin1String("/dev/"))) {
-                error = QStringLiteral("--target takes image or a recorder such as /dev/sr0");
+            if (value != QLatin1String("image") && !value.startsWith(QLatin1String("/dev/")) &&
+                !IsFileRecorderValue(value)) {
+                error = QStringLiteral("--target takes image or a recorder such as /dev/sr0 or stdio:FILE");
                 return std::nullopt;
             }
-            o.target = value;
+            o.target = value == QLatin1String("image") ? value : RecorderAddress(value);
         } else {
             error = QStringLiteral("unknown option: %1").arg(name);
             return std::nullopt;

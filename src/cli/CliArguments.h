@@ -30,3 +30,7 @@ QString CliUsage();
 
 // True when `options` may make a DVD (its menu is drawn with fonts: a GUI application).
 bool CliNeedsGui(const CliOptions& options);
+
+// Why `device` (a --device or --target value as parsed) cannot take the run's disc: not a
+// recorder of this machine, or a file recorder whose file already holds data. Empty when it can.
+QString RecorderRefusal(const QString& device);

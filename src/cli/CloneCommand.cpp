@@ -21,13 +21,6 @@ void Print(std::FILE* f, const QString& text) {
     std::fflush(f);
 }
 
-bool IsRecorder(const QString& device) {
-    for (const platform::OpticalDriveId& drive : platform::OpticalDevices().Drives())
-        if (drive.device == device)
-            return true;
-    return false;
-}
-
 // The status line with its percentage: one line per change, rewritten in place on a terminal.
 class StatusPrinter {
 public:
@@ -67,11 +60,10 @@ int RunCloneCommand(CTrovikVideoConverter1Dlg& model, const QString& sourcePath,
     dvdtools::DriveEntry recorder;
     if (target == QLatin1String("image")) {
         recorder.kind = dvdtools::EntryKind::ImageTarget;
-    } else if (IsRecorder(target)) {
+    } else if (const QString refusal = RecorderRefusal(target); refusal.isEmpty()) {
         recorder.drive = target;
     } else {
-        Print(stderr, QStringLiteral("trovik-cli: %1 is not a disc recorder of this machine (see trovik-cli drives)\n")
-                          .arg(target));
+        Print(stderr, QStringLiteral("trovik-cli: %1\n").arg(refusal));
         return kExitUsage;
     }
 

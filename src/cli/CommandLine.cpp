@@ -218,12 +218,8 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
     model.InstallDiscJobs();
     if (options.device) {
         // A recorder that is not there is said before a long conversion, not after it.
-        std::vector<disc::BurnerDevice> devices;
-        disc::TheBurnerLibrary().GetDevices(devices);
-        if (std::none_of(devices.begin(), devices.end(),
-                         [&](const disc::BurnerDevice& d) { return d.device == *options.device; })) {
-            Print(stderr, QStringLiteral("trovik-cli: there is no recorder %1 (\"trovik-cli drives\" lists them)\n")
-                              .arg(*options.device));
+        if (const QString refusal = RecorderRefusal(*options.device); !refusal.isEmpty()) {
+            Print(stderr, QStringLiteral("trovik-cli: %1\n").arg(refusal));
             return kExitUsage;
         }
         model.SetDiscDevice(*options.device);

@@ -1,10 +1,10 @@
 #include "disc/BurnerLibrary.h"
 
 #include "disc/BurningErrors.h"
+#include "disc/DvdVideoWriter.h"
 #include "disc/ImageFiles.h"
 #include "disc/ImageReadBack.h"
 #include "disc/IsoWriter.h"
-#include "disc/TrackStreamer.h"
 #include "disc/VcdBuilder.h"
 #include "shell/Log.h"
 
@@ -24,34 +24,7 @@ namespace {
 using platform::DeviceStatus;
 using platform::DiscState;
 
-int StatusOfDevice(DeviceStatus status) {
-    switch (status) {
-    case DeviceStatus::Ok: return burnstatus::kOk;
-    case DeviceStatus::NoDrive: return burnstatus::kInvalidDevice;
-    case DeviceStatus::NoDisc: return burnstatus::kNoMedium;
-    case DeviceStatus::NotBlank: return burnstatus::kDiscNotWritable;
-    case DeviceStatus::NotWritable: return burnstatus::kWrongMedium;
-    case DeviceStatus::NoSpace: return 131; // "Volume overflow"
-    case DeviceStatus::WriteError: return burnstatus::kWriteError;
-    case DeviceStatus::Cancelled: return burnstatus::kAbortedByUser;
-    case DeviceStatus::SourceError: return burnstatus::kSourceNotReadable;
-    }
-    return burnstatus::kGeneralError;
-}
-
 bool IsCdProject(int type) { return type == BS_BURNER_VCD || type == BS_BURNER_SVCD || type == BS_BURNER_CUE; }
-
-// The text of a tool run that did not end well.
-QString ToolFailureText(DiscTool tool, const ToolResult& run) {
-    if (run.cancelled)
-        return BurningErrorToMessage(burnstatus::kAbortedByUser);
-    if (!run.started)
-        return MissingToolText(tool);
-    QString text = BurningErrorToMessage(burnstatus::kCommandFailed);
-    if (!run.lastLines.isEmpty())
-        text += QStringLiteral(": ") + run.lastLines.section(QLatin1Char('\n'), -1);
-    return text;
-}
 
 // vcd-info finds the BIN beside the cue sheet under the sheet's own name: the published BIN
 // is read through a link of that name in a private folder.
@@ -163,86 +136,24 @@ struct BurnerLibrary::State {
         cancelScan = false;
     }
 
-    void BurnDvdImage(QString root, QString label, QString folderOut, QString base, bool verify);
-    void BurnDvdDevice(QString root, QString label, QString target, bool verify, bool eject);
+    void BurnDvd(DvdWriteRequest request);
     void BurnCdImage(QString cue, QString bin, QString folderOut, QString base, bool verify);
     void BurnCdDevice(QString cue, QString target, bool verify, bool eject);
 };
 
-void BurnerLibrary::State::BurnDvdImage(QString root, QString label, QString folderOut, QString base, bool verify) {
-    QString error;
-    const qint64 bytes = DvdIsoBytes(root, label, &error);
-    if (bytes < 0)
-        return Fail(error.isEmpty() ? BurningErrorToMessage(burnstatus::kSourceNotReadable) : error);
-    if (FreeBytesAt(folderOut) < bytes)
-        return Fail(QStringLiteral("Not enough free space in %1 for the disc image (%2 MB needed).")
-                        .arg(QDir::toNativeSeparators(folderOut))
-                        .arg(bytes / 1000000));
-    const QString finalPath = UniqueImageBase(folderOut, base, {QStringLiteral(".iso")}) + QStringLiteral(".iso");
-    const QString partial = PartialName(finalPath);
-    WriteLog(L"Writing the disc image %s", finalPath);
-    const ToolResult run = WriteDvdIso(root, label, partial, bytes, [&](double p) { Process(float(p)); }, cancelBurn);
-    if (!run.ok() || cancelBurn) {
-        QFile::remove(partial);
-        return Fail(cancelBurn ? BurningErrorToMessage(burnstatus::kAbortedByUser)
-                               : ToolFailureText(DiscTool::Genisoimage, run));
-    }
-    Process(100.0f);
-    Finalize();
-    if (verify) {
-        const DvdReadBack written = ReadDvdVideo(partial);
-        if (!written.opened) {
-            QFile::remove(partial);
-            return FailCode(burnstatus::kBurnedNotReadable);
-        }
-        if (written.titles != ReadDvdVideo(root).titles) {
-            QFile::remove(partial);
-            return FailCode(burnstatus::kBurnedDiffers);
-        }
-    }
-    if (!PublishFile(partial, finalPath)) {
-        QFile::remove(partial);
-        return Fail(BurningErrorToMessage(burnstatus::kCouldNotCreateFile).replace(QLatin1String("%s"), finalPath));
-    }
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        imageFiles = QStringList{finalPath};
-    }
-    BurnDone(nullptr);
-}
-
-void BurnerLibrary::State::BurnDvdDevice(QString root, QString label, QString target, bool verify, bool eject) {
-    platform::IOpticalDevices& devices = platform::OpticalDevices();
-    QString error;
-    const qint64 bytes = DvdIsoBytes(root, label, &error);
-    if (bytes < 0)
-        return Fail(error.isEmpty() ? BurningErrorToMessage(burnstatus::kSourceNotReadable) : error);
-    const platform::DiscInfo info = devices.QueryDisc(target);
-    if (info.read && info.freeBlocks * 2048 < bytes)
-        return FailCode(131);
-    const StreamResult streamed =
-        StreamDvdIso(root, label, target, bytes, [&](double p) { Process(float(p)); }, cancelBurn);
-    if (cancelBurn || streamed.device.status == DeviceStatus::Cancelled)
-        return FailCode(burnstatus::kAbortedByUser);
-    if (!streamed.tool.ok() && !streamed.tool.cancelled)
-        return Fail(ToolFailureText(DiscTool::Genisoimage, streamed.tool));
-    if (streamed.device.status == DeviceStatus::NotBlank) // the disc was taken for blank until written to
+void BurnerLibrary::State::BurnDvd(DvdWriteRequest request) {
+    DvdWriteEvents events;
+    events.progress = [this](double p) { Process(float(p)); };
+    events.finalizing = [this] { Finalize(); };
+    const DvdWriteResult written = WriteDvdVideo(request, events, cancelBurn);
+    if (written.status == burnstatus::kDiscNotWritable) // the disc was taken for blank until written to
         return Fail(QStringLiteral("Erase disc before writing."));
-    if (!streamed.device.ok())
-        return FailCode(StatusOfDevice(streamed.device.status));
-    Finalize();
-    const platform::DeviceResult closed = devices.CloseSession(target);
-    if (!closed.ok())
-        return FailCode(StatusOfDevice(closed.status));
-    if (verify) {
-        const DvdReadBack back = ReadDvdVideo(target);
-        if (!back.opened)
-            WriteLog(L"The drive %s cannot read the disc back; not verified", target);
-        else if (back.titles != ReadDvdVideo(root).titles)
-            return FailCode(burnstatus::kBurnedDiffers);
+    if (!written.ok())
+        return Fail(written.Message());
+    if (!written.file.isEmpty()) {
+        std::lock_guard<std::mutex> guard(lock);
+        imageFiles = QStringList{written.file};
     }
-    if (eject)
-        devices.Eject(target);
     BurnDone(nullptr);
 }
 
@@ -427,13 +338,8 @@ int BurnerLibrary::SetDevice(const QString& device) {
     WriteLog(L"BurnerLibrary::SetDevice %s", device);
     if (device.isEmpty())
         return burnstatus::kNoDeviceSpecified;
-    if (device != kImageFileDevice) {
-        bool known = false;
-        for (const platform::OpticalDriveId& drive : platform::OpticalDevices().Drives())
-            known = known || drive.device == device;
-        if (!known)
-            return burnstatus::kInvalidDevice;
-    }
+    if (device != kImageFileDevice && !platform::IsRecorder(device))
+        return burnstatus::kInvalidDevice;
     std::lock_guard<std::mutex> guard(d->lock);
     d->device = device;
     return burnstatus::kOk;
@@ -505,10 +411,16 @@ int BurnerLibrary::Burn() {
             d->burner = std::thread(&State::BurnCdImage, s, cue, bin, d->imageFolder, d->imageBase, options.verify);
         else
             d->burner = std::thread(&State::BurnCdDevice, s, cue, d->device, options.verify, options.eject);
-    } else if (image) {
-        d->burner = std::thread(&State::BurnDvdImage, s, d->folder, label, d->imageFolder, d->imageBase, options.verify);
     } else {
-        d->burner = std::thread(&State::BurnDvdDevice, s, d->folder, label, d->device, options.verify, options.eject);
+        DvdWriteRequest request;
+        request.root = d->folder;
+        request.texts = {label, {}, ProgramIdentificationText()};
+        request.device = d->device;
+        request.imageFolder = d->imageFolder;
+        request.imageBase = d->imageBase;
+        request.verify = options.verify;
+        request.eject = options.eject;
+        d->burner = std::thread(&State::BurnDvd, s, request);
     }
     return burnstatus::kOk;
 }

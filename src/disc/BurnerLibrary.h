@@ -12,6 +12,9 @@
 // file is never overwritten ("<base>(1).iso", ...). The image is written under a hidden
 // temporary name in that folder and renamed into place when complete and read back; a
 // stopped or failed write leaves nothing behind. ImageFiles() names the files made.
+// SetDevice also takes a file recorder ("stdio:/path", platform/OpticalDevices.h) for a DVD
+// project: a blank DVD while the file is missing or empty, written and read back as a disc
+// is (disc/DvdVideoWriter.h), and its file named in ImageFiles().
 //
 // Threads. The operations are called from one thread at a time (the caller's). Burn returns
 // at once; the write runs on a thread of the library, which calls the process, finalize and

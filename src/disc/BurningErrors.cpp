@@ -356,3 +356,30 @@ QString BurningErrorToMessage(int code) {
         return QStringLiteral("Error code not found");
     return QString::fromUtf16(found->second);
 }
+
+int StatusOfDevice(platform::DeviceStatus status) {
+    using platform::DeviceStatus;
+    switch (status) {
+    case DeviceStatus::Ok: return burnstatus::kOk;
+    case DeviceStatus::NoDrive: return burnstatus::kInvalidDevice;
+    case DeviceStatus::NoDisc: return burnstatus::kNoMedium;
+    case DeviceStatus::NotBlank: return burnstatus::kDiscNotWritable;
+    case DeviceStatus::NotWritable: return burnstatus::kWrongMedium;
+    case DeviceStatus::NoSpace: return 131; // "Volume overflow"
+    case DeviceStatus::WriteError: return burnstatus::kWriteError;
+    case DeviceStatus::Cancelled: return burnstatus::kAbortedByUser;
+    case DeviceStatus::SourceError: return burnstatus::kSourceNotReadable;
+    }
+    return burnstatus::kGeneralError;
+}
+
+QString ToolFailureText(disc::DiscTool tool, const disc::ToolResult& run) {
+    if (run.cancelled)
+        return BurningErrorToMessage(burnstatus::kAbortedByUser);
+    if (!run.started)
+        return disc::MissingToolText(tool);
+    QString text = BurningErrorToMessage(burnstatus::kCommandFailed);
+    if (!run.lastLines.isEmpty())
+        text += QStringLiteral(": ") + run.lastLines.section(QLatin1Char('\n'), -1);
+    return text;
+}

@@ -2,6 +2,9 @@
 // The status codes of the burning library and their texts. Every operation of the burning
 // library returns one of them (0 = success); the burn-done event carries the text of the
 // failure. Codes 21 and 23 from Burn ask for another disc rather than report a failure.
+#include "disc/DiscTools.h"
+#include "platform/OpticalDevices.h"
+
 #include <QString>
 
 namespace burnstatus {
@@ -42,3 +45,10 @@ enum Code : int {
 // The text of a status code; "Error code not found" for a code the table does not hold.
 // Placeholders such as "%s" stay in the text as they stand.
 QString BurningErrorToMessage(int code);
+
+// The status code of a recorder's outcome.
+int StatusOfDevice(platform::DeviceStatus status);
+
+// The text of a tool run that did not end well: stopped, not installed, or failed with its
+// last line of output.
+QString ToolFailureText(disc::DiscTool tool, const disc::ToolResult& run);

@@ -2,9 +2,7 @@
 
 #include "disc/BurnerLibrary.h"
 #include "disc/ImageFiles.h"
-#include "disc/ImageReadBack.h"
-#include "disc/IsoWriter.h"
-#include "disc/TrackStreamer.h"
+#include "disc/DvdVideoWriter.h"
 #include "platform/OpticalDevices.h"
 #include "shell/Log.h"
 
@@ -31,14 +29,8 @@ bool IsImageTarget(const QString& device) { return device == disc::kImageFileDev
 bool IsWritableDvdKind(int type) {
     using namespace platform;
     return type == kDiscDvdPlusR || type == kDiscDvdR || type == kDiscDvdPlusRw || type == kDiscDvdRwRestricted ||
-           type == kDiscDvdRwSequential || type == kDiscDvdPlusRDl || type == kDiscDvdRDl || type == kDiscDvdRam;
-}
-
-bool IsKnownDrive(const QString& device) {
-    for (const platform::OpticalDriveId& drive : platform::OpticalDevices().Drives())
-        if (drive.device == device)
-            return true;
-    return false;
+           type == kDiscDvdRwSequential || type == kDiscDvdPlusRDl || type == kDiscDvdRDl || type == kDiscDvdRam ||
+           type == kDiscStdioFile;
 }
 
 QString ImageFolder() {
@@ -84,12 +76,12 @@ bool initBurningComponent() {
 }
 
 int hdtodvdGetFolderSize(const QString& folder, const QString& label, const QString& publisher,
-                         const QString& preparer, std::int64_t& size) {
+                         const QString& application, std::int64_t& size) {
     WriteLog(L"hdtodvdGetFolderSize()");
     WriteLog(L"DVDVideoGetTreeSize");
-    WriteLog(L"Folder: %s; texts: %s, %s, %s", folder, label, publisher, preparer);
+    WriteLog(L"Folder: %s; texts: %s, %s, %s", folder, label, publisher, application);
     const QString root = disc::DvdVideoRoot(folder);
-    size = root.isEmpty() ? 0 : std::max<std::int64_t>(0, disc::DvdIsoBytes(root, label));
+    size = root.isEmpty() ? 0 : std::max<std::int64_t>(0, disc::DvdIsoBytes(root, {label, publisher, application}));
     WriteLog(L"Destroy DVD-Video file system");
     return size == 0 ? 1 : 0;
 }
@@ -103,7 +95,7 @@ int hdtodvdCheckDevice(const QString& device, std::uint32_t sizeLow, std::uint32
     if (IsImageTarget(device)) {
         const QString folder = ImageFolder();
         suitable = !folder.isEmpty() && disc::FreeBytesAt(folder) >= required;
-    } else if (IsKnownDrive(device)) {
+    } else if (platform::IsRecorder(device)) {
         WriteLog(L"FindDeviceEx_QueryDevice");
         platform::IOpticalDevices& devices = platform::OpticalDevices();
         const platform::DiscInfo info = devices.QueryDisc(device);
@@ -130,7 +122,7 @@ int hdtodvdCheckDevice(const QString& device, std::uint32_t sizeLow, std::uint32
 }
 
 int hdtodvdBurnFolder(const QString& folder, const QString& label, const QString& publisher,
-                      const QString& preparer, const QString& device) {
+                      const QString& application, const QString& device) {
     WriteLog(L"hdtodvdBurnFolder()");
     if (g_burning.exchange(true))
         return BurnFailure(QStringLiteral("another burn is running"));
@@ -141,104 +133,72 @@ int hdtodvdBurnFolder(const QString& folder, const QString& label, const QString
     platform::IOpticalDevices& devices = platform::OpticalDevices();
 
     WriteLog(L"Try to create DVD-Video file system");
-    WriteLog(L"Texts: %s, %s, %s", label, publisher, preparer);
-    const QString root = disc::DvdVideoRoot(folder);
-    if (root.isEmpty())
+    WriteLog(L"Texts: %s, %s, %s", label, publisher, application);
+    disc::DvdWriteRequest request;
+    request.root = disc::DvdVideoRoot(folder);
+    request.texts = {label, publisher, application};
+    request.device = device;
+    if (request.root.isEmpty())
         return BurnFailure(QStringLiteral("no VIDEO_TS folder in %1").arg(folder));
     BurnProgressCallback(4, 0, 0);
     QString sizeError;
-    const qint64 bytes = disc::DvdIsoBytes(root, label, &sizeError);
+    const qint64 bytes = disc::DvdIsoBytes(request.root, request.texts, &sizeError);
     if (bytes <= 0)
         return BurnFailure(QStringLiteral("the DVD-Video file system could not be made: %1").arg(sizeError));
     BurnProgressCallback(5, 0, 0);
 
     if (IsImageTarget(device)) {
-        QString base;
-        {
-            std::lock_guard<std::mutex> guard(g_imageLock);
-            base = disc::UniqueImageBase(g_imageFolder, g_imageBase, {QStringLiteral(".iso")});
-        }
-        if (base.isEmpty() || ImageFolder().isEmpty())
-            return BurnFailure(QStringLiteral("no folder was chosen for the disc image"));
-        const QString finalPath = base + QStringLiteral(".iso");
-        const QString partial = disc::PartialName(finalPath);
-        // The image is written on a helper thread; its progress is shown from this thread.
-        std::atomic<int> permille{0};
-        std::atomic<bool> written{false};
-        disc::ToolResult run;
-        std::thread writer([&] {
-            run = disc::WriteDvdIso(root, label, partial, bytes, [&](double p) { permille = int(p * 10); }, g_stop);
-            written = true;
-        });
-        while (!written) {
-            BurnProgressCallback(12, 1000, permille);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        writer.join();
-        if (g_stop || run.cancelled) {
-            QFile::remove(partial);
-            return 4;
-        }
-        const disc::DvdReadBack back = run.ok() ? disc::ReadDvdVideo(partial) : disc::DvdReadBack{};
-        if (!run.ok() || !back.opened || back.titles != disc::ReadDvdVideo(root).titles ||
-            !disc::PublishFile(partial, finalPath)) {
-            QFile::remove(partial);
-            return BurnFailure(run.ok() ? QStringLiteral("the image %1 could not be written").arg(finalPath)
-                                        : run.lastLines.section(QLatin1Char('\n'), -1));
-        }
         std::lock_guard<std::mutex> guard(g_imageLock);
-        g_lastImage = finalPath;
-        return 0;
+        request.imageFolder = g_imageFolder;
+        request.imageBase = g_imageBase;
+        if (request.imageFolder.isEmpty())
+            return BurnFailure(QStringLiteral("no folder was chosen for the disc image"));
+    } else {
+        WriteLog(L"Try to construct CD/DVD/Blu-Ray/HD-DVD burner");
+        const platform::DiscInfo info = devices.QueryDisc(device);
+        if (!platform::IsRecorder(device) || !info.read)
+            return BurnFailure(QStringLiteral("the drive %1 cannot be opened").arg(device));
+        WriteLog(L"Try to get CD/DVD/Blu-Ray/HD-DVD burner information");
+        WriteLog(L"Try to probe supported write modes");
+        if (devices.WritableDiscTypes(device).empty())
+            return BurnFailure(QStringLiteral("Track-At-Once is unsupported!!!"));
+        WriteLog(L"Try to test unit ready");
+        if (info.state == platform::DiscState::Empty)
+            return BurnFailure(QStringLiteral("the drive %1 holds no disc").arg(device));
+        WriteLog(L"Try to get BUP here");
+        WriteLog(L"Try to set BUP status");
+        WriteLog(L"Try to set maximum supported CD/DVD/Blu-Ray/HD-DVD speeds here");
+        WriteLog(L"Try to get current read/write speeds to show what we'll have");
+        WriteLog(L"Try to read track information");
+        WriteLog(L"Try to read disc information");
+        if (info.state != platform::DiscState::Blank)
+            return BurnFailure(QStringLiteral("the disc in %1 is not blank").arg(device));
+        WriteLog(L"Get size of image we'll store (assume this call cannot fail)");
+        if (info.freeBlocks * 2048 < bytes)
+            return BurnFailure(QStringLiteral("the disc in %1 is too small").arg(device));
+        WriteLog(L"Try to send OPC");
+        WriteLog(L"Get pointer to ISO9660/Joliet file tree");
     }
 
-    WriteLog(L"Try to construct CD/DVD/Blu-Ray/HD-DVD burner");
-    const platform::DiscInfo info = devices.QueryDisc(device);
-    if (!IsKnownDrive(device) || !info.read)
-        return BurnFailure(QStringLiteral("the drive %1 cannot be opened").arg(device));
-    WriteLog(L"Try to get CD/DVD/Blu-Ray/HD-DVD burner information");
-    WriteLog(L"Try to probe supported write modes");
-    if (devices.WritableDiscTypes(device).empty())
-        return BurnFailure(QStringLiteral("Track-At-Once is unsupported!!!"));
-    WriteLog(L"Try to test unit ready");
-    if (info.state == platform::DiscState::Empty)
-        return BurnFailure(QStringLiteral("the drive %1 holds no disc").arg(device));
-    WriteLog(L"Try to get BUP here");
-    WriteLog(L"Try to set BUP status");
-    WriteLog(L"Try to set maximum supported CD/DVD/Blu-Ray/HD-DVD speeds here");
-    WriteLog(L"Try to get current read/write speeds to show what we'll have");
-    WriteLog(L"Try to read track information");
-    WriteLog(L"Try to read disc information");
-    if (info.state != platform::DiscState::Blank)
-        return BurnFailure(QStringLiteral("the disc in %1 is not blank").arg(device));
-    WriteLog(L"Get size of image we'll store (assume this call cannot fail)");
-    if (info.freeBlocks * 2048 < bytes)
-        return BurnFailure(QStringLiteral("the disc in %1 is too small").arg(device));
-    WriteLog(L"Try to send OPC");
-    WriteLog(L"Get pointer to ISO9660/Joliet file tree");
-
-    const disc::StreamResult streamed = disc::StreamDvdIso(
-        root, label, device, bytes, [&](double p) { BurnProgressCallback(12, 1000, std::int64_t(p * 10)); },
-        g_stop);
-    if (g_stop || streamed.device.status == platform::DeviceStatus::Cancelled) {
+    // The write's progress arrives on this thread, as the kit's callback does.
+    disc::DvdWriteEvents events;
+    events.progress = [](double p) { BurnProgressCallback(12, 1000, std::int64_t(p * 10)); };
+    events.finalizing = [] { WriteLog(L"Try to close the session"); };
+    const disc::DvdWriteResult written = disc::WriteDvdVideo(request, events, g_stop);
+    if (g_stop || written.cancelled()) {
         WriteLog(L"Burning stopped by the user");
         return 4;
     }
-    if (!streamed.ok())
-        return BurnFailure(streamed.device.ok() ? streamed.tool.lastLines.section(QLatin1Char('\n'), -1)
-                                                : streamed.device.message);
-    WriteLog(L"Try to close the session");
-    const platform::DeviceResult closed = devices.CloseSession(device);
-    if (!closed.ok())
-        DisplayError(kFailurePrefix + QStringLiteral("closing the session failed: ") + closed.message);
-    const disc::DvdReadBack back = disc::ReadDvdVideo(device);
-    if (back.opened && back.titles != disc::ReadDvdVideo(root).titles)
-        return BurnFailure(QStringLiteral("the disc in %1 does not read back as written").arg(device));
-    WriteLog(L"Try to eject the disc");
-    const platform::DeviceResult ejected = devices.Eject(device);
+    if (!written.ok())
+        return BurnFailure(written.Message());
+    if (!written.file.isEmpty()) {
+        std::lock_guard<std::mutex> guard(g_imageLock);
+        g_lastImage = written.file;
+    }
+    if (!IsImageTarget(device))
+        WriteLog(L"Try to eject the disc");
     WriteLog(L"Check do we have DVD-Video file system created");
     WriteLog(L"Check was burner grabber allocated");
-    if (!ejected.ok())
-        return BurnFailure(QStringLiteral("ejecting the disc failed"));
     return 0;
 }
 

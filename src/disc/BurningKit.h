@@ -22,16 +22,17 @@ void SetBurningKitHost(IJobHost* host);
 
 bool initBurningComponent();
 // 0 with the image size of `folder` (the VIDEO_TS folder or the one holding it) in `size`;
-// 1 when it cannot be sized. The first text field is the image's volume label; the other
-// two are written to the log only.
+// 1 when it cannot be sized. The three text fields are the file system's volume label,
+// publisher id and application id.
 int hdtodvdGetFolderSize(const QString& folder, const QString& label, const QString& publisher,
-                         const QString& preparer, std::int64_t& size);
+                         const QString& application, std::int64_t& size);
 // 0 with `deviceOut` = `device` when the drive holds a disc that takes `sizeLow` + `sizeHigh`
 // << 32 bytes; 2 with `deviceOut` empty otherwise (also when the drive cannot be asked).
 int hdtodvdCheckDevice(const QString& device, std::uint32_t sizeLow, std::uint32_t sizeHigh, QString& deviceOut);
-// 0 written (session closed, disc ejected), 4 stopped, 3 failed (the failure already shown).
+// 0 written, read back as sent and ejected, 4 stopped, 3 failed (the failure already shown).
+// `device` may also be a file recorder ("stdio:/path"). The texts are as for the size.
 int hdtodvdBurnFolder(const QString& folder, const QString& label, const QString& publisher,
-                      const QString& preparer, const QString& device);
+                      const QString& application, const QString& device);
 void hdtodvdBurnFolderStop();
 // Where hdtodvdBurnFolder writes for the image target; the name gets "(N)" when taken.
 void hdtodvdSetImageDestination(const QString& folder, const QString& baseName);

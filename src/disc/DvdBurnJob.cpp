@@ -1,5 +1,7 @@
 #include "disc/DvdBurnJob.h"
 
+#include "platform/OpticalDevices.h"
+
 #include "disc/BurningErrors.h"
 #include "shell/Log.h"
 
@@ -138,6 +140,11 @@ void DvdBurnJob::Start() {
         for (size_t i = 0; i < devices.size(); ++i)
             if (devices[i].device == m_request.device)
                 index = int(i);
+    }
+    if (index < 0 && platform::IsFileRecorder(m_request.device)) {
+        // A file written as a disc is no drive of the list; SetDevice checks it.
+        devices.push_back({m_request.device, m_request.device});
+        index = int(devices.size()) - 1;
     }
     if (index < 0 || index >= int(devices.size())) {
         // A recorder chosen earlier and removed since.

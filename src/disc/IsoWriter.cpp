@@ -5,19 +5,21 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 namespace disc {
 namespace {
 
-QStringList CommonArguments(const QString& label) {
-    QString volume = label.left(32);
+QStringList CommonArguments(const DvdVolumeTexts& texts) {
+    QString volume = texts.label.left(32);
     if (volume.isEmpty())
         volume = QStringLiteral("DVD_VIDEO");
-    return {QStringLiteral("-dvd-video"), QStringLiteral("-input-charset"), QStringLiteral("utf-8"),
-            QStringLiteral("-V"), volume};
+    QStringList arguments{QStringLiteral("-dvd-video"), QStringLiteral("-input-charset"), QStringLiteral("utf-8"),
+                          QStringLiteral("-V"), volume};
+    // The ISO 9660 fields hold 128 characters each.
+    if (!texts.publisher.isEmpty())
+        arguments << QStringLiteral("-publisher") << texts.publisher.left(128);
+    if (!texts.application.isEmpty())
+        arguments << QStringLiteral("-A") << texts.application.left(128);
+    return arguments;
 }
 
 } // namespace
@@ -33,9 +35,9 @@ QString DvdVideoRoot(const QString& folder) {
     return {};
 }
 
-qint64 DvdIsoBytes(const QString& root, const QString& label, QString* error) {
+qint64 DvdIsoBytes(const QString& root, const DvdVolumeTexts& texts, QString* error) {
     const std::atomic<bool> never{false};
-    QStringList arguments = CommonArguments(label);
+    QStringList arguments = CommonArguments(texts);
     arguments << QStringLiteral("-quiet") << QStringLiteral("-print-size") << QStringLiteral("--") << root;
     qint64 extents = -1;
     const ToolResult run = RunTool(DiscTool::Genisoimage, arguments,
@@ -55,47 +57,11 @@ qint64 DvdIsoBytes(const QString& root, const QString& label, QString* error) {
     return extents * 2048;
 }
 
-ToolResult WriteDvdIso(const QString& root, const QString& label, const QString& output, qint64 expectedBytes,
-                       const std::function<void(double)>& progress, const std::atomic<bool>& cancel) {
-    QStringList arguments = CommonArguments(label);
-    arguments << QStringLiteral("-o") << output << QStringLiteral("--") << root;
-    const bool bySize = expectedBytes > 0 && progress;
-    std::mutex lock;
-    std::condition_variable wake;
-    bool running = bySize;
-    std::thread watcher;
-    if (bySize) {
-        watcher = std::thread([&] {
-            std::unique_lock<std::mutex> guard(lock);
-            double last = 0;
-            progress(0); // the write has begun
-            while (running) {
-                wake.wait_for(guard, std::chrono::milliseconds(100));
-                const double percent =
-                    std::min(99.9, 100.0 * double(QFileInfo(output).size()) / double(expectedBytes));
-                if (running && percent > last) {
-                    last = percent;
-                    progress(percent);
-                }
-            }
-        });
-    }
-    const ToolResult run = RunTool(DiscTool::Genisoimage, arguments,
-                                   [&](const QString& line) {
-                                       const double percent = ParseGenisoimagePercent(line);
-                                       if (!bySize && percent >= 0 && progress)
-                                           progress(percent);
-                                   },
-                                   cancel);
-    if (watcher.joinable()) {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            running = false;
-        }
-        wake.notify_all();
-        watcher.join();
-    }
-    return run;
+ToolResult WriteDvdIso(const QString& root, const DvdVolumeTexts& texts, const QString& output,
+                       const std::atomic<bool>& cancel) {
+    QStringList arguments = CommonArguments(texts);
+    arguments << QStringLiteral("-quiet") << QStringLiteral("-o") << output << QStringLiteral("--") << root;
+    return RunTool(DiscTool::Genisoimage, arguments, {}, cancel);
 }
 
 } // namespace disc

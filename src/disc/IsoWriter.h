@@ -6,23 +6,29 @@
 #include <QString>
 
 #include <atomic>
-#include <functional>
 
 namespace disc {
+
+// The texts a DVD-Video file system carries about itself. Empty ones are left out.
+struct DvdVolumeTexts {
+    QString label;       // the volume label (at most 32 characters are kept)
+    QString publisher;   // the publisher id
+    QString application; // the application id
+};
+
+// The name this program writes as the identification texts of the file systems it makes.
+inline QString ProgramIdentificationText() { return QStringLiteral("Trovik DVD Creator Pro"); }
 
 // The folder to give genisoimage: `folder` itself when it holds VIDEO_TS, its parent when it
 // is the VIDEO_TS folder; empty when neither.
 QString DvdVideoRoot(const QString& folder);
 
 // The image size in bytes genisoimage will write for `root`; -1 on failure (`error` says why).
-qint64 DvdIsoBytes(const QString& root, const QString& label, QString* error = nullptr);
+qint64 DvdIsoBytes(const QString& root, const DvdVolumeTexts& texts, QString* error = nullptr);
 
-// Writes the image of `root` with volume label `label` (at most 32 characters are kept) to
-// `output`, which may be a file or a named pipe. `progress` gets 0..100: for a file of
-// `expectedBytes` (DvdIsoBytes) from the size it has reached, every 100 ms on a watcher
-// thread; otherwise as genisoimage reports it, on the calling thread. A stopped run returns
-// cancelled; the output is left as it is for the caller to delete.
-ToolResult WriteDvdIso(const QString& root, const QString& label, const QString& output, qint64 expectedBytes,
-                       const std::function<void(double)>& progress, const std::atomic<bool>& cancel);
+// Writes the image of `root` to `output` (a file or a named pipe) and returns when genisoimage
+// has ended. A stopped run returns cancelled; the output is left as it is for the caller.
+ToolResult WriteDvdIso(const QString& root, const DvdVolumeTexts& texts, const QString& output,
+                       const std::atomic<bool>& cancel);
 
 } // namespace disc

@@ -1,14 +1,11 @@
 #include "disc/VcdBuilder.h"
 
+#include "disc/FileGrowthWatcher.h"
 #include "shell/Log.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace disc {
 
@@ -24,30 +21,11 @@ ToolResult BuildVideoCdImage(VideoCdKind kind, const QString& mpegFile, const QS
                                 QStringLiteral("--bin-file=%1").arg(binFile), QStringLiteral("--"), mpegFile};
     // Raw 2352-byte sectors carry 2324 (form 2) bytes of the MPEG stream each.
     const double expected = double(QFileInfo(mpegFile).size()) * 2352.0 / 2324.0 + 300.0 * 2352.0;
-    std::mutex lock;
-    std::condition_variable wake;
-    bool running = true;
-    std::thread watcher([&] {
-        std::unique_lock<std::mutex> guard(lock);
-        double last = -1;
-        while (running) {
-            wake.wait_for(guard, std::chrono::milliseconds(150));
-            if (!running || !progress)
-                continue;
-            const double percent = std::min(99.0, 100.0 * double(QFileInfo(binFile).size()) / expected);
-            if (percent > last) {
-                last = percent;
-                progress(percent);
-            }
-        }
-    });
-    const ToolResult run = RunTool(DiscTool::Vcdimager, arguments, {}, cancel);
+    ToolResult run;
     {
-        std::lock_guard<std::mutex> guard(lock);
-        running = false;
+        const FileGrowthWatcher watcher(binFile, expected, 99.0, progress);
+        run = RunTool(DiscTool::Vcdimager, arguments, {}, cancel);
     }
-    wake.notify_all();
-    watcher.join();
     if (!run.ok())
         WriteLog(L"vcdimager failed: %s", run.lastLines);
     else if (progress)

@@ -3,13 +3,16 @@
 #include "platform/Volumes.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <libburn/libburn.h>
 
 using namespace burn;
 
 #include <chrono>
+#include <algorithm>
 #include <fcntl.h>
+#include <vector>
 #include <thread>
 #include <unistd.h>
 
@@ -53,7 +56,7 @@ public:
                 if (whole > 0)
                     progress(std::min(100.0, 100.0 * double(p.sector) / whole));
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
 
@@ -72,8 +75,13 @@ bool IsRewritable(int type) {
            type == kDiscDvdPlusRw || type == kDiscDvdRam || type == kDiscBdRe || type == kDiscHdDvdRw;
 }
 
+// libburn's random-access pseudo drive on a file (role 2).
+bool IsFileDrive(burn_drive* drive) { return burn_drive_get_drive_role(drive) == 2; }
+
 // Kinds of disc a recorder writes, from its profile list and its write capability bits.
 std::vector<int> WritableKinds(burn_drive* drive, const burn_drive_info& info) {
+    if (IsFileDrive(drive))
+        return {kDiscStdioFile};
     int count = 0;
     int profiles[64] = {};
     char current[64] = {};
@@ -121,6 +129,7 @@ int DiscTypeFromProfile(int profile) {
     case 0x51: return kDiscHdDvdR;
     case 0x52:
     case 0x53: return kDiscHdDvdRw;
+    case 0xffff: return kDiscStdioFile;
     default: return kDiscUnknown;
     }
 }
@@ -190,6 +199,17 @@ DiscInfo LibburnDevices::QueryDisc(const QString& device) {
     char name[80] = {};
     burn_disc_get_profile(drive.get(), &profile, name);
     info.discType = status == BURN_DISC_EMPTY ? kDiscNone : DiscTypeFromProfile(profile);
+    if (IsFileDrive(drive.get())) {
+        // libburn calls a file blank whatever it holds; a file with data is a used disc here,
+        // so that nothing is written over it.
+        const QFileInfo file(FileRecorderPath(device));
+        info.discType = kDiscStdioFile;
+        info.state = file.exists() && file.size() > 0 ? DiscState::Full : DiscState::Blank;
+        if (info.state == DiscState::Blank)
+            info.freeBlocks = qint64(burn_disc_available_space(drive.get(), nullptr) / 2048);
+        info.writable = true;
+        return info;
+    }
     switch (status) {
     case BURN_DISC_EMPTY: info.state = DiscState::Empty; break;
     case BURN_DISC_BLANK: info.state = DiscState::Blank; break;
@@ -255,6 +275,8 @@ DeviceResult LibburnDevices::WriteTrack(const QString& device, const TrackSource
         return {DeviceStatus::NoDisc, QStringLiteral("No disc")};
     if (status != BURN_DISC_BLANK && status != BURN_DISC_APPENDABLE)
         return {DeviceStatus::NotBlank, QStringLiteral("The disc is not blank")};
+    if (IsFileDrive(drive.get()) && QFileInfo(FileRecorderPath(device)).size() > 0)
+        return {DeviceStatus::NotBlank, QStringLiteral("The file is not empty")};
     if (burn_disc_available_space(drive.get(), nullptr) < source.bytes)
         return {DeviceStatus::NoSpace, QStringLiteral("The track does not fit on the disc")};
 
@@ -320,7 +342,36 @@ DeviceResult LibburnDevices::Eject(const QString& device) {
     GrabbedDrive drive(device);
     if (!drive.get())
         return NoDriveResult(device);
-    drive.EjectOnRelease();
+    if (!IsFileDrive(drive.get()))
+        drive.EjectOnRelease();
+    return {};
+}
+
+DeviceResult LibburnDevices::ReadTrack(const QString& device, qint64 bytes,
+                                       const std::function<bool(const char*, qint64)>& sink,
+                                       const std::atomic<bool>& cancel) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!Start())
+        return NoDriveResult(device);
+    GrabbedDrive drive(device);
+    if (!drive.get())
+        return NoDriveResult(device);
+    // 32 blocks a read: what every drive transfers in one command.
+    constexpr qint64 kChunk = 32 * 2048;
+    std::vector<char> buffer(kChunk);
+    for (qint64 at = 0; at < bytes;) {
+        if (cancel)
+            return {DeviceStatus::Cancelled, {}};
+        const qint64 want = std::min(kChunk, bytes - at);
+        off_t got = 0;
+        // bit1: no message of libburn's own for a read error; it is reported here.
+        if (burn_read_data(drive.get(), off_t(at), buffer.data(), off_t(want), &got, 2) <= 0 || got != want)
+            return {DeviceStatus::SourceError,
+                    QStringLiteral("The disc in %1 cannot be read at byte %2").arg(device).arg(at + got)};
+        if (!sink(buffer.data(), want))
+            break;
+        at += want;
+    }
     return {};
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The machine's real recorders through libburn. Each operation grabs the drive, works and
-// releases it again, so no drive stays locked between calls.
+// releases it again, so no drive stays locked between calls. A file recorder ("stdio:/path")
+// is libburn's own random-access pseudo drive: the same grab, status, write and read code
+// runs on it as on a real drive.
 //
 // Thread contract: libburn keeps process-wide state; every operation holds one lock of this
 // class for its whole duration, so operations from different threads run one after another.
@@ -24,6 +26,9 @@ public:
                             const std::atomic<bool>& cancel) override;
     DeviceResult CloseSession(const QString& device) override;
     DeviceResult Eject(const QString& device) override;
+    DeviceResult ReadTrack(const QString& device, qint64 bytes,
+                           const std::function<bool(const char* data, qint64 size)>& sink,
+                           const std::atomic<bool>& cancel) override;
 
 private:
     bool Start();

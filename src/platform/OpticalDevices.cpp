@@ -2,7 +2,9 @@
 
 #include "platform/LibburnDevices.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <chrono>
 #include <thread>
@@ -33,9 +35,34 @@ DeviceResult IOpticalDevices::WriteTrack(const QString&, const TrackSource&, con
     return Unsupported();
 }
 DeviceResult IOpticalDevices::CloseSession(const QString&) { return Unsupported(); }
+DeviceResult IOpticalDevices::ReadTrack(const QString&, qint64, const std::function<bool(const char*, qint64)>&,
+                                        const std::atomic<bool>&) {
+    return Unsupported();
+}
+
+bool IsFileRecorder(const QString& device) { return device.startsWith(kFileRecorderPrefix); }
+
+QString FileRecorderPath(const QString& device) {
+    return IsFileRecorder(device) ? device.mid(kFileRecorderPrefix.size()) : QString();
+}
+
+bool IsRecorder(const QString& device) {
+    if (IsFileRecorder(device)) {
+        const QString path = FileRecorderPath(device);
+        const QFileInfo file(path);
+        return QDir::isAbsolutePath(path) && !file.fileName().isEmpty() && !file.isDir() &&
+               QFileInfo(file.absolutePath()).isDir();
+    }
+    for (const OpticalDriveId& drive : OpticalDevices().Drives())
+        if (drive.device == device)
+            return true;
+    return false;
+}
 DeviceResult IOpticalDevices::Eject(const QString&) { return Unsupported(); }
 
 QString DiscTypeName(int code) {
+    if (code == kDiscStdioFile)
+        return QStringLiteral("File");
     static const char* const names[] = {
         "Unknown disc type", "CD-ROM",  "CD-R",      "CD-RW",      "DVD-ROM",          "DVD-R",
         "DVD-RAM",           "DVD-RW RO", "DVD-RW SR", "DVD+RW",   "DD CD-ROM",        "DD CD-R",
@@ -47,7 +74,7 @@ QString DiscTypeName(int code) {
 }
 
 bool IsDvdDiscType(int code) {
-    return (code >= kDiscDvdRom && code <= kDiscDvdPlusRw) || code == kDiscDvdPlusR || code == kDiscDvdPlusRDl ||
+    return code == kDiscStdioFile || (code >= kDiscDvdRom && code <= kDiscDvdPlusRw) || code == kDiscDvdPlusR || code == kDiscDvdPlusRDl ||
            code == kDiscDvdRDl;
 }
 
@@ -132,6 +159,7 @@ DeviceResult FakeOpticalDevices::WriteTrack(const QString& device, const TrackSo
     QFile in(source.path);
     if (!in.open(QIODevice::ReadOnly))
         return {DeviceStatus::SourceError, in.errorString()};
+    drive->written.clear();
     QFile copy(drive->writtenCopy);
     if (!drive->writtenCopy.isEmpty() && !copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {DeviceStatus::SourceError, copy.errorString()};
@@ -146,6 +174,7 @@ DeviceResult FakeOpticalDevices::WriteTrack(const QString& device, const TrackSo
             return {DeviceStatus::SourceError, QStringLiteral("The track ended early")};
         if (copy.isOpen())
             copy.write(buffer.constData(), got);
+        drive->written.append(buffer.constData(), got);
         done += got;
         const double percent = 100.0 * double(done) / double(source.bytes);
         if (drive->failWriteAtPercent >= 0 && percent >= drive->failWriteAtPercent)
@@ -170,6 +199,24 @@ DeviceResult FakeOpticalDevices::CloseSession(const QString& device) {
     if (!drive)
         return {DeviceStatus::NoDrive, {}};
     drive->actions.push_back(QStringLiteral("close"));
+    return {};
+}
+
+DeviceResult FakeOpticalDevices::ReadTrack(const QString& device, qint64 bytes,
+                                           const std::function<bool(const char*, qint64)>& sink,
+                                           const std::atomic<bool>& cancel) {
+    Drive* drive = Find(device);
+    if (!drive)
+        return {DeviceStatus::NoDrive, {}};
+    drive->actions.push_back(QStringLiteral("read"));
+    if (drive->readBackFails || bytes > drive->written.size())
+        return {DeviceStatus::SourceError, QStringLiteral("Read error")};
+    QByteArray data = drive->written.left(bytes);
+    if (drive->flipReadBackByte >= 0 && drive->flipReadBackByte < data.size())
+        data[drive->flipReadBackByte] = char(data[drive->flipReadBackByte] ^ 0x5a);
+    if (cancel)
+        return {DeviceStatus::Cancelled, {}};
+    sink(data.constData(), data.size());
     return {};
 }
 

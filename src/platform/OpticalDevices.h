@@ -5,6 +5,7 @@
 //
 // Thread contract: the process-wide instance is chosen at start-up (or by a test) before any
 // job runs; its operations may be called from any one thread at a time.
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -38,7 +39,19 @@ enum DiscTypeCode : int {
     kDiscHdDvdRom = 20,
     kDiscHdDvdR = 21,
     kDiscHdDvdRw = 22,
+    // A file used as a recorder ("stdio:/path"): random access, always readable back.
+    kDiscStdioFile = 0xffff,
 };
+
+// A file as a recorder: "stdio:" followed by an absolute path. It behaves as a blank
+// random-access disc while the file is missing or empty, and as a full one once it holds data.
+inline const QString kFileRecorderPrefix = QStringLiteral("stdio:");
+bool IsFileRecorder(const QString& device);
+// The file of a file recorder address ("stdio:/a/b.img" -> "/a/b.img"); empty for other devices.
+QString FileRecorderPath(const QString& device);
+// True for a recorder this machine can write to: one of Drives(), or a file recorder whose
+// folder exists and whose path is not a folder.
+bool IsRecorder(const QString& device);
 
 struct OpticalDriveId {
     QString device; // /dev/srN
@@ -111,6 +124,12 @@ public:
                                     const std::atomic<bool>& cancel);
     // Closes the session (and the disc) after WriteTrack.
     virtual DeviceResult CloseSession(const QString& device);
+    // Reads the first `bytes` of the disc in order and hands them to `sink` in pieces (on the
+    // calling thread); a false from `sink` ends the read. SourceError when the disc cannot be
+    // read that far.
+    virtual DeviceResult ReadTrack(const QString& device, qint64 bytes,
+                                   const std::function<bool(const char* data, qint64 size)>& sink,
+                                   const std::atomic<bool>& cancel);
     virtual DeviceResult Eject(const QString& device);
 };
 
@@ -134,8 +153,11 @@ public:
         bool queryFails = false;          // QueryDisc cannot read the drive
         int failWriteAtPercent = -1;      // WriteTrack ends with WriteError at this percentage
         QString writtenCopy;              // when set, WriteTrack copies the track's bytes here
+        QByteArray written;               // what the last WriteTrack wrote; ReadTrack reads it
+        int flipReadBackByte = -1;        // ReadTrack returns this byte changed (a bad burn)
+        bool readBackFails = false;       // ReadTrack cannot read the disc
         // What happened to this drive, in order: "erase fast", "erase full", "write",
-        // "close", "eject".
+        // "close", "read", "eject".
         std::vector<QString> actions;
     };
     std::vector<Drive> drives;
@@ -153,6 +175,9 @@ public:
                             const std::atomic<bool>& cancel) override;
     DeviceResult CloseSession(const QString& device) override;
     DeviceResult Eject(const QString& device) override;
+    DeviceResult ReadTrack(const QString& device, qint64 bytes,
+                           const std::function<bool(const char* data, qint64 size)>& sink,
+                           const std::atomic<bool>& cancel) override;
 
     Drive* Find(const QString& device);
 };

@@ -49,5 +49,19 @@ TEST(DvdCli, WritesADiscImageNamedAfterTheJob) {
         EXPECT_TRUE(back.opened);
         EXPECT_EQ(back.titles, c.titles);
         EXPECT_EQ(back.volumeId, QStringLiteral("Video DVD"));
+        if (c.titles != 1)
+            continue;
+        // The same run onto a file through the recorder code: the image's bytes, then zeros.
+        p.start(QStringLiteral(TROVIK_BIN_DIR "/trovik-cli"),
+                QStringList{QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("dvd"),
+                            QStringLiteral("--device"), QStringLiteral("stdio:OUT/disc.img")} +
+                    c.inputs);
+        ASSERT_TRUE(p.waitForFinished(300000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QFile image(iso), disc(home + QStringLiteral("/OUT/disc.img"));
+        ASSERT_TRUE(image.open(QIODevice::ReadOnly) && disc.open(QIODevice::ReadOnly));
+        const QByteArray imageBytes = image.readAll();
+        EXPECT_TRUE(disc.read(imageBytes.size()) == imageBytes) << "cmp -n <image size> differs";
+        EXPECT_EQ(disc.readAll().count('\0'), disc.size() - imageBytes.size());
     }
 }

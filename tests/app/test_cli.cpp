@@ -368,7 +368,24 @@ TEST(Cli, ClonesToLabelledImagesAndLeavesNoWorkFolder) {
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),
               (QStringList{fx.label + QStringLiteral("(1).iso"), fx.label + QStringLiteral(".iso")}));
 
+    // The recorder code writes the copy into a file as onto a blank DVD: the image's bytes.
+    const CliRun toFile = Cli({QStringLiteral("clone"), fx.folder, QStringLiteral("--target"),
+                               QStringLiteral("stdio:images/copy.img")},
+                              home, extra);
+    EXPECT_EQ(0, toFile.exitCode) << toFile.err.toStdString();
+    EXPECT_TRUE(toFile.err.contains(QLatin1String("DVD copying completed successfully"))) << toFile.err.toStdString();
+    QFile image(QDir(out).filePath(fx.label + QStringLiteral(".iso")));
+    QFile copy(QDir(out).filePath(QStringLiteral("copy.img")));
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+    const QByteArray imageBytes = image.readAll();
+    EXPECT_TRUE(copy.read(imageBytes.size()) == imageBytes) << "cmp -n <image size> differs";
+    const CliRun taken = Cli({QStringLiteral("clone"), fx.folder, QStringLiteral("--target"),
+                              QStringLiteral("stdio:images/copy.img")},
+                             home, extra);
+    EXPECT_EQ(2, taken.exitCode);
+    EXPECT_TRUE(taken.err.contains(QLatin1String("already exists"))) << taken.err.toStdString();
+
     const CliRun noRecorder = Cli({QStringLiteral("clone"), fx.folder, QStringLiteral("--target"), QStringLiteral("/dev/sr9")}, home);
     EXPECT_EQ(2, noRecorder.exitCode);
-    EXPECT_TRUE(noRecorder.err.contains(QLatin1String("not a disc recorder"))) << noRecorder.err.toStdString();
+    EXPECT_TRUE(noRecorder.err.contains(QLatin1String("no recorder /dev/sr9"))) << noRecorder.err.toStdString();
 }

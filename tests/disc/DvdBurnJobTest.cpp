@@ -224,7 +224,7 @@ TEST_F(DvdBurnJobTest, DiscFoundNotBlankWhileWritingIsErasedAndBurnedAgain) {
     // One write after the erase, on the project made at the start.
     EXPECT_EQ(fake.drives[0].actions,
               (std::vector<QString>{QStringLiteral("erase fast"), QStringLiteral("write"),
-                                    QStringLiteral("close"), QStringLiteral("eject")}));
+                                    QStringLiteral("close"), QStringLiteral("read"), QStringLiteral("eject")}));
     EXPECT_EQ(host.progress.back(), 100.0);
     EXPECT_EQ(host.statuses.back(), QStringLiteral("Completed 100.00%"));
 }

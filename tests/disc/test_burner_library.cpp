@@ -157,7 +157,7 @@ TEST_F(BurnerTest, RecorderWithoutDiscThenBlankDiscStreamsTheImageIntoTheTrack) 
     ASSERT_TRUE(events.WaitBurnDone());
     EXPECT_FALSE(events.burnDoneText.has_value()) << events.burnDoneText->toStdString();
     EXPECT_EQ(events.finalize, 1);
-    EXPECT_EQ(fake.drives[0].actions, (std::vector<QString>{"write", "close", "eject"}));
+    EXPECT_EQ(fake.drives[0].actions, (std::vector<QString>{"write", "close", "read", "eject"}));
     const DvdReadBack back = ReadDvdVideo(copy);
     EXPECT_TRUE(back.opened);
     EXPECT_EQ(back.titles, 1);
@@ -197,19 +197,28 @@ TEST_F(BurnerTest, NotBlankDiscIsRefusedUntilErased) {
 TEST_F(BurnerTest, DriveFailuresArriveAsBurnDoneTexts) {
     struct Case {
         const char* name;
-        int failAt;  // write error at this percentage, or -1
-        bool abort;  // Abort from the first progress event
+        int failAt;     // write error at this percentage, or -1
+        bool abort;     // Abort from the first progress event
+        bool readFails; // the written disc cannot be read back
+        int flipByte;   // the written disc reads back with this byte changed, or -1
         int code;
+        std::vector<QString> actions;
     };
+    const std::vector<QString> written{"write"}; // no session closed, no eject
+    const std::vector<QString> readBack{"write", "close", "read"};
     const Case cases[] = {
-        {"write error", 30, false, burnstatus::kWriteError},
-        {"abort", -1, true, burnstatus::kAbortedByUser},
+        {"write error", 30, false, false, -1, burnstatus::kWriteError, written},
+        {"abort", -1, true, false, -1, burnstatus::kAbortedByUser, written},
+        {"unreadable disc", -1, false, true, -1, burnstatus::kBurnedNotReadable, readBack},
+        {"disc differs", -1, false, false, 40000, burnstatus::kBurnedDiffers, readBack},
     };
     const QString folder = discfixtures::MakeVideoTs(1, 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake.drives = {{{QStringLiteral("/dev/sr0"), {}, {}}, platform::kDiscDvdPlusR}};
         fake.drives[0].failWriteAtPercent = c.failAt;
+        fake.drives[0].readBackFails = c.readFails;
+        fake.drives[0].flipReadBackByte = c.flipByte;
         StartDvdProject(folder, "FAILS");
         ASSERT_EQ(library.SetDevice(QStringLiteral("/dev/sr0")), 0);
         EventLog events(library);
@@ -219,8 +228,8 @@ TEST_F(BurnerTest, DriveFailuresArriveAsBurnDoneTexts) {
         ASSERT_TRUE(events.WaitBurnDone());
         ASSERT_TRUE(events.burnDoneText.has_value());
         EXPECT_EQ(*events.burnDoneText, BurningErrorToMessage(c.code));
-        EXPECT_EQ(events.finalize, 0);
-        EXPECT_EQ(fake.drives[0].actions, std::vector<QString>{"write"}) << "no session closed, no eject";
+        EXPECT_EQ(events.finalize, c.actions.size() > 1 ? 1 : 0);
+        EXPECT_EQ(fake.drives[0].actions, c.actions) << "a failed disc is not ejected";
         library.WaitIdle(30000);
     }
 }

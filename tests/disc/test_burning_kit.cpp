@@ -102,7 +102,7 @@ TEST_F(KitTest, BurnFolderWritesClosesAndEjectsButAStopDoesNeither) {
     EXPECT_EQ(DiscTypeToString(QueryInsertedDiscType(QStringLiteral("/dev/sr0"))), QStringLiteral("DVD+R"));
     ASSERT_EQ(hdtodvdBurnFolder(folder, QStringLiteral("CLONE"), {}, {}, QStringLiteral("/dev/sr0")), 0)
         << host.messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(fake.drives[0].actions, (std::vector<QString>{"write", "close", "eject"}));
+    EXPECT_EQ(fake.drives[0].actions, (std::vector<QString>{"write", "close", "read", "eject"}));
     EXPECT_EQ(disc::ReadDvdVideo(drive.writtenCopy).volumeId, QStringLiteral("CLONE"));
     EXPECT_TRUE(host.statuses.contains(QStringLiteral(" Writing to disc...")));
     EXPECT_GT(host.pumps, 0);

@@ -249,7 +249,7 @@ TEST_F(CloneTest, WaitsForASuitableDiscInTheTargetDriveOnly) {
         EXPECT_TRUE(copiedWhileWaiting);
         EXPECT_EQ(job.SkipRescan(), !c.insertIntoTarget);
         EXPECT_TRUE(IsEmptyFolder(workA));
-        const std::vector<QString> burned{"write", "close", "eject"};
+        const std::vector<QString> burned{"write", "close", "read", "eject"};
         EXPECT_EQ(fake.drives[0].actions, c.insertIntoTarget ? burned : std::vector<QString>{});
         EXPECT_TRUE(fake.drives[1].actions.empty());
     }

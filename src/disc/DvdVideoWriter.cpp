@@ -1,0 +1,300 @@
+#include "disc/DvdVideoWriter.h"
+
+#include "disc/BurnerLibrary.h"
+#include "disc/BurningErrors.h"
+#include "disc/ImageFiles.h"
+#include "disc/ImageReadBack.h"
+#include "disc/ImageRelay.h"
+#include "disc/StableImage.h"
+#include "platform/OpticalDevices.h"
+#include "shell/Log.h"
+#include "shell/PrivateFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace disc {
+namespace {
+
+using platform::DeviceStatus;
+
+// A named pipe in the private work folder.
+bool MakePipe(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
+
+int OpenPipe(const QString& path, int flags) { return ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC); }
+
+void CloseFd(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// The image of `request.root` made by genisoimage on a thread of its own into `pipe`.
+class ImageMaker {
+public:
+    ImageMaker(const DvdWriteRequest& request, const QString& pipe) {
+        // Held open while genisoimage runs, so that it never waits for a reader and the reading
+        // end sees the image's end only when genisoimage has ended.
+        m_keeper = OpenPipe(pipe, O_RDWR);
+        m_out = OpenPipe(pipe, O_RDONLY | O_NONBLOCK);
+        m_thread = std::thread([this, request, pipe] {
+            m_tool = WriteDvdIso(request.root, request.texts, pipe, m_stop);
+            CloseFd(m_keeper);
+        });
+    }
+    ~ImageMaker() {
+        Stop();
+        Join();
+        CloseFd(m_out);
+    }
+    int Output() const { return m_out; }
+    void Stop() { m_stop = true; }
+    const ToolResult& Join() {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_tool;
+    }
+
+private:
+    int m_keeper = -1;
+    int m_out = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    ToolResult m_tool;
+};
+
+struct Written {
+    RelayResult relayed;
+    ToolResult tool;
+    platform::DeviceResult device;
+};
+
+// Image target: the bytes go into `file` (created here) on the calling thread.
+Written WriteImageFile(const DvdWriteRequest& request, const QString& pipe, const QString& file, qint64 bytes,
+                       const DvdWriteEvents& events, const std::atomic<bool>& cancel) {
+    Written written;
+    const int out = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           0644);
+    if (out < 0) {
+        written.relayed.error = QString::fromLocal8Bit(strerror(errno));
+        return written;
+    }
+    ImageMaker maker(request, pipe);
+    StableImageFilter stable;
+    written.relayed = Relay(maker.Output(), out, bytes, events.progress, cancel, &stable);
+    if (!written.relayed.ok())
+        maker.Stop();
+    written.tool = maker.Join();
+    if (::close(out) != 0 && written.relayed.error.isEmpty())
+        written.relayed.error = QString::fromLocal8Bit(strerror(errno));
+    return written;
+}
+
+// Recorder target: a second pipe is the recorder's track; the relay runs on a thread of its
+// own and the recorder on the calling thread.
+Written WriteRecorder(const DvdWriteRequest& request, const QString& pipe, const QString& trackPipe,
+                      const QString& address, qint64 bytes, const DvdWriteEvents& events,
+                      const std::atomic<bool>& cancel) {
+    Written written;
+    ImageMaker maker(request, pipe);
+    std::atomic<bool> recorderDone{false};
+    std::atomic<bool> stopRelay{false};
+    std::atomic<bool> relayDone{false};
+    std::thread relay([&] {
+        struct Done {
+            std::atomic<bool>& flag;
+            ~Done() { flag = true; }
+        } done{relayDone};
+        // The track is opened for writing once the recorder has opened it for reading, and kept
+        // open until all is sent: the recorder sees the track's end when it is closed.
+        int track = -1;
+        while (!stopRelay) {
+            track = OpenPipe(trackPipe, O_WRONLY | O_NONBLOCK);
+            if (track >= 0 || errno != ENXIO)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (track < 0) {
+            maker.Stop();
+            return;
+        }
+        // A reader of our own: a recorder that goes away leaves the writes waiting (until
+        // stopRelay) instead of raising SIGPIPE.
+        int guard = OpenPipe(trackPipe, O_RDONLY | O_NONBLOCK);
+        StableImageFilter stable;
+        written.relayed = Relay(maker.Output(), track, bytes, {}, stopRelay, &stable);
+        if (!written.relayed.ok())
+            maker.Stop();
+        CloseFd(track);
+        CloseFd(guard);
+    });
+    // A stop reaches genisoimage and the relay at once: a recorder may wait for the track's end
+    // before it reports that it has stopped.
+    std::thread stopper([&] {
+        while (!recorderDone) {
+            if (cancel) {
+                maker.Stop();
+                stopRelay = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    written.device = platform::OpticalDevices().WriteTrack(address, {trackPipe, bytes}, events.progress, cancel);
+    recorderDone = true;
+    if (written.device.ok()) {
+        // The recorder has all of the track; the relay ends when genisoimage has ended.
+        for (int waited = 0; !relayDone && waited < 10000; waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    stopRelay = true; // nobody reads the track any more
+    relay.join();
+    stopper.join();
+    written.tool = maker.Join();
+    return written;
+}
+
+} // namespace
+
+bool DvdWriteResult::cancelled() const { return status == burnstatus::kAbortedByUser; }
+
+QString DvdWriteResult::Message() const {
+    if (!text.isEmpty())
+        return text;
+    QString message = BurningErrorToMessage(status);
+    if (!file.isEmpty())
+        message.replace(QLatin1String("%s"), file);
+    return message;
+}
+
+DvdWriteResult WriteDvdVideo(const DvdWriteRequest& request, const DvdWriteEvents& events,
+                             const std::atomic<bool>& cancel) {
+    DvdWriteResult result;
+    platform::IOpticalDevices& devices = platform::OpticalDevices();
+    const bool image = request.device == kImageFileDevice;
+    const bool fileRecorder = platform::IsFileRecorder(request.device);
+    QString partial; // image and file recorder: the pending-output name
+    auto fail = [&](int status, const QString& text = {}) {
+        if (!partial.isEmpty())
+            QFile::remove(partial);
+        result.status = status;
+        result.text = text;
+        return result;
+    };
+
+    QString error;
+    const qint64 bytes = DvdIsoBytes(request.root, request.texts, &error);
+    if (bytes <= 0)
+        return fail(burnstatus::kSourceNotReadable, error);
+    QString address = request.device;
+    if (image) {
+        if (request.imageFolder.isEmpty())
+            return fail(burnstatus::kInvalidDestinationPath);
+        if (FreeBytesAt(request.imageFolder) < bytes)
+            return fail(131, QStringLiteral("Not enough free space in %1 for the disc image (%2 MB needed).")
+                                 .arg(QDir::toNativeSeparators(request.imageFolder))
+                                 .arg(bytes / 1000000));
+        result.file = UniqueImageBase(request.imageFolder, request.imageBase, {QStringLiteral(".iso")}) +
+                      QStringLiteral(".iso");
+    } else {
+        const platform::DiscInfo info = devices.QueryDisc(request.device);
+        if (info.read && info.freeBlocks * 2048 < bytes)
+            return fail(131); // "Volume overflow"
+        if (fileRecorder) {
+            result.file = platform::FileRecorderPath(request.device);
+            if (info.state != platform::DiscState::Blank)
+                return fail(burnstatus::kDiscNotWritable); // a file with data in it is a used disc
+        }
+    }
+    if (!result.file.isEmpty()) {
+        partial = PartialName(result.file);
+        if (fileRecorder)
+            address = platform::kFileRecorderPrefix + partial;
+    }
+
+    QTemporaryDir work(QDir::temp().filePath(WorkFolderTemplate(QStringLiteral("burn"))));
+    const QString pipe = work.filePath(QStringLiteral("image.fifo"));
+    const QString trackPipe = work.filePath(QStringLiteral("track.fifo"));
+    if (!work.isValid() || !MakePipe(pipe) || (!image && !MakePipe(trackPipe)))
+        return fail(burnstatus::kCouldNotCreateFile,
+                    QStringLiteral("Cannot create a work folder in %1").arg(QDir::toNativeSeparators(QDir::tempPath())));
+
+    WriteLog(L"Writing the DVD-Video image of %s (%lld bytes) to %s", request.root, bytes,
+             result.file.isEmpty() ? request.device : result.file);
+    const Written written = image ? WriteImageFile(request, pipe, partial, bytes, events, cancel)
+                                  : WriteRecorder(request, pipe, trackPipe, address, bytes, events, cancel);
+    if (cancel || written.device.status == DeviceStatus::Cancelled)
+        return fail(burnstatus::kAbortedByUser);
+    // genisoimage failing on its own comes first: the recorder's failure then follows from it.
+    // A genisoimage stopped here was stopped because the recorder failed.
+    if (!written.tool.ok() && !written.tool.cancelled)
+        return fail(burnstatus::kCommandFailed, ToolFailureText(DiscTool::Genisoimage, written.tool));
+    if (!written.device.ok()) {
+        WriteLog(L"The recorder failed: %s", written.device.message);
+        return fail(StatusOfDevice(written.device.status));
+    }
+    if (!written.relayed.ok())
+        return fail(image ? burnstatus::kCouldNotCreateFile : burnstatus::kWriteError,
+                    image ? BurningErrorToMessage(burnstatus::kCouldNotCreateFile)
+                                    .replace(QLatin1String("%s"), result.file) +
+                                QStringLiteral(": ") + written.relayed.error
+                          : written.relayed.error);
+    if (!written.tool.ok())
+        return fail(burnstatus::kCommandFailed, ToolFailureText(DiscTool::Genisoimage, written.tool));
+    if (written.relayed.bytes != bytes)
+        return fail(burnstatus::kCommandFailed,
+                    QStringLiteral("genisoimage wrote %1 bytes of %2").arg(written.relayed.bytes).arg(bytes));
+    if (events.progress)
+        events.progress(100.0);
+    if (events.finalizing)
+        events.finalizing();
+    if (!image && !fileRecorder) {
+        const platform::DeviceResult closed = devices.CloseSession(request.device);
+        if (!closed.ok())
+            return fail(StatusOfDevice(closed.status), closed.message);
+    }
+
+    if (request.verify && image) {
+        const DvdReadBack back = ReadDvdVideo(partial);
+        if (!back.opened)
+            return fail(burnstatus::kBurnedNotReadable);
+        if (back.titles != ReadDvdVideo(request.root).titles)
+            return fail(burnstatus::kBurnedDiffers);
+    } else if (request.verify) {
+        // The disc is read back over the image's length and compared with what was sent.
+        ImageDigest back;
+        qint64 read = 0;
+        const platform::DeviceResult readBack = devices.ReadTrack(
+            address, bytes,
+            [&](const char* data, qint64 size) {
+                back.Add(data, size);
+                read += size;
+                return true;
+            },
+            cancel);
+        if (cancel || readBack.status == DeviceStatus::Cancelled)
+            return fail(burnstatus::kAbortedByUser);
+        if (!readBack.ok() || read != bytes) {
+            WriteLog(L"Read-back failed: %s", readBack.message);
+            return fail(burnstatus::kBurnedNotReadable);
+        }
+        if (back.Result() != written.relayed.digest)
+            return fail(burnstatus::kBurnedDiffers);
+        WriteLog(L"The written disc reads back as sent");
+    }
+
+    if (!partial.isEmpty() && !PublishFile(partial, result.file))
+        return fail(burnstatus::kCouldNotCreateFile);
+    partial.clear();
+    if (!image && !fileRecorder && request.eject)
+        devices.Eject(request.device);
+    return result;
+}
+
+} // namespace disc

@@ -1,0 +1,107 @@
+#include "disc/ImageRelay.h"
+
+#include "disc/StableImage.h"
+
+#include <QCryptographicHash>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+#include <vector>
+
+namespace disc {
+namespace {
+
+constexpr int kWaitMs = 100;
+
+// Waits until `fd` is ready for `events`; false when `stop` was raised first.
+bool WaitFor(int fd, short events, const std::atomic<bool>& stop) {
+    for (;;) {
+        if (stop)
+            return false;
+        pollfd p{fd, events, 0};
+        const int r = ::poll(&p, 1, kWaitMs);
+        if (r > 0)
+            return true;
+        if (r < 0 && errno != EINTR)
+            return true; // the read or write that follows reports the error
+    }
+}
+
+} // namespace
+
+struct ImageDigest::Hash {
+    QCryptographicHash hash{QCryptographicHash::Md5};
+};
+
+ImageDigest::ImageDigest() : m_hash(new Hash) {}
+ImageDigest::~ImageDigest() { delete m_hash; }
+void ImageDigest::Add(const char* data, qint64 size) { m_hash->hash.addData(QByteArrayView(data, size)); }
+QByteArray ImageDigest::Result() { return m_hash->hash.result(); }
+
+RelayResult Relay(int in, int out, qint64 expectedBytes, const std::function<void(double)>& progress,
+                  const std::atomic<bool>& stop, StableImageFilter* filter) {
+    RelayResult result;
+    ImageDigest digest;
+    std::vector<char> buffer(1 << 20);
+    size_t held = 0; // bytes at the buffer's start not sent yet (a sector's beginning)
+    int lastPermille = -1;
+    auto send = [&](size_t size) {
+        digest.Add(buffer.data(), qint64(size));
+        for (size_t sent = 0; sent < size;) {
+            if (!WaitFor(out, POLLOUT, stop)) {
+                result.stopped = true;
+                return false;
+            }
+            const ssize_t put = ::write(out, buffer.data() + sent, size - sent);
+            if (put < 0) {
+                if (errno == EAGAIN || errno == EINTR)
+                    continue;
+                result.error =
+                    QStringLiteral("Writing the image failed: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+                return false;
+            }
+            sent += size_t(put);
+        }
+        result.bytes += qint64(size);
+        if (expectedBytes > 0 && progress) {
+            const int permille = int(std::min<qint64>(1000, result.bytes * 1000 / expectedBytes));
+            if (permille != lastPermille) {
+                lastPermille = permille;
+                progress(permille / 10.0);
+            }
+        }
+        return true;
+    };
+    for (;;) {
+        if (!WaitFor(in, POLLIN, stop)) {
+            result.stopped = true;
+            break;
+        }
+        const ssize_t got = ::read(in, buffer.data() + held, buffer.size() - held);
+        if (got == 0) {
+            send(held); // the maker closed its end: a last part sector goes as it is
+            break;
+        }
+        if (got < 0) {
+            if (errno == EAGAIN || errno == EINTR)
+                continue;
+            result.error = QStringLiteral("Reading the image failed: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+            break;
+        }
+        const size_t have = held + size_t(got);
+        const size_t ready = filter ? have / StableImageFilter::kSector * StableImageFilter::kSector : have;
+        if (filter)
+            filter->Filter(buffer.data(), qint64(ready / StableImageFilter::kSector));
+        if (!send(ready))
+            break;
+        held = have - ready;
+        std::memmove(buffer.data(), buffer.data() + ready, held);
+    }
+    result.digest = digest.Result();
+    return result;
+}
+
+} // namespace disc
