@@ -22,7 +22,7 @@ TEST(DiscTypes, ProfilesMapToTheKitCodes) {
         {0x40, kDiscBdRom, "Blu-Ray ROM"},       {0x41, kDiscBdR, "BD-R"},
         {0x43, kDiscBdRe, "BD-RE"},              {0x50, kDiscHdDvdRom, "HD-DVD ROM"},
         {0x51, kDiscHdDvdR, "HD-DVD R"},         {0x53, kDiscHdDvdRw, "HD-DVD RW"},
-        {0xffff, kDiscUnknown, "Unknown disc type"},
+        {0xffff, kDiscStdioFile, "File"},        {0x99, kDiscUnknown, "Unknown disc type"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profile);
