@@ -252,8 +252,8 @@ void DvdBurnJob::OnFinishDVD(std::optional<QString> failure) {
     }
     WriteLog(L"DVD created successfully!");
     JobOutcome done{JobEnd::Done, dvdburn::kCreated, {}, {}, QStringLiteral("Ready")};
+    done.createdFiles = m_library.ImageFiles(); // an image, or a file recorder's file
     if (m_device == disc::kImageFileDevice) {
-        done.createdFiles = m_library.ImageFiles();
         if (!done.createdFiles.isEmpty()) {
             // The image stands for the disc: the success dialog plays it or opens its folder.
             done.message.clear();
