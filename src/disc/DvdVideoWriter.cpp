@@ -129,7 +129,7 @@ Written WriteRecorder(const DvdWriteRequest& request, const QString& pipe, const
         // stopRelay) instead of raising SIGPIPE.
         int guard = OpenPipe(trackPipe, O_RDONLY | O_NONBLOCK);
         StableImageFilter stable;
-        written.relayed = Relay(maker.Output(), track, bytes, {}, stopRelay, &stable);
+        written.relayed = Relay(maker.Output(), track, bytes, {}, stopRelay, &stable, request.verify);
         if (!written.relayed.ok())
             maker.Stop();
         CloseFd(track);

@@ -42,14 +42,15 @@ void ImageDigest::Add(const char* data, qint64 size) { m_hash->hash.addData(QByt
 QByteArray ImageDigest::Result() { return m_hash->hash.result(); }
 
 RelayResult Relay(int in, int out, qint64 expectedBytes, const std::function<void(double)>& progress,
-                  const std::atomic<bool>& stop, StableImageFilter* filter) {
+                  const std::atomic<bool>& stop, StableImageFilter* filter, bool keepDigest) {
     RelayResult result;
     ImageDigest digest;
     std::vector<char> buffer(1 << 20);
     size_t held = 0; // bytes at the buffer's start not sent yet (a sector's beginning)
     int lastPermille = -1;
     auto send = [&](size_t size) {
-        digest.Add(buffer.data(), qint64(size));
+        if (keepDigest)
+            digest.Add(buffer.data(), qint64(size));
         for (size_t sent = 0; sent < size;) {
             if (!WaitFor(out, POLLOUT, stop)) {
                 result.stopped = true;
@@ -100,7 +101,8 @@ RelayResult Relay(int in, int out, qint64 expectedBytes, const std::function<voi
         held = have - ready;
         std::memmove(buffer.data(), buffer.data() + ready, held);
     }
-    result.digest = digest.Result();
+    if (keepDigest)
+        result.digest = digest.Result();
     return result;
 }
 

@@ -16,7 +16,7 @@ class StableImageFilter;
 
 struct RelayResult {
     qint64 bytes = 0;  // bytes moved
-    QByteArray digest; // of the bytes moved, as they were sent
+    QByteArray digest; // of the bytes moved, as they were sent (when asked for)
     bool stopped = false;
     QString error; // the output could not be written (or the input read)
     bool ok() const { return !stopped && error.isEmpty(); }
@@ -24,10 +24,11 @@ struct RelayResult {
 
 // Reads `in` (a pipe, opened non-blocking) to its end and writes everything to `out` (a file,
 // or a non-blocking pipe), through `filter` when given (whole sectors, from the image's
-// first). `expectedBytes` > 0 gives `progress` 0..100. Both descriptors stay open. Waits on
-// either side are cut short within 100 ms when `stop` is raised.
+// first), keeping their digest when `digest` is set. `expectedBytes` > 0 gives `progress`
+// 0..100. Both descriptors stay open. Waits on either side are cut short within 100 ms when
+// `stop` is raised.
 RelayResult Relay(int in, int out, qint64 expectedBytes, const std::function<void(double)>& progress,
-                  const std::atomic<bool>& stop, StableImageFilter* filter = nullptr);
+                  const std::atomic<bool>& stop, StableImageFilter* filter = nullptr, bool digest = false);
 
 // The digest Relay keeps, for comparing what was sent with what reads back.
 class ImageDigest {

@@ -113,10 +113,9 @@ void StableImageFilter::FilterSector(unsigned char* p, qint64 sector) {
     bool directoriesDone = true;
     for (const auto& [first, end] : m_directories)
         directoriesDone = directoriesDone && end <= sector;
-    qint64 lastFileEnd = 0;
-    for (const auto& extent : m_files)
-        lastFileEnd = std::max(lastFileEnd, extent.second);
-    if (directoriesDone && sector < lastFileEnd && !InFile(sector))
+    if (directoriesDone && sector >= m_filesEnd)
+        UdfDescriptor(p); // the descriptors' copies after the files
+    else if (directoriesDone && !InFile(sector))
         std::memset(p, 0, kSector);
 }
 
@@ -154,8 +153,10 @@ void StableImageFilter::DirectorySector(unsigned char* p) {
         const qint64 end = first + (bytes + kSector - 1) / kSector;
         if (directory && !selfOrParent && m_directoriesSeen.insert(first).second)
             m_directories.push_back({first, end});
-        else if (!directory && bytes > 0)
+        else if (!directory && bytes > 0) {
             m_files.insert({first, end});
+            m_filesEnd = std::max(m_filesEnd, end);
+        }
         at += length;
     }
 }

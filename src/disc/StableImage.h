@@ -39,6 +39,7 @@ private:
     std::vector<std::pair<qint64, qint64>> m_directories; // [first, end) sectors
     std::set<std::pair<qint64, qint64>> m_files;          // [first, end) sectors
     std::set<qint64> m_directoriesSeen;
+    qint64 m_filesEnd = 0; // the end of the last file
 };
 
 } // namespace disc
