@@ -30,6 +30,12 @@ bool MakePipe(const QString& path) { return ::mkfifo(QFile::encodeName(path).con
 
 int OpenPipe(const QString& path, int flags) { return ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC); }
 
+// A pipe of 1 MiB instead of 64 KiB: far fewer wake-ups of either side for an image's bytes.
+void WidenPipe(int fd) {
+    if (fd >= 0)
+        ::fcntl(fd, F_SETPIPE_SZ, 1 << 20); // a smaller pipe works too, only slower
+}
+
 void CloseFd(int& fd) {
     if (fd >= 0)
         ::close(fd);
@@ -44,6 +50,7 @@ public:
         // end sees the image's end only when genisoimage has ended.
         m_keeper = OpenPipe(pipe, O_RDWR);
         m_out = OpenPipe(pipe, O_RDONLY | O_NONBLOCK);
+        WidenPipe(m_out);
         m_thread = std::thread([this, request, pipe] {
             m_tool = WriteDvdIso(request.root, request.texts, pipe, m_stop);
             CloseFd(m_keeper);
@@ -128,6 +135,7 @@ Written WriteRecorder(const DvdWriteRequest& request, const QString& pipe, const
         // A reader of our own: a recorder that goes away leaves the writes waiting (until
         // stopRelay) instead of raising SIGPIPE.
         int guard = OpenPipe(trackPipe, O_RDONLY | O_NONBLOCK);
+        WidenPipe(track);
         StableImageFilter stable;
         written.relayed = Relay(maker.Output(), track, bytes, {}, stopRelay, &stable, request.verify);
         if (!written.relayed.ok())
