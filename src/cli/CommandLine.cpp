@@ -5,6 +5,7 @@
 #include "engine/BackgroundTaskThread.h"
 #include "formats/FormatTables.h"
 #include "formats/QualitySlider.h"
+#include "platform/OpticalDevices.h"
 #include "shell/Log.h"
 #include "cli/CloneCommand.h"
 #include "cli/DrivesCommand.h"
@@ -220,6 +221,12 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
         // A recorder that is not there is said before a long conversion, not after it.
         if (const QString refusal = RecorderRefusal(*options.device); !refusal.isEmpty()) {
             Print(stderr, QStringLiteral("trovik-cli: %1\n").arg(refusal));
+            return kExitUsage;
+        }
+        const int format = model.OutputFormatIndex();
+        if (platform::IsFileRecorder(*options.device) && (format == kFormatVCD || format == kFormatSVCD)) {
+            Print(stderr, QStringLiteral("trovik-cli: a file takes the place of a DVD only; VCD and SVCD go to a CD "
+                                         "recorder or to --device image\n"));
             return kExitUsage;
         }
         model.SetDiscDevice(*options.device);

@@ -333,6 +333,13 @@ TEST(Cli, VcdToDiscImageOnAFreshAccount) {
                                home);
     EXPECT_EQ(2, unknown.exitCode);
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("no recorder /dev/sr9"))) << unknown.err.toStdString();
+
+    const CliRun toFile = Cli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("vcd"),
+                               QStringLiteral("--device"), QStringLiteral("stdio:cd.img"), QStringLiteral("clip.mp4")},
+                              home);
+    EXPECT_EQ(2, toFile.exitCode);
+    EXPECT_TRUE(toFile.err.contains(QStringLiteral("DVD only"))) << toFile.err.toStdString();
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("/cd.img")));
 }
 
 TEST(Cli, ClonesToLabelledImagesAndLeavesNoWorkFolder) {
