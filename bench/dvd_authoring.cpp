@@ -1,8 +1,10 @@
 // Authors a DVD-Video folder from converted DVD MPEG files with the DVD authoring job and
-// prints the wall time in milliseconds; optionally saves the drawn menu as a PNG.
+// prints the wall time in milliseconds; optionally saves the drawn menu as a PNG (one per
+// page of the menu).
 //
 //   dvd-authoring-bench [--ntsc] [--menu-png out.png] <work folder> <file.mpg>...
 #include "disc/DvdJobAuthoring.h"
+#include "disc/MenuIni.h"
 #include "disc/MenuLayout.h"
 #include "disc/paint/MenuPainter.h"
 #include "disc/paint/MenuPicture.h"
@@ -58,7 +60,10 @@ int main(int argc, char** argv) {
         QStringList labels;
         for (const QString& f : args)
             labels << MenuLabel(f);
-        DrawMenuPicture(pal, labels).image.save(png);
+        // A menu of several pages: "out.png", "out 2.png", ...
+        const MenuPicture menu = DrawMenuPicture(pal, labels);
+        for (size_t p = 0; p < menu.pages.size(); ++p)
+            menu.pages[p].save(MenuPageVideoPath(png, int(p)));
     }
     // The window has drawn text long before a job starts: load the menu font first so the
     // timing is the job's, not the font system's start-up.

@@ -112,14 +112,27 @@ QStringList VideoFormatEnvironment(bool pal) {
 // authored while the menu is made. The thread owns `result` and `error` until it has ended.
 struct TitlePass {
     QStringList titles;
+    std::vector<int> pageSizes; // videos on each page of the menu
     bool pal = true;
-    MenuPipe menu;
+    std::vector<std::unique_ptr<MenuPipe>> menus; // one per page
     DvdImageProcess process;
     std::thread thread;
     std::atomic<bool> ended{false};
     int result = DVDIMAGE_FAILED;
     QString error;
 };
+
+// The menu's pages for dvdauthor: `sizes` videos on each, every page but the first with a
+// Previous and every page but the last with a Next button.
+std::vector<DvdMenuPageXml> MenuPagesXml(const std::vector<int>& sizes, const QStringList& vobs) {
+    std::vector<DvdMenuPageXml> pages;
+    int first = 1;
+    for (size_t p = 0; p < sizes.size(); ++p) {
+        pages.push_back({vobs.value(int(p)), first, sizes[p], p > 0, p + 1 < sizes.size()});
+        first += sizes[p];
+    }
+    return pages;
+}
 
 } // namespace
 
@@ -160,9 +173,13 @@ struct DvdImageBuilder {
     QString WorkFolder() const { return QDir(outputFolder).filePath(kAuthoringFolder); }
     QString DvdFolder() const { return QDir(outputFolder).filePath(QStringLiteral("DVD")); }
     int Build();
-    int BuildAfterTitles(const QString& menuVob);
-    // spumux: the menu video with the buttons' subpictures, written to `menuVob`.
-    int MuxMenu(const QString& menuVob);
+    int BuildAfterTitles(const QStringList& menuVobs);
+    // spumux: each page's video with its buttons' subpictures, written to `menuVobs`.
+    int MuxMenu(const QStringList& menuVobs);
+    std::vector<int> PageSizes() const;
+    // The video of menu page `page`: the first is menuVideo (SetMenuMPEGFilename may replace it).
+    QString PageVideo(int page) const { return page == 0 ? menuVideo : menu->pages[page].menuVideo; }
+    QString PageFile(const QString& name, int page) const;
     // The end of every build: AUDIO_TS made, VIDEO_TS.IFO there, 100 % of the last step.
     int FinishFileSet(int step, int steps);
     int RunTool(const DvdToolRun& run, const QString& name,
@@ -247,12 +264,15 @@ int DVDImageBuild_CreateMenuImages(DVDImageBuildHandle builder) {
         builder->Fail(QStringLiteral("no output folder set"));
         return 0;
     }
-    const int lines = VideoLines(builder->menuVideo);
-    if (lines != 576 && lines != 480) {
-        builder->Fail(QStringLiteral("the menu video %1 is not a DVD picture (%2 lines)")
-                          .arg(builder->menuVideo)
-                          .arg(lines));
-        return 0;
+    int lines = 0;
+    for (const MenuIniPage& page : builder->menu->pages) {
+        const QString video = builder->PageVideo(int(&page - builder->menu->pages.data()));
+        const int l = VideoLines(video);
+        if ((l != 576 && l != 480) || (lines && l != lines)) {
+            builder->Fail(QStringLiteral("the menu video %1 is not a DVD picture (%2 lines)").arg(video).arg(l));
+            return 0;
+        }
+        lines = l;
     }
     builder->pal = lines == 576;
     const QString work = builder->WorkFolder();
@@ -260,43 +280,66 @@ int DVDImageBuild_CreateMenuImages(DVDImageBuildHandle builder) {
         builder->Fail(QStringLiteral("cannot create %1").arg(work));
         return 0;
     }
-    std::vector<MenuIniButton> buttons = builder->menu->buttons;
-    std::vector<DvdMenuButtonArea> areas;
-    for (MenuIniButton& b : buttons) {
-        // Keep the areas on the picture; subpicture lines pair up, so tops are even and
-        // bottoms odd.
-        b.left = std::clamp(b.left, 0, 719);
-        b.right = std::clamp(b.right, b.left + 1, 719);
-        b.top = std::clamp(b.top & ~1, 0, lines - 2);
-        b.bottom = std::clamp(b.bottom | 1, b.top + 1, lines - 1);
-        areas.push_back({QRect(QPoint(b.left, b.top), QPoint(b.right, b.bottom))});
-    }
-    QRect page;
-    for (const DvdMenuButtonArea& a : areas)
-        page |= a.area;
-    // Even offsets and sizes: subpicture lines pair up.
-    page.setLeft(page.left() & ~1);
-    page.setTop(page.top() & ~1);
-    page.setWidth((page.width() + 1) & ~1);
-    page.setHeight((page.height() + 1) & ~1);
-    page &= QRect(0, 0, 720, lines);
-    const QString hl = QDir(work).filePath(QStringLiteral("highlight.png"));
-    const QString sel = QDir(work).filePath(QStringLiteral("select.png"));
     QString why;
     const MenuPaintingApi* painter = MenuPainting(&why);
     if (!painter) {
         builder->Fail(why);
         return 0;
     }
-    if (!painter->writeButtonPicture(hl, page, buttons, kHighlight) ||
-        !painter->writeButtonPicture(sel, page, buttons, kSelect) ||
-        !WriteText(QDir(work).filePath(QStringLiteral("buttons.xml")),
-                   SpumuxXml(areas, builder->pal, hl, sel, page.topLeft()))) {
-        builder->Fail(QStringLiteral("cannot write the button pictures into %1").arg(work));
-        return 0;
+    for (int p = 0; p < int(builder->menu->pages.size()); ++p) {
+        const MenuIniPage& menuPage = builder->menu->pages[p];
+        std::vector<MenuIniButton> buttons;
+        for (const MenuIniButton& b : builder->menu->buttons)
+            if (b.page == p)
+                buttons.push_back(b);
+        const int videos = int(buttons.size());
+        for (const auto& pageButton : {menuPage.previous, menuPage.next})
+            if (pageButton)
+                buttons.push_back(*pageButton);
+        std::vector<DvdMenuButtonArea> areas;
+        for (MenuIniButton& b : buttons) {
+            // Keep the areas on the picture; subpicture lines pair up, so tops are even and
+            // bottoms odd.
+            b.left = std::clamp(b.left, 0, 719);
+            b.right = std::clamp(b.right, b.left + 1, 719);
+            b.top = std::clamp(b.top & ~1, 0, lines - 2);
+            b.bottom = std::clamp(b.bottom | 1, b.top + 1, lines - 1);
+            areas.push_back({QRect(QPoint(b.left, b.top), QPoint(b.right, b.bottom))});
+        }
+        QRect page;
+        for (const DvdMenuButtonArea& a : areas)
+            page |= a.area;
+        // Even offsets and sizes: subpicture lines pair up.
+        page.setLeft(page.left() & ~1);
+        page.setTop(page.top() & ~1);
+        page.setWidth((page.width() + 1) & ~1);
+        page.setHeight((page.height() + 1) & ~1);
+        page &= QRect(0, 0, 720, lines);
+        const QString hl = builder->PageFile(QStringLiteral("highlight.png"), p);
+        const QString sel = builder->PageFile(QStringLiteral("select.png"), p);
+        if (!painter->writeButtonPicture(hl, page, buttons, kHighlight) ||
+            !painter->writeButtonPicture(sel, page, buttons, kSelect) ||
+            !WriteText(builder->PageFile(QStringLiteral("buttons.xml"), p),
+                       SpumuxXml(areas, builder->pal, hl, sel, page.topLeft(), int(buttons.size()) - videos))) {
+            builder->Fail(QStringLiteral("cannot write the button pictures into %1").arg(work));
+            return 0;
+        }
     }
     builder->menuImages = true;
     return 1;
+}
+
+std::vector<int> DvdImageBuilder::PageSizes() const {
+    std::vector<int> sizes(menu ? menu->pages.size() : 0, 0);
+    if (menu)
+        for (const MenuIniButton& b : menu->buttons)
+            ++sizes[b.page];
+    return sizes;
+}
+
+// A file of the work folder for page `page` (0-based): "name" for the first, "name 2" ... after.
+QString DvdImageBuilder::PageFile(const QString& name, int page) const {
+    return MenuPageVideoPath(QDir(WorkFolder()).filePath(name), page);
 }
 
 int DvdImageBuilder::RunTool(const DvdToolRun& run, const QString& name,
@@ -325,7 +368,10 @@ void DvdImageBuilder::DropTitlePass() {
 // 0..99 % as the build's one step.
 void DvdImageBuilder::AuthorTitles(TitlePass& pass) {
     const QString xmlPath = QDir(WorkFolder()).filePath(QStringLiteral("dvd.xml"));
-    if (!WriteText(xmlPath, DvdAuthorXml(pass.menu.Path(), int(pass.titles.size()), DescribeTitles(pass.titles), pass.pal))) {
+    QStringList pipes;
+    for (const auto& m : pass.menus)
+        pipes << m->Path();
+    if (!WriteText(xmlPath, DvdAuthorXml(MenuPagesXml(pass.pageSizes, pipes), DescribeTitles(pass.titles), pass.pal))) {
         pass.error = QStringLiteral("cannot write %1").arg(xmlPath);
         pass.result = DVDIMAGE_FAILED;
         pass.ended.store(true);
@@ -350,43 +396,46 @@ void DvdImageBuilder::AuthorTitles(TitlePass& pass) {
     pass.ended.store(true);
 }
 
-// The menu's subpictures while dvdauthor works through the titles, then the menu handed
-// to it through the pipe.
-int DvdImageBuilder::BuildAfterTitles(const QString& menuVob) {
-    int r = MuxMenu(menuVob);
+// The menu's subpictures while dvdauthor works through the titles, then the menu's pages
+// handed to it through their pipes, in the order it reads them.
+int DvdImageBuilder::BuildAfterTitles(const QStringList& menuVobs) {
+    int r = MuxMenu(menuVobs);
     TitlePass& pass = *titlePass;
-    if (r == DVDIMAGE_DONE) {
-        QFile f(menuVob);
+    for (int p = 0; r == DVDIMAGE_DONE && p < menuVobs.size(); ++p) {
+        QFile f(menuVobs[p]);
         const QByteArray menu = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         QString error;
         if (menu.isEmpty())
-            r = Fail(QStringLiteral("spumux wrote no menu video into %1").arg(menuVob));
-        else if (!pass.menu.Feed(
-                     menu, [&] { return !pass.ended.load() && !process.StopRequested(); }, error) &&
-                 !error.isEmpty())
-            r = Fail(error);
+            r = Fail(QStringLiteral("spumux wrote no menu video into %1").arg(menuVobs[p]));
+        else if (!pass.menus[p]->Feed(
+                     menu, [&] { return !pass.ended.load() && !process.StopRequested(); }, error))
+            r = error.isEmpty() ? DVDIMAGE_STOPPED : Fail(error);
     }
     if (r != DVDIMAGE_DONE)
         pass.process.Stop();
     std::unique_ptr<TitlePass> ended = TakeTitlePass();
     ended->thread.join();
-    if (r != DVDIMAGE_DONE)
+    if (r == DVDIMAGE_FAILED)
         return r;
     if (ended->result == DVDIMAGE_FAILED)
         return Fail(ended->error);
-    if (ended->result != DVDIMAGE_DONE || process.StopRequested())
+    if (r != DVDIMAGE_DONE || ended->result != DVDIMAGE_DONE || process.StopRequested())
         return DVDIMAGE_STOPPED;
     return FinishFileSet(0, 1);
 }
 
-int DvdImageBuilder::MuxMenu(const QString& menuVob) {
-    DvdToolRun run;
-    run.arguments = {QStringLiteral("spumux"), QStringLiteral("-m"), QStringLiteral("dvd"),
-                     QDir(WorkFolder()).filePath(QStringLiteral("buttons.xml"))};
-    run.extraEnvironment = VideoFormatEnvironment(pal);
-    run.standardInput = menuVideo;
-    run.standardOutput = menuVob;
-    return RunTool(run, QStringLiteral("spumux"), nullptr);
+int DvdImageBuilder::MuxMenu(const QStringList& menuVobs) {
+    for (int p = 0; p < menuVobs.size(); ++p) {
+        DvdToolRun run;
+        run.arguments = {QStringLiteral("spumux"), QStringLiteral("-m"), QStringLiteral("dvd"),
+                         PageFile(QStringLiteral("buttons.xml"), p)};
+        run.extraEnvironment = VideoFormatEnvironment(pal);
+        run.standardInput = PageVideo(p);
+        run.standardOutput = menuVobs[p];
+        if (const int r = RunTool(run, QStringLiteral("spumux"), nullptr); r != DVDIMAGE_DONE)
+            return r;
+    }
+    return DVDIMAGE_DONE;
 }
 
 int DvdImageBuilder::FinishFileSet(int step, int steps) {
@@ -424,9 +473,17 @@ int DvdImageBuilder::Build() {
     }
     const QString work = WorkFolder();
     const QString dvd = DvdFolder();
+    QStringList menuVobs;
+    if (withMenu) {
+        for (int p = 0; p < int(menu->pages.size()); ++p) {
+            if (!QFileInfo(PageVideo(p)).isFile())
+                return Fail(QStringLiteral("menu video not found: %1").arg(PageVideo(p)));
+            menuVobs << PageFile(QStringLiteral("menu.mpg"), p);
+        }
+    }
     if (titlePass) {
-        if (withMenu && titles == titlePass->titles && pal == titlePass->pal && QFileInfo(menuVideo).isFile())
-            return BuildAfterTitles(QDir(work).filePath(QStringLiteral("menu.mpg")));
+        if (withMenu && titles == titlePass->titles && PageSizes() == titlePass->pageSizes && pal == titlePass->pal)
+            return BuildAfterTitles(menuVobs);
         DropTitlePass(); // authored for another disc: this one is built in one pass
         if (process.StopRequested())
             return DVDIMAGE_STOPPED;
@@ -438,21 +495,20 @@ int DvdImageBuilder::Build() {
     const int steps = withMenu ? 2 : 1;
     int step = 0;
 
-    QString menuVob;
     if (withMenu) {
-        if (!QFileInfo(menuVideo).isFile())
-            return Fail(QStringLiteral("menu video not found: %1").arg(menuVideo));
-        menuVob = QDir(work).filePath(QStringLiteral("menu.mpg"));
-        inputs.insert(inputs.begin(), {menuVob, double(QFileInfo(menuVideo).size())});
+        // dvdauthor reads the menus after the titles.
+        for (int p = 0; p < menuVobs.size(); ++p)
+            inputs.push_back({menuVobs[p], double(QFileInfo(PageVideo(p)).size())});
         Report(0, step, steps);
-        if (int r = MuxMenu(menuVob); r != DVDIMAGE_DONE)
+        if (int r = MuxMenu(menuVobs); r != DVDIMAGE_DONE)
             return r;
         Report(100, step, steps);
         ++step;
     }
 
     const QString xmlPath = QDir(work).filePath(QStringLiteral("dvd.xml"));
-    if (!WriteText(xmlPath, DvdAuthorXml(menuVob, withMenu ? int(titles.size()) : 0, DescribeTitles(titles), pal)))
+    if (!WriteText(xmlPath, DvdAuthorXml(MenuPagesXml(withMenu ? PageSizes() : std::vector<int>(), menuVobs),
+                                         DescribeTitles(titles), pal)))
         return Fail(QStringLiteral("cannot write %1").arg(xmlPath));
     Report(0, step, steps);
     DvdImageProgress progress(inputs);
@@ -494,10 +550,23 @@ void DVDImageBuild_StopBuildDVD(DVDImageBuildHandle builder) {
         builder->titlePass->process.Stop();
 }
 
-int DVDImageBuild_StartTitles(DVDImageBuildHandle builder, const char* const* paths, int count) {
+int DVDImageBuild_StartTitles(DVDImageBuildHandle builder, const char* const* paths, int count,
+                              const int* pageSizes, int pageCount) {
     if (!builder || !paths || count < 1 || builder->outputFolder.isEmpty() || builder->titlePass)
         return 0;
     auto pass = std::make_unique<TitlePass>();
+    if (pageSizes && pageCount > 0)
+        pass->pageSizes.assign(pageSizes, pageSizes + pageCount);
+    else
+        pass->pageSizes = {count};
+    int onPages = 0;
+    for (int n : pass->pageSizes) {
+        if (n < 1)
+            return 0;
+        onPages += n;
+    }
+    if (onPages != count)
+        return 0;
     for (int i = 0; i < count; ++i) {
         const QString t = FromPath(paths[i]);
         if (!QFileInfo(t).isFile())
@@ -509,12 +578,15 @@ int DVDImageBuild_StartTitles(DVDImageBuildHandle builder, const char* const* pa
     if (!QDir().mkpath(builder->WorkFolder()) || !QDir().mkpath(dvd))
         return 0;
     EmptyDirNoFollow(QDir(dvd).filePath(QStringLiteral("VIDEO_TS"))); // dvdauthor adds to what is there
-    const QString pipe = QDir(builder->WorkFolder()).filePath(QStringLiteral("menu pipe.mpg"));
-    QFile::remove(pipe);
-    QString error;
-    if (!pass->menu.Create(pipe, error)) {
-        WriteLog(L"DVDImageBuild: %s", error);
-        return 0;
+    for (int p = 0; p < int(pass->pageSizes.size()); ++p) {
+        const QString pipe = builder->PageFile(QStringLiteral("menu pipe.mpg"), p);
+        QFile::remove(pipe);
+        QString error;
+        pass->menus.push_back(std::make_unique<MenuPipe>());
+        if (!pass->menus.back()->Create(pipe, error)) {
+            WriteLog(L"DVDImageBuild: %s", error);
+            return 0;
+        }
     }
     if (builder->process.StopRequested())
         pass->process.Stop();

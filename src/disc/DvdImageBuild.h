@@ -3,8 +3,8 @@
 // output folder) with dvdauthor, and the menu's button pictures with spumux.
 //
 // With a menu description loaded (LoadINI, two or more videos): a title menu in the video
-// manager, shown first, whose buttons jump to title N; every title returns to the menu at
-// its end. Without one: the menu video set by SetMenuMPEGFilename is the only title and the
+// manager, shown first, whose buttons jump to title N, on one page or several with Previous
+// and Next buttons; every title returns to its page of the menu at its end. Without one: the menu video set by SetMenuMPEGFilename is the only title and the
 // disc starts playing it.
 //
 // Paths are 8-bit (UTF-8). Calls taking a handle return 0 on a bad handle.
@@ -51,7 +51,10 @@ int DVDImageBuild_CreateMenuImages(DVDImageBuildHandle builder);
 // this pass and builds the disc in one pass as it would without it. Destroying the builder
 // without building stops it and removes what it wrote. Non-zero when started; 0 (nothing
 // started) when a file is missing, the output folder is not set or titles were started before.
-int DVDImageBuild_StartTitles(DVDImageBuildHandle builder, const char* const* paths, int count);
+// A menu of several pages gives the number of videos on each page (`pageCount` numbers
+// adding up to `count`, in list order); without them the menu has one page.
+int DVDImageBuild_StartTitles(DVDImageBuildHandle builder, const char* const* paths, int count,
+                              const int* pageSizes = nullptr, int pageCount = 0);
 // Builds the file set; returns when finished or stopped (a DVDImageBuildResult).
 int DVDImageBuild_BuildDVD(DVDImageBuildHandle builder);
 void DVDImageBuild_StopBuildDVD(DVDImageBuildHandle builder);

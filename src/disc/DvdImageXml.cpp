@@ -20,6 +20,20 @@ QString XmlEscaped(const QString& text) {
     return out;
 }
 
+namespace {
+
+// Buttons whose spans across the frame overlap are in one column (labels beside the reel are
+// narrower than the rest of their column).
+bool SameColumn(const QRect& a, const QRect& b) {
+    return a.left() <= b.right() && b.left() <= a.right();
+}
+
+int CentreX(const QRect& r) {
+    return r.left() + r.width() / 2;
+}
+
+} // namespace
+
 std::vector<DvdButtonLinks> LinkMenuButtons(const std::vector<DvdMenuButtonArea>& buttons) {
     const int n = static_cast<int>(buttons.size());
     std::vector<DvdButtonLinks> links(n);
@@ -29,7 +43,7 @@ std::vector<DvdButtonLinks> LinkMenuButtons(const std::vector<DvdMenuButtonArea>
         // go to the nearest row of the neighbouring column, or stay.
         std::vector<int> column;
         for (int j = 0; j < n; ++j)
-            if (buttons[j].area.left() == me.left())
+            if (SameColumn(buttons[j].area, me))
                 column.push_back(j);
         std::sort(column.begin(), column.end(),
                   [&](int a, int b) { return buttons[a].area.top() < buttons[b].area.top(); });
@@ -39,12 +53,16 @@ std::vector<DvdButtonLinks> LinkMenuButtons(const std::vector<DvdMenuButtonArea>
         int bestLeft = INT_MAX, bestRight = INT_MAX;
         for (int j = 0; j < n; ++j) {
             const QRect& o = buttons[j].area;
+            if (SameColumn(o, me))
+                continue;
             const int d = std::abs(o.top() - me.top());
-            if (o.left() < me.left() && (d < bestLeft || (d == bestLeft && o.left() > buttons[l.left].area.left()))) {
+            if (CentreX(o) < CentreX(me) &&
+                (d < bestLeft || (d == bestLeft && CentreX(o) > CentreX(buttons[l.left].area)))) {
                 bestLeft = d;
                 l.left = j;
             }
-            if (o.left() > me.left() && (d < bestRight || (d == bestRight && o.left() < buttons[l.right].area.left()))) {
+            if (CentreX(o) > CentreX(me) &&
+                (d < bestRight || (d == bestRight && CentreX(o) < CentreX(buttons[l.right].area)))) {
                 bestRight = d;
                 l.right = j;
             }
@@ -54,9 +72,58 @@ std::vector<DvdButtonLinks> LinkMenuButtons(const std::vector<DvdMenuButtonArea>
     return links;
 }
 
+std::vector<DvdButtonLinks> LinkMenuPageButtons(const std::vector<DvdMenuButtonArea>& buttons, int pageButtons) {
+    const int n = static_cast<int>(buttons.size());
+    const int k = n - std::clamp(pageButtons, 0, n);
+    std::vector<DvdButtonLinks> links =
+        LinkMenuButtons(std::vector<DvdMenuButtonArea>(buttons.begin(), buttons.begin() + k));
+    if (k == 0 || k == n)
+        return links;
+    const auto area = [&](int i) { return buttons[i].area; };
+    // Each column's top and bottom video.
+    struct Column {
+        int top, bottom;
+    };
+    std::vector<Column> columns;
+    for (int i = 0; i < k; ++i) {
+        auto c = std::find_if(columns.begin(), columns.end(),
+                              [&](const Column& c) { return SameColumn(area(c.top), area(i)); });
+        if (c == columns.end())
+            columns.push_back({i, i});
+        else {
+            if (area(i).top() < area(c->top).top())
+                c->top = i;
+            if (area(i).top() > area(c->bottom).top())
+                c->bottom = i;
+        }
+    }
+    const auto nearest = [&](int x, auto candidates, auto centre) {
+        int best = 0;
+        for (int j = 1; j < int(candidates.size()); ++j)
+            if (std::abs(centre(candidates[j]) - x) < std::abs(centre(candidates[best]) - x))
+                best = j;
+        return candidates[best];
+    };
+    links.resize(n);
+    for (int j = k; j < n; ++j) {
+        const Column c = nearest(CentreX(area(j)), columns, [&](const Column& c) { return CentreX(area(c.top)); });
+        const int other = n - 1 - (j - k); // the other page button, or this one when alone
+        links[j] = {c.bottom, c.top, std::min(j, other), std::max(j, other)};
+    }
+    std::vector<int> pageButtonIndices;
+    for (int j = k; j < n; ++j)
+        pageButtonIndices.push_back(j);
+    for (const Column& c : columns) {
+        const int j = nearest(CentreX(area(c.top)), pageButtonIndices, [&](int j) { return CentreX(area(j)); });
+        links[c.bottom].down = j;
+        links[c.top].up = j;
+    }
+    return links;
+}
+
 QString SpumuxXml(const std::vector<DvdMenuButtonArea>& buttons, bool pal, const QString& highlightPng,
-                  const QString& selectPng, QPoint offset) {
-    const std::vector<DvdButtonLinks> links = LinkMenuButtons(buttons);
+                  const QString& selectPng, QPoint offset, int pageButtons) {
+    const std::vector<DvdButtonLinks> links = LinkMenuPageButtons(buttons, pageButtons);
     QString x;
     x += QStringLiteral("<subpictures format=\"%1\">\n <stream>\n").arg(pal ? QLatin1String("PAL") : QLatin1String("NTSC"));
     x += QStringLiteral("  <spu start=\"00:00:00.00\" force=\"yes\" highlight=\"%1\" select=\"%2\" xoffset=\"%3\" "
@@ -98,7 +165,9 @@ QString DvdChapterList(const std::vector<double>& starts) {
 namespace {
 
 // The title sets: one per run of titles with the same picture shape.
-QString TitleSetsXml(const std::vector<DvdTitle>& titles, const QString& format, bool menu) {
+// With a menu, title i returns to page pageOf[i] with button buttonOf[i] highlighted.
+QString TitleSetsXml(const std::vector<DvdTitle>& titles, const QString& format, bool menu,
+                     const std::vector<int>& pageOf, const std::vector<int>& buttonOf) {
     QString x;
     const int n = static_cast<int>(titles.size());
     for (int i = 0; i < n;) {
@@ -117,7 +186,7 @@ QString TitleSetsXml(const std::vector<DvdTitle>& titles, const QString& format,
                 x += QStringLiteral(" chapters=\"%1\"").arg(DvdChapterList(titles[i].chapters));
             x += QStringLiteral("/>\n");
             if (menu)
-                x += QStringLiteral("    <post>call vmgm menu 1;</post>\n");
+                x += QStringLiteral("    <post>g1 = %1; call vmgm menu %2;</post>\n").arg(buttonOf[i] * 1024).arg(pageOf[i]);
             else if (i + 1 < n) // the video manager plays the next one (it may be in another set)
                 x += QStringLiteral("    <post>g0 = %1; call vmgm menu 1;</post>\n").arg(i + 2);
             else
@@ -132,17 +201,58 @@ QString TitleSetsXml(const std::vector<DvdTitle>& titles, const QString& format,
 } // namespace
 
 QString DvdAuthorXml(const QString& menuVob, int buttonCount, const std::vector<DvdTitle>& titles, bool pal) {
+    std::vector<DvdMenuPageXml> pages;
+    if (!menuVob.isEmpty())
+        pages.push_back({menuVob, 1, buttonCount, false, false});
+    return DvdAuthorXml(pages, titles, pal);
+}
+
+QString DvdAuthorXml(const std::vector<DvdMenuPageXml>& pages, const std::vector<DvdTitle>& titles, bool pal) {
     const QString format = pal ? QStringLiteral("pal") : QStringLiteral("ntsc");
     QString x = QStringLiteral("<dvdauthor>\n <vmgm>\n");
-    const bool menu = !menuVob.isEmpty();
+    const bool menu = !pages.empty();
+    // The page that holds each title's button and the button (1-based); 1 for none.
+    std::vector<int> pageOf(titles.size(), 1), buttonOf(titles.size(), 1);
     if (menu) {
         x += QStringLiteral("  <fpc>jump vmgm menu 1;</fpc>\n  <menus>\n");
         x += QStringLiteral("   <video format=\"%1\" aspect=\"4:3\"/>\n").arg(format);
-        x += QStringLiteral("   <pgc entry=\"title\">\n");
-        for (int i = 1; i <= buttonCount; ++i)
-            x += QStringLiteral("    <button name=\"b%1\">jump title %1;</button>\n").arg(i);
-        x += QStringLiteral("    <vob file=\"%1\" pause=\"inf\"/>\n").arg(XmlEscaped(menuVob));
-        x += QStringLiteral("   </pgc>\n  </menus>\n");
+        const int count = static_cast<int>(pages.size());
+        // A page entered through Previous or Next shows the same button highlighted, so that
+        // pressing it again goes on; one entered from a title shows that title's button.
+        // Players highlight the first button of a menu they enter, so the button to show is
+        // passed in g1 and set by the menu's pre-commands.
+        const auto pageButton = [&](int page, bool next) {
+            const DvdMenuPageXml& p = pages[page];
+            const int previous = p.previous ? p.titleCount + 1 : 0;
+            const int following = p.next ? p.titleCount + (p.previous ? 2 : 1) : 0;
+            return next ? (following ? following : previous) : (previous ? previous : following);
+        };
+        for (int p = 0; p < count; ++p) {
+            const DvdMenuPageXml& page = pages[p];
+            x += p == 0 ? QStringLiteral("   <pgc entry=\"title\">\n") : QStringLiteral("   <pgc>\n");
+            x += QStringLiteral("    <pre>if (g1 gt 0) { button = g1; g1 = 0; }</pre>\n");
+            int b = 1;
+            for (int t = page.firstTitle; t < page.firstTitle + page.titleCount; ++t, ++b) {
+                x += QStringLiteral("    <button name=\"b%1\">jump title %2;</button>\n").arg(b).arg(t);
+                if (t >= 1 && t <= int(pageOf.size())) {
+                    pageOf[t - 1] = p + 1;
+                    buttonOf[t - 1] = b;
+                }
+            }
+            if (page.previous && p > 0)
+                x += QStringLiteral("    <button name=\"b%1\">g1 = %2; jump vmgm menu %3;</button>\n")
+                         .arg(b++)
+                         .arg(pageButton(p - 1, false) * 1024)
+                         .arg(p);
+            if (page.next && p + 1 < count)
+                x += QStringLiteral("    <button name=\"b%1\">g1 = %2; jump vmgm menu %3;</button>\n")
+                         .arg(b++)
+                         .arg(pageButton(p + 1, true) * 1024)
+                         .arg(p + 2);
+            x += QStringLiteral("    <vob file=\"%1\" pause=\"inf\"/>\n").arg(XmlEscaped(page.vob));
+            x += QStringLiteral("   </pgc>\n");
+        }
+        x += QStringLiteral("  </menus>\n");
     } else {
         x += QStringLiteral("  <fpc>jump title 1;</fpc>\n");
         if (titles.size() > 1) {
@@ -154,7 +264,7 @@ QString DvdAuthorXml(const QString& menuVob, int buttonCount, const std::vector<
         }
     }
     x += QStringLiteral(" </vmgm>\n");
-    x += TitleSetsXml(titles, format, menu);
+    x += TitleSetsXml(titles, format, menu, pageOf, buttonOf);
     x += QStringLiteral("</dvdauthor>\n");
     return x;
 }

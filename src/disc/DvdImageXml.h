@@ -16,11 +16,18 @@ struct DvdButtonLinks {
     int up, down, left, right;
 };
 std::vector<DvdButtonLinks> LinkMenuButtons(const std::vector<DvdMenuButtonArea>& buttons);
+// The same for a page of a paged menu: `buttons` are the page's videos, then its Previous
+// and Next buttons (`pageButtons` of them, 0 to 2, in a row below the videos). Down from
+// the bottom of a column and up from its top reach the page button nearest the column;
+// from a page button, up and down go to the bottom and top of that column, left and right
+// to the other page button.
+std::vector<DvdButtonLinks> LinkMenuPageButtons(const std::vector<DvdMenuButtonArea>& buttons, int pageButtons);
 
 // spumux: one still subpicture with the two pictures (placed at `offset` on the frame) and a
 // button per area (b1..bn; areas in frame coordinates, written relative to the pictures).
+// The last `pageButtons` areas are a paged menu's Previous / Next (see LinkMenuPageButtons).
 QString SpumuxXml(const std::vector<DvdMenuButtonArea>& buttons, bool pal, const QString& highlightPng,
-                  const QString& selectPng, QPoint offset = {});
+                  const QString& selectPng, QPoint offset = {}, int pageButtons = 0);
 
 // One title of the disc.
 struct DvdTitle {
@@ -38,5 +45,20 @@ struct DvdTitle {
 QString DvdAuthorXml(const QString& menuVob, int buttonCount, const std::vector<DvdTitle>& titles, bool pal);
 // dvdauthor's chapter list: "0,5:00,10:00.5".
 QString DvdChapterList(const std::vector<double>& starts);
+
+// One page of the video manager's title menu: buttons b1.. play titles firstTitle..
+// (1-based, `titleCount` of them), then Previous and Next when the page has them.
+struct DvdMenuPageXml {
+    QString vob;
+    int firstTitle = 1;
+    int titleCount = 0;
+    bool previous = false;
+    bool next = false;
+};
+// dvdauthor for a menu of pages (menus 1..P of the video manager, the first shown first):
+// every title returns to the page that holds its button, that button highlighted; Previous
+// and Next go to the page before and after with their own button highlighted. The button a
+// page shows is passed in g1 (g0 is the menu-less disc's). No pages: as above without a menu.
+QString DvdAuthorXml(const std::vector<DvdMenuPageXml>& pages, const std::vector<DvdTitle>& titles, bool pal);
 
 QString XmlEscaped(const QString& text);

@@ -8,6 +8,7 @@
 #include "engine/SourcePicture.h"
 #include "shell/Log.h"
 #include "shell/PrivateFolders.h"
+#include "workflow/ConvertPlanning.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,6 +67,11 @@ void DvdAuthoringJob::Start() {
         WriteLog(L"DVD job refused: %d entries, %d converted files, work folder \"%s\"", n,
                  int(m_request.convertedFiles.size()), m_request.workFolder);
         Finish({JobEnd::Refused, QStringLiteral("There is nothing to put on the DVD."), {}});
+        return;
+    }
+    if (const QString refusal = DvdTitleCountRefusal(n); !refusal.isEmpty()) {
+        WriteLog(L"DVD job refused: %d videos", n);
+        Finish({JobEnd::Refused, refusal, {}});
         return;
     }
     m_running = true;
@@ -131,7 +137,8 @@ bool DvdAuthoringJob::Author(QString& failure) {
         std::vector<const char*> argv;
         for (const QByteArray& p : paths)
             argv.push_back(p.constData());
-        DVDImageBuild_StartTitles(m_builder, argv.data(), int(argv.size()));
+        const std::vector<int> pages = MenuPageSizes(m_request.pal, int(argv.size()));
+        DVDImageBuild_StartTitles(m_builder, argv.data(), int(argv.size()), pages.data(), int(pages.size()));
         if (PrepareMenu({m_request.workFolder, m_request.pal, m_request.entries, m_request.convertedFiles}) ==
             0)
             return false;

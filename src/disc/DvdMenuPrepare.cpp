@@ -52,6 +52,13 @@ void EncodeMenuVideo(const videolib::Picture& frame, bool pal, const QString& pa
 
 } // namespace
 
+std::vector<int> MenuPageSizes(bool pal, int count) {
+    std::vector<int> sizes;
+    for (const MenuGrid& g : PlanMenuPages(720, pal ? 576 : 480, count))
+        sizes.push_back(g.count);
+    return sizes;
+}
+
 int PrepareMenu(const DvdMenuRequest& request) {
     WriteLog(L"CTrovikVideoConverter1Dlg::PrepareMenu");
     const QDir dir(request.folder);
@@ -84,14 +91,29 @@ int PrepareMenu(const DvdMenuRequest& request) {
     const MenuPaintingApi* painter = MenuPainting(&why);
     if (!painter)
         Fail(QStringLiteral("menu: %1").arg(why));
-    videolib::Picture picture;
+    std::vector<videolib::Picture> pictures;
     MenuLayout layout;
-    painter->drawMenu(request.pal, labels, picture, layout);
-    EncodeMenuVideo(picture, request.pal, videoPath);
+    painter->drawMenu(request.pal, labels, pictures, layout);
+    if (pictures.empty() || pictures.size() != layout.pages.size() || layout.ButtonCount() != n)
+        Fail(QStringLiteral("menu: the painter drew %1 pages for %2 videos").arg(pictures.size()).arg(n));
+    QStringList videos;
+    const auto removeVideos = [&] {
+        for (const QString& v : videos)
+            QFile::remove(v);
+    };
+    try {
+        for (size_t p = 0; p < pictures.size(); ++p) {
+            videos << MenuPageVideoPath(videoPath, int(p));
+            EncodeMenuVideo(pictures[p], request.pal, videos.back());
+        }
+    } catch (...) {
+        removeVideos();
+        throw;
+    }
 
-    ini.write(MenuIniText(layout, videoPath, request.convertedFiles));
+    ini.write(MenuIniText(layout, videos, request.convertedFiles));
     if (!ini.commit()) {
-        QFile::remove(videoPath);
+        removeVideos();
         return 0;
     }
     return 1;

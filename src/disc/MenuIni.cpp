@@ -2,6 +2,8 @@
 
 #include <QMap>
 
+#include <algorithm>
+
 namespace {
 
 void Line(QByteArray& out, const QString& text) {
@@ -35,29 +37,85 @@ bool MenuIniPathIsSafe(const QString& path) {
            !path.contains(QLatin1Char('"'));
 }
 
-QByteArray MenuIniText(const MenuLayout& layout, const QString& menuVideo, const QStringList& files) {
+QString MenuPageVideoPath(const QString& firstPage, int page) {
+    if (page <= 0)
+        return firstPage;
+    const int dot = firstPage.lastIndexOf(QLatin1Char('.'));
+    const int slash = firstPage.lastIndexOf(QLatin1Char('/'));
+    const int at = dot > slash ? dot : int(firstPage.size());
+    return firstPage.left(at) + QStringLiteral(" %1").arg(page + 1) + firstPage.mid(at);
+}
+
+namespace {
+
+QString Corners(const MenuButtonPlace& b) {
+    const QRect& t = b.text;
+    return QStringLiteral("%1,%2,%3,%4").arg(t.left()).arg(b.top).arg(t.left() + t.width()).arg(b.bottom - 1);
+}
+
+bool ParseCorners(const QString& v, MenuIniButton& b) {
+    const QStringList parts = v.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return false;
+    int n[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        n[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok)
+            return false;
+    }
+    b.left = n[0];
+    b.top = n[1];
+    b.right = n[2];
+    b.bottom = n[3];
+    return b.right > b.left && b.bottom >= b.top;
+}
+
+} // namespace
+
+QByteArray MenuIniText(const MenuLayout& layout, const QStringList& menuVideos, const QStringList& files) {
     QByteArray out;
-    const int n = static_cast<int>(layout.buttons.size());
+    const int n = layout.ButtonCount();
+    const int pages = static_cast<int>(layout.pages.size());
     Line(out, QStringLiteral("[Infos]"));
     Line(out, QStringLiteral("Selections=%1").arg(n));
-    Line(out, QStringLiteral("menu=") + Quoted(menuVideo));
+    Line(out, QStringLiteral("menu=") + Quoted(menuVideos.value(0)));
+    if (pages > 1) {
+        Line(out, QStringLiteral("Pages=%1").arg(pages));
+        for (int p = 1; p < pages; ++p)
+            Line(out, QStringLiteral("menu%1=").arg(p + 1) + Quoted(menuVideos.value(p)));
+    }
     Line(out, QString());
-    for (int i = 0; i < n; ++i) {
-        const MenuButtonPlace& b = layout.buttons[i];
-        const int x = b.text.left();
-        const int cw = layout.columnWidth;
-        Line(out, QStringLiteral("[%1]").arg(i));
-        Line(out, QStringLiteral("TopLeft=%1,%2").arg(x).arg(b.top));
-        Line(out, QStringLiteral("RightBottom=%1,%2").arg(x + cw).arg(b.bottom - 1));
-        Line(out, QStringLiteral("Width=%1").arg(cw));
-        Line(out, QStringLiteral("Height=%1").arg(b.bottom - 1 - b.top));
-        Line(out, QStringLiteral("file=") + Quoted(i < files.size() ? files[i] : QString()));
-        Line(out, QStringLiteral("LineWidth=1"));
-        Line(out, QString());
+    int i = 0;
+    for (int p = 0; p < pages; ++p) {
+        for (const MenuButtonPlace& b : layout.pages[p].buttons) {
+            const int x = b.text.left();
+            const int cw = b.text.width();
+            Line(out, QStringLiteral("[%1]").arg(i));
+            Line(out, QStringLiteral("TopLeft=%1,%2").arg(x).arg(b.top));
+            Line(out, QStringLiteral("RightBottom=%1,%2").arg(x + cw).arg(b.bottom - 1));
+            Line(out, QStringLiteral("Width=%1").arg(cw));
+            Line(out, QStringLiteral("Height=%1").arg(b.bottom - 1 - b.top));
+            Line(out, QStringLiteral("file=") + Quoted(files.value(i)));
+            if (pages > 1)
+                Line(out, QStringLiteral("Page=%1").arg(p + 1));
+            Line(out, QStringLiteral("LineWidth=1"));
+            Line(out, QString());
+            ++i;
+        }
+    }
+    if (pages > 1) {
+        for (int p = 0; p < pages; ++p) {
+            Line(out, QStringLiteral("[Page%1]").arg(p + 1));
+            if (layout.pages[p].previous)
+                Line(out, QStringLiteral("Previous=") + Corners(*layout.pages[p].previous));
+            if (layout.pages[p].next)
+                Line(out, QStringLiteral("Next=") + Corners(*layout.pages[p].next));
+            Line(out, QString());
+        }
     }
     return out;
 }
-
 std::optional<MenuIniContent> ParseMenuIni(const QByteArray& text, QString* error) {
     auto fail = [&](const QString& why) -> std::optional<MenuIniContent> {
         if (error)
@@ -92,6 +150,30 @@ std::optional<MenuIniContent> ParseMenuIni(const QByteArray& text, QString* erro
         return fail(QStringLiteral("no button count (Selections)"));
     MenuIniContent content;
     content.menuVideo = Unquoted(infos.value(QStringLiteral("menu")));
+    int pages = 1;
+    if (infos.contains(QStringLiteral("pages"))) {
+        pages = infos.value(QStringLiteral("pages")).trimmed().toInt(&ok);
+        if (!ok || pages < 1 || pages > n)
+            return fail(QStringLiteral("no valid page count (Pages)"));
+    }
+    for (int p = 0; p < pages; ++p) {
+        MenuIniPage page;
+        page.menuVideo = p == 0 ? content.menuVideo : Unquoted(infos.value(QStringLiteral("menu%1").arg(p + 1)));
+        if (page.menuVideo.isEmpty())
+            return fail(QStringLiteral("page %1 has no menu video").arg(p + 1));
+        const auto& s = sections[QStringLiteral("Page%1").arg(p + 1)];
+        for (auto [key, slot] : {std::pair{QStringLiteral("previous"), &page.previous},
+                                 std::pair{QStringLiteral("next"), &page.next}}) {
+            if (!s.contains(key))
+                continue;
+            MenuIniButton b;
+            b.page = p;
+            if (!ParseCorners(s.value(key), b))
+                return fail(QStringLiteral("page %1 has no valid area for its %2 button").arg(p + 1).arg(key));
+            *slot = b;
+        }
+        content.pages.push_back(page);
+    }
     for (int i = 0; i < n; ++i) {
         const QString name = QString::number(i);
         if (!sections.contains(name))
@@ -107,7 +189,15 @@ std::optional<MenuIniContent> ParseMenuIni(const QByteArray& text, QString* erro
             return fail(QStringLiteral("button %1 has no file").arg(i));
         const int lw = s.value(QStringLiteral("linewidth")).trimmed().toInt(&ok);
         b.lineWidth = ok && lw > 0 ? lw : 1;
+        ok = true;
+        b.page = s.contains(QStringLiteral("page")) ? s.value(QStringLiteral("page")).trimmed().toInt(&ok) - 1 : 0;
+        if (!ok || b.page < 0 || b.page >= pages || (!content.buttons.empty() && b.page < content.buttons.back().page))
+            return fail(QStringLiteral("button %1 is on no page of the menu").arg(i));
         content.buttons.push_back(b);
     }
+    for (int p = 0; p < pages; ++p)
+        if (std::none_of(content.buttons.begin(), content.buttons.end(),
+                         [p](const MenuIniButton& b) { return b.page == p; }))
+            return fail(QStringLiteral("page %1 holds no button").arg(p + 1));
     return content;
 }

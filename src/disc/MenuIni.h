@@ -4,6 +4,10 @@
 //     [Infos] / Selections=n / menu="<menu video>" / (empty line)
 //     per button i = 0..n-1: [i] / TopLeft=x,top / RightBottom=x+cw,bottom-1 / Width=cw /
 //     Height=bottom-1-top / file="<title video>" / LineWidth=1 / (empty line)
+// A menu of several pages adds, after menu=, "Pages=P" and "menu2=" ... "menuP=" (the
+// pages' videos), a "Page=p" line (1-based) after each button's file= line, and after the
+// buttons one section per page, "[Page<p>]", with "Previous=left,top,right,bottom" on pages
+// after the first and "Next=..." on pages before the last (corners as TopLeft/RightBottom).
 #include "disc/MenuLayout.h"
 
 #include <QByteArray>
@@ -16,9 +20,14 @@
 inline constexpr char kMenuIniName[] = "vizavivura.ini";
 inline constexpr char kMenuVideoName[] = "vizavivura.mpg";
 
-// The text for `layout`, whose buttons play `files` (same count, same order). Paths are
-// written as they are; callers refuse paths with line breaks or double quotes first.
-QByteArray MenuIniText(const MenuLayout& layout, const QString& menuVideo, const QStringList& files);
+// The text for `layout`, whose buttons play `files` (same count, same order) and whose pages
+// are the videos `menuVideos` (one per page). Paths are written as they are; callers refuse
+// paths with line breaks or double quotes first.
+QByteArray MenuIniText(const MenuLayout& layout, const QStringList& menuVideos, const QStringList& files);
+
+// The video of page `page` (0-based) of a menu whose first page is `firstPage`:
+// ".../vizavivura.mpg", ".../vizavivura 2.mpg", ...
+QString MenuPageVideoPath(const QString& firstPage, int page);
 
 // One button as the description gives it.
 struct MenuIniButton {
@@ -27,12 +36,20 @@ struct MenuIniButton {
     int right = 0;  // RightBottom's x
     int bottom = 0; // RightBottom's y (the last line of the area)
     int lineWidth = 1;
-    QString file;
+    QString file; // empty for a page's Previous and Next
+    int page = 0; // 0-based
+};
+
+struct MenuIniPage {
+    QString menuVideo;
+    std::optional<MenuIniButton> previous;
+    std::optional<MenuIniButton> next;
 };
 
 struct MenuIniContent {
-    QString menuVideo;
+    QString menuVideo;               // the first page's
     std::vector<MenuIniButton> buttons;
+    std::vector<MenuIniPage> pages;  // at least one; every page holds a button
 };
 
 // Reads a description; nullopt with `error` set when it is not one (a missing section, a

@@ -19,8 +19,10 @@
 
 struct MenuPaintingApi {
     // The title menu for `labels` (one per video) on the TV system's frame, 720 x 576 (PAL)
-    // or 720 x 480 (NTSC): the picture in the engine's pixel form and its buttons' places.
-    void (*drawMenu)(bool pal, const QStringList& labels, videolib::Picture& picture, MenuLayout& layout);
+    // or 720 x 480 (NTSC): one picture per page in the engine's pixel form, and the pages'
+    // buttons' places.
+    void (*drawMenu)(bool pal, const QStringList& labels, std::vector<videolib::Picture>& pictures,
+                     MenuLayout& layout);
     // One button picture for spumux saved as PNG at `path`: a frame of colour `argb`
     // (0xAARRGGBB) round each button on a transparent page that covers `page` of the frame.
     bool (*writeButtonPicture)(const QString& path, const QRect& page, const std::vector<MenuIniButton>& buttons,

@@ -204,6 +204,13 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     }
 
     if (format == kFormatDVD) {
+        if (const QString refusal = DvdTitleCountRefusal(m_files.Count()); !refusal.isEmpty()) {
+            WriteLog(L"%d videos are too many for one DVD", m_files.Count());
+            m_prompt.ShowMessage(refusal, QString(), MessageIcon::Warning);
+            m_refused = m_files.Count();
+            RefuseJob();
+            return;
+        }
         if (!DvdRunFits(m_totalDurationMs)) {
             WriteLog(L"The videos (%d s) do not fit on one DVD", int(m_totalDurationMs / 1000));
             m_prompt.ShowMessage(

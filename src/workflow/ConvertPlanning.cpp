@@ -59,6 +59,16 @@ int ComputeDvdBitRate(qint64 totalMs, int dvdBitrateSetting) {
     return int(std::min<qint64>({rate, dvdBitrateSetting, 9500}));
 }
 
+QString DvdTitleCountRefusal(int count) {
+    if (count <= kDvdMaxTitles)
+        return {};
+    return QStringLiteral("A DVD can hold at most %1 videos, and %2 are in the list.\nPlease remove %3 of them "
+                          "and convert again.")
+        .arg(kDvdMaxTitles)
+        .arg(count)
+        .arg(count - kDvdMaxTitles);
+}
+
 bool DvdRunFits(qint64 totalMs) {
     return double(kDvdLowestVideoKbps + kDvdAudioKbps) * 1000.0 * double(totalMs) / 1000.0 <= double(kDvdBudgetBits);
 }

@@ -30,6 +30,11 @@ inline constexpr qint64 kDvdBudgetBits = 35000000000LL;
 inline constexpr int kDvdLowestVideoKbps = 1000;
 inline constexpr int kDvdAudioKbps = 224;
 
+// A DVD-Video holds at most 99 titles, one per video.
+inline constexpr int kDvdMaxTitles = 99;
+// What the user is told when `count` videos are too many for one DVD; empty when they fit.
+QString DvdTitleCountRefusal(int count);
+
 // True when `totalMs` fits on one DVD at the lowest sensible video bit rate (about 7.9 hours).
 bool DvdRunFits(qint64 totalMs);
 

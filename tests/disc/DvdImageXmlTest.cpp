@@ -28,6 +28,54 @@ TEST(DvdImageXml, ArrowKeysWalkColumnsAndCrossBetweenThem) {
     }
 }
 
+TEST(DvdImageXml, PageButtonsCloseTheColumnsLoops) {
+    // Two columns (0 1 2 | 3 4), then Previous (5) below the left one and Next (6) below the
+    // right one.
+    std::vector<DvdMenuButtonArea> areas = Grid(5, 3);
+    areas.push_back({QRect(36, 420, 100, 40)});
+    areas.push_back({QRect(440, 420, 60, 40)});
+    const auto links = LinkMenuPageButtons(areas, 2);
+    struct Expect {
+        int up, down, left, right;
+    } expected[] = {{5, 1, 0, 3}, {0, 2, 1, 4}, {1, 5, 2, 4}, {6, 4, 0, 3},
+                    {3, 6, 1, 4}, {2, 0, 5, 6}, {4, 3, 5, 6}};
+    ASSERT_EQ(links.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(links[i].up, expected[i].up);
+        EXPECT_EQ(links[i].down, expected[i].down);
+        EXPECT_EQ(links[i].left, expected[i].left);
+        EXPECT_EQ(links[i].right, expected[i].right);
+    }
+    // A label beside the reel is narrower than the rest of its column but still in it.
+    areas = Grid(4, 2);
+    areas[3].area.setLeft(372);
+    areas[3].area.setRight(490);
+    const auto narrowed = LinkMenuButtons(areas);
+    EXPECT_EQ(narrowed[2].down, 3);
+    EXPECT_EQ(narrowed[3].down, 2);
+    EXPECT_EQ(narrowed[3].left, 1);
+}
+
+TEST(DvdImageXml, PagedMenuLinksPagesAndReturnsToTheTitlesPage) {
+    const QString x = DvdAuthorXml({{QStringLiteral("/w/m1.mpg"), 1, 2, false, true},
+                                    {QStringLiteral("/w/m2.mpg"), 3, 1, true, false}},
+                                   {{QStringLiteral("/w/a.mpg")}, {QStringLiteral("/w/b.mpg")}, {QStringLiteral("/w/c.mpg")}},
+                                   false);
+    EXPECT_EQ(x.count(QStringLiteral("<pgc entry=\"title\">")), 1);
+    EXPECT_TRUE(x.contains(QStringLiteral("<button name=\"b2\">jump title 2;</button>")));
+    // Next on page 1 shows page 2 with its Previous (b2) highlighted, and back.
+    EXPECT_TRUE(x.contains(QStringLiteral("<button name=\"b3\">g1 = 2048; jump vmgm menu 2;</button>")));
+    EXPECT_TRUE(x.contains(QStringLiteral("<button name=\"b1\">jump title 3;</button>")));
+    EXPECT_TRUE(x.contains(QStringLiteral("<button name=\"b2\">g1 = 3072; jump vmgm menu 1;</button>")));
+    EXPECT_TRUE(x.contains(QStringLiteral("<vob file=\"/w/m2.mpg\" pause=\"inf\"/>")));
+    // Each title returns to its page with its button highlighted.
+    EXPECT_TRUE(x.contains(QStringLiteral("<post>g1 = 1024; call vmgm menu 1;</post>")));
+    EXPECT_TRUE(x.contains(QStringLiteral("<post>g1 = 2048; call vmgm menu 1;</post>")));
+    EXPECT_TRUE(x.contains(QStringLiteral("<post>g1 = 1024; call vmgm menu 2;</post>")));
+    EXPECT_EQ(x.count(QStringLiteral("<pre>if (g1 gt 0) { button = g1; g1 = 0; }</pre>")), 2);
+}
+
 TEST(DvdImageXml, MenuDiscJumpsToTitlesAndComesBack) {
     const QString x = DvdAuthorXml(QStringLiteral("/w/menu.mpg"), 2,
                                    {{QStringLiteral("/w/a&b.mpg")}, {QStringLiteral("/w/\"quoted\" <1>.mpg")}}, true);
@@ -36,7 +84,7 @@ TEST(DvdImageXml, MenuDiscJumpsToTitlesAndComesBack) {
     EXPECT_TRUE(x.contains(QStringLiteral("<vob file=\"/w/menu.mpg\" pause=\"inf\"/>")));
     EXPECT_TRUE(x.contains(QStringLiteral("<vob file=\"/w/a&amp;b.mpg\"/>")));
     EXPECT_TRUE(x.contains(QStringLiteral("<vob file=\"/w/&quot;quoted&quot; &lt;1&gt;.mpg\"/>")));
-    EXPECT_EQ(x.count(QStringLiteral("<post>call vmgm menu 1;</post>")), 2);
+    EXPECT_TRUE(x.contains(QStringLiteral("<post>g1 = 2048; call vmgm menu 1;</post>")));
 
     const QString single = DvdAuthorXml(QString(), 0, {{QStringLiteral("/w/only.mpg")}}, false);
     EXPECT_TRUE(single.contains(QStringLiteral("<fpc>jump title 1;</fpc>")));

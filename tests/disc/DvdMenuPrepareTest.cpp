@@ -54,7 +54,7 @@ TEST(DvdMenuPrepare, EightPalFilesGiveOneColumnOfFiftyPixelAreas) {
         const MenuIniButton& b = ini->buttons[i];
         SCOPED_TRACE(i);
         EXPECT_EQ(b.bottom + 1 - b.top, 50);                   // RightBottom holds bottom - 1
-        EXPECT_EQ((b.top + b.bottom + 1) / 2, 50 + 65 * i + 32); // centred in its 65-pixel row
+        EXPECT_EQ((b.top + b.bottom + 1) / 2, 50 + 62 * i + 31); // centred in its 62-pixel row
         EXPECT_EQ(b.file, files[i]);
         EXPECT_EQ(b.left + b.right, 720);                       // the column is centred
     }
@@ -72,45 +72,132 @@ TEST(DvdMenuPrepare, EightPalFilesGiveOneColumnOfFiftyPixelAreas) {
 
 TEST(DvdMenuPrepare, TwelveNtscFilesGiveTwoColumnsAndAWhiteDivider) {
     const MenuPicture m = DrawMenuPicture(false, Names(12, QStringLiteral("video %1")));
-    ASSERT_EQ(m.image.size(), QSize(720, 480));
-    EXPECT_TRUE(m.layout.grid.twoColumns);
-    EXPECT_EQ(m.layout.grid.rowHeight, 71);
+    ASSERT_EQ(m.pages.size(), 1u);
+    const QImage& image = m.pages[0];
+    const MenuPage& page = m.layout.pages[0];
+    ASSERT_EQ(image.size(), QSize(720, 480));
+    EXPECT_TRUE(page.grid.twoColumns);
+    EXPECT_EQ(page.grid.rowHeight, 67);
     for (int y : {52, 200, 478})
-        EXPECT_TRUE(IsWhite(m.image.pixel(360, y))) << y;
-    EXPECT_FALSE(IsWhite(m.image.pixel(356, 200))); // three pixels wide, no more
-    EXPECT_FALSE(IsWhite(m.image.pixel(364, 200)));
-    EXPECT_EQ(m.layout.buttons[6].text.top(), 50);  // the second column starts at the top
-    EXPECT_GT(m.layout.buttons[6].text.left(), 360);
+        EXPECT_TRUE(IsWhite(image.pixel(360, y))) << y;
+    EXPECT_FALSE(IsWhite(image.pixel(356, 200))); // three pixels wide, no more
+    EXPECT_FALSE(IsWhite(image.pixel(364, 200)));
+    EXPECT_EQ(page.buttons[6].text.top(), 50);  // the second column starts at the top
+    EXPECT_GT(page.buttons[6].text.left(), 360);
 
     // A one-column menu has no divider.
     const MenuPicture one = DrawMenuPicture(false, Names(3, QStringLiteral("v%1")));
-    EXPECT_FALSE(IsWhite(one.image.pixel(360, 470)));
+    EXPECT_FALSE(IsWhite(one.pages[0].pixel(360, 470)));
 }
 
-TEST(DvdMenuPrepare, ThirtyNtscFilesShrinkTheFontAndTheAreas) {
+TEST(DvdMenuPrepare, TwentyEightNtscFilesShrinkTheFontAndTheAreas) {
     const QString dir = testenv::ScratchDir();
-    ASSERT_EQ(PrepareMenu({dir, false, Names(30), ConvertedFiles(dir, 30)}), 1);
+    ASSERT_EQ(PrepareMenu({dir, false, Names(28), ConvertedFiles(dir, 28)}), 1);
     QFile f(QDir(dir).filePath(QStringLiteral("vizavivura.ini")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const auto ini = ParseMenuIni(f.readAll(), nullptr);
+    const QByteArray text = f.readAll();
+    EXPECT_FALSE(text.contains("Pages=") || text.contains("Page="));
+    const auto ini = ParseMenuIni(text, nullptr);
     ASSERT_TRUE(ini.has_value());
-    ASSERT_EQ(ini->buttons.size(), 30u);
+    ASSERT_EQ(ini->buttons.size(), 28u);
+    ASSERT_EQ(ini->pages.size(), 1u);
     for (const MenuIniButton& b : ini->buttons)
-        EXPECT_EQ(b.bottom + 1 - b.top, 28);
-    EXPECT_EQ(ini->buttons[15].top, 50);
-    EXPECT_EQ(DrawMenuPicture(false, Names(30)).layout.grid.fontSize, 14);
+        EXPECT_EQ(b.bottom + 1 - b.top, 29);
+    EXPECT_EQ(ini->buttons[14].top, 50);
+    EXPECT_EQ(DrawMenuPicture(false, Names(28)).layout.pages[0].grid.fontSize, 14);
 }
 
-TEST(DvdMenuPrepare, LongLabelIsLeftAlignedAndClippedToItsColumn) {
+TEST(DvdMenuPrepare, ManyFilesGetPagesWithPreviousAndNext) {
+    const QString dir = testenv::ScratchDir();
+    const QStringList files = ConvertedFiles(dir, 40);
+    ASSERT_EQ(PrepareMenu({dir, false, Names(40), files}), 1);
+    QFile f(QDir(dir).filePath(QStringLiteral("vizavivura.ini")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString error;
+    const auto ini = ParseMenuIni(f.readAll(), &error);
+    ASSERT_TRUE(ini.has_value()) << error.toStdString();
+    ASSERT_EQ(ini->pages.size(), 3u);
+    ASSERT_EQ(ini->buttons.size(), 40u);
+    const int firstOfPage[] = {0, 14, 27, 40};
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        const MenuIniPage& page = ini->pages[p];
+        EXPECT_EQ(page.menuVideo, QDir(dir).filePath(p == 0 ? QStringLiteral("vizavivura.mpg")
+                                                            : QStringLiteral("vizavivura %1.mpg").arg(p + 1)));
+        videolib::VideoFile in;
+        ASSERT_TRUE(in.OpenFiles(page.menuVideo));
+        EXPECT_EQ(in.GetHeight(), 480);
+        EXPECT_EQ(page.previous.has_value(), p > 0);
+        EXPECT_EQ(page.next.has_value(), p < 2);
+        for (int i = firstOfPage[p]; i < firstOfPage[p + 1]; ++i) {
+            EXPECT_EQ(ini->buttons[i].page, p) << i;
+            EXPECT_EQ(ini->buttons[i].file, files[i]) << i;
+        }
+    }
+    // The Previous and Next rows sit below the videos' rows.
+    EXPECT_GT(ini->pages[1].next->top, ini->buttons[14].bottom);
+    EXPECT_EQ(ini->pages[1].previous->top, ini->pages[1].next->top);
+}
+
+// Every page of menus of 3, 12, 18 and 40 videos with names of all lengths: nothing is
+// drawn on the reel, and no label runs past its place (a label too long ends with an
+// ellipsis). The pictures are saved for a look into TROVIK_MENU_PNG_DIR when it is set.
+TEST(DvdMenuPrepare, LabelsStayWholeAndOffTheReel) {
+    const QString saveTo = qEnvironmentVariable("TROVIK_MENU_PNG_DIR");
+    const QStringList stems = {QStringLiteral("/v/Birthday party at grandma's house in the garden %1.mp4"),
+                               QStringLiteral("/v/Clip %1.avi"),
+                               QStringLiteral("/v/Holiday 2019 - the beach, the boat and the long walk home %1.mkv"),
+                               QStringLiteral("/v/WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW %1.mov")};
+    for (bool pal : {false, true}) {
+        for (int count : {3, 12, 18, 40}) {
+            SCOPED_TRACE(testing::Message() << (pal ? "PAL " : "NTSC ") << count);
+            QStringList names;
+            for (int i = 0; i < count; ++i)
+                names << MenuLabel(stems[i % stems.size()].arg(i + 1));
+            const MenuPicture m = DrawMenuPicture(pal, names);
+            ASSERT_EQ(m.pages.size(), m.layout.pages.size());
+            const QImage background = MenuBackground(720, pal ? 576 : 480);
+            const QRect reel = MenuReelBox(720, background.height());
+            for (size_t p = 0; p < m.pages.size(); ++p) {
+                const QImage& image = m.pages[p];
+                if (!saveTo.isEmpty())
+                    image.save(QStringLiteral("%1/menu-%2-%3-%4.png")
+                                   .arg(saveTo, pal ? QStringLiteral("pal") : QStringLiteral("ntsc"))
+                                   .arg(count)
+                                   .arg(p + 1));
+                auto drawnIn = [&](const QRect& r) {
+                    for (int y = r.top(); y <= r.bottom(); ++y)
+                        for (int x = r.left(); x <= r.right(); ++x)
+                            if (image.pixel(x, y) != background.pixel(x, y))
+                                return true;
+                    return false;
+                };
+                EXPECT_FALSE(drawnIn(reel)) << "page " << p + 1;
+                const MenuPage& page = m.layout.pages[p];
+                std::vector<MenuButtonPlace> all = page.buttons;
+                for (const auto& b : {page.previous, page.next})
+                    if (b)
+                        all.push_back(*b);
+                for (const MenuButtonPlace& b : all) {
+                    // Just right of the label and its shadow: the background, untouched.
+                    const QRect after(b.text.right() + 3, b.text.top() + 2, 3, b.text.height() - 4);
+                    EXPECT_FALSE(drawnIn(after)) << "page " << p + 1 << " at " << b.text.left() << "," << b.text.top();
+                }
+            }
+        }
+    }
+}
+
+TEST(DvdMenuPrepare, LongLabelIsLeftAlignedAndShortenedToItsColumn) {
     QStringList names = Names(12, QStringLiteral("v%1"));
     names[2] = QStringLiteral("A very long file name that cannot possibly fit into one column of the menu.mpg");
     const MenuPicture m = DrawMenuPicture(true, names);
-    const MenuButtonPlace& b = m.layout.buttons[2];
+    const MenuButtonPlace& b = m.layout.pages[0].buttons[2];
     ASSERT_TRUE(b.leftAligned);
     auto whiteIn = [&](int x0, int x1) {
         for (int y = b.text.top(); y <= b.text.bottom(); ++y)
             for (int x = x0; x <= x1; ++x)
-                if (IsWhite(m.image.pixel(x, y)))
+                if (IsWhite(m.pages[0].pixel(x, y)))
                     return true;
         return false;
     };

@@ -229,6 +229,21 @@ TEST(ConvertCommand, DiscJobSaysWhenItCannotKeepAFile) {
     EXPECT_TRUE(m.dlg.ControlsEnabled());
 }
 
+// A DVD holds 99 titles: a hundredth video is refused before anything is converted.
+TEST(ConvertCommand, DvdOfTooManyVideosIsRefusedBeforeConverting) {
+    const QString out = testenv::ScratchDir(QStringLiteral("out"));
+    Model m(out);
+    m.dlg.SetOutputFormat(kFormatDVD);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(m.dlg.AddFile(testenv::ClipMp4()));
+    ASSERT_TRUE(m.Convert());
+    EXPECT_TRUE(m.prompt.Saw(QStringLiteral("A DVD can hold at most 99 videos, and 100 are in the list.")));
+    EXPECT_TRUE(m.dlg.CreatedFiles().isEmpty());
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(m.dlg.ControlsEnabled());
+    EXPECT_TRUE(DvdTitleCountRefusal(99).isEmpty());
+}
+
 // Disc jobs put their intermediate files into a folder on another volume when the temporary
 // folder is short of room, empty it first and delete the MPEG files in it afterwards: a
 // user's own "temp" or "tempVCD" folder there must not be that folder.

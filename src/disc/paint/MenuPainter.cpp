@@ -24,9 +24,11 @@ videolib::Picture ToEnginePicture(const QImage& image) {
     return picture;
 }
 
-void DrawMenu(bool pal, const QStringList& labels, videolib::Picture& picture, MenuLayout& layout) {
+void DrawMenu(bool pal, const QStringList& labels, std::vector<videolib::Picture>& pictures, MenuLayout& layout) {
     const MenuPicture drawn = DrawMenuPicture(pal, labels);
-    picture = ToEnginePicture(drawn.image);
+    pictures.clear();
+    for (const QImage& page : drawn.pages)
+        pictures.push_back(ToEnginePicture(page));
     layout = drawn.layout;
 }
 

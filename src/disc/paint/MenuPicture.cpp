@@ -75,11 +75,9 @@ QImage MenuBackground(int width, int height) {
     // A thin rule under the heading band.
     p.fillRect(QRect(40, kMenuHeadingHeight - 3, width - 80, 1), QColor(170, 200, 250, 90));
     // The frame fills a 4:3 screen, so its pixels are not square (wider than high on 576
-    // lines, narrower on 480): the reel is drawn that much narrower or wider.
-    const double pixelAspect = (4.0 / 3.0) * height / width;
-    const double r = height * 0.19;
-    const QPointF centre(width - r / pixelAspect - 34, height - r - 30);
-    DrawReel(p, centre, r, 1 / pixelAspect);
+    // lines, narrower on 480): the reel's area is that much narrower or wider.
+    const QRectF reel = MenuReelArea(width, height);
+    DrawReel(p, reel.center(), reel.height() / 2, reel.width() / reel.height());
     return img;
 }
 
@@ -97,20 +95,26 @@ QImage CachedBackground(int width, int height) {
 }
 } // namespace
 
-MenuPicture DrawMenuPicture(bool pal, const QStringList& labels) {
-    const int W = MenuFrameWidth();
-    const int H = MenuFrameHeight(pal);
-    MenuPicture out;
-    out.image = CachedBackground(W, H);
-    const MenuGrid grid = ChooseMenuGrid(W, H, static_cast<int>(labels.size()));
-    const QFont buttonFont = MenuFont(grid.fontSize);
-    const QFontMetrics fm(buttonFont);
-    std::vector<int> widths;
-    for (const QString& l : labels)
-        widths.push_back(fm.horizontalAdvance(l));
-    out.layout = PlaceMenuButtons(grid, widths);
+namespace {
 
-    QPainter p(&out.image);
+constexpr int kOneLine = Qt::TextSingleLine | Qt::AlignVCenter;
+
+// A label: a black shadow two pixels right and down, then the text in white. One that does
+// not fit ends with an ellipsis where a whole character still fits, shadow included.
+void DrawLabel(QPainter& p, const QFontMetrics& fm, const MenuButtonPlace& b, const QString& label) {
+    const QString shown = b.leftAligned ? fm.elidedText(label, Qt::ElideRight, b.text.width() - 2) : label;
+    const int flags = kOneLine | (b.leftAligned ? Qt::AlignLeft : Qt::AlignHCenter);
+    p.setPen(Qt::black);
+    p.drawText(b.text.translated(2, 2), flags, shown);
+    p.setPen(Qt::white);
+    p.drawText(b.text, flags, shown);
+}
+
+QImage DrawPage(const QImage& background, const MenuPage& page, const QStringList& labels) {
+    QImage image = background;
+    const MenuGrid& grid = page.grid;
+    const int W = grid.width;
+    QPainter p(&image);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setBackgroundMode(Qt::TransparentMode);
 
@@ -118,29 +122,52 @@ MenuPicture DrawMenuPicture(bool pal, const QStringList& labels) {
     p.setFont(MenuFont(kMenuHeadingFontSize));
     const QRect headingRect(0, 0, W - 1, kMenuHeadingHeight);
     const QString heading = QString::fromLatin1(kMenuHeading);
-    const int oneLine = Qt::TextSingleLine | Qt::AlignVCenter;
     p.setPen(Qt::black);
-    p.drawText(headingRect, oneLine | Qt::AlignHCenter, heading);
+    p.drawText(headingRect, kOneLine | Qt::AlignHCenter, heading);
     p.setPen(Qt::white);
-    p.drawText(headingRect.translated(-2, -2), oneLine | Qt::AlignHCenter, heading);
+    p.drawText(headingRect.translated(-2, -2), kOneLine | Qt::AlignHCenter, heading);
 
     if (grid.twoColumns) {
         p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(W / 2, kMenuHeadingHeight, W / 2, H - 1);
+        p.drawLine(W / 2, kMenuHeadingHeight, W / 2, grid.pageCount > 1 ? grid.rowsBottom - 1 : grid.height - 1);
     }
 
-    p.setFont(buttonFont);
-    for (int i = 0; i < labels.size(); ++i) {
-        const MenuButtonPlace& b = out.layout.buttons[i];
-        const int flags = oneLine | (b.leftAligned ? Qt::AlignLeft : Qt::AlignHCenter);
-        const QRect shadow = b.text.translated(2, 2);
-        p.setClipRect(shadow);
-        p.setPen(Qt::black);
-        p.drawText(shadow, flags, labels[i]);
-        p.setClipRect(b.text);
-        p.setPen(Qt::white);
-        p.drawText(b.text, flags, labels[i]);
-        p.setClipping(false);
+    const QFont font = MenuFont(grid.fontSize);
+    const QFontMetrics fm(font);
+    p.setFont(font);
+    for (int i = 0; i < int(page.buttons.size()); ++i)
+        DrawLabel(p, fm, page.buttons[i], labels[grid.first + i]);
+    if (grid.pageCount > 1) {
+        if (page.previous)
+            DrawLabel(p, fm, *page.previous, QString::fromLatin1(kMenuPreviousLabel));
+        if (page.next)
+            DrawLabel(p, fm, *page.next, QString::fromLatin1(kMenuNextLabel));
+        // Where the viewer is, between the two, clear of the reel.
+        const int margin = MenuSideMargin(W);
+        const MenuButtonPlace where{QRect(margin, grid.rowsBottom, MenuReelBox(W, grid.height).left() - 8 - margin,
+                                          kMenuNavRowHeight),
+                                    false, 0, 0};
+        DrawLabel(p, fm, where, QStringLiteral("%1 / %2").arg(grid.page + 1).arg(grid.pageCount));
+    }
+    return image;
+}
+
+} // namespace
+
+MenuPicture DrawMenuPicture(bool pal, const QStringList& labels) {
+    const int W = MenuFrameWidth();
+    const int H = MenuFrameHeight(pal);
+    MenuPicture out;
+    const QImage background = CachedBackground(W, H);
+    for (const MenuGrid& grid : PlanMenuPages(W, H, static_cast<int>(labels.size()))) {
+        const QFontMetrics fm(MenuFont(grid.fontSize));
+        std::vector<int> widths;
+        for (int i = grid.first; i < grid.first + grid.count && i < labels.size(); ++i)
+            widths.push_back(fm.horizontalAdvance(labels[i]));
+        out.layout.pages.push_back(PlaceMenuButtons(grid, widths,
+                                                    fm.horizontalAdvance(QString::fromLatin1(kMenuPreviousLabel)),
+                                                    fm.horizontalAdvance(QString::fromLatin1(kMenuNextLabel))));
+        out.pages.push_back(DrawPage(background, out.layout.pages.back(), labels));
     }
     return out;
 }

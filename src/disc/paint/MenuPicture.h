@@ -1,7 +1,9 @@
 #pragma once
-// The title menu's still picture: our background (a blue top-to-bottom gradient with a film
-// reel in the lower right corner), the heading "Please Select a Video:", one label per video
-// in one or two columns and, with two columns, a white divider down the middle.
+// The title menu's still pictures, one per page: our background (a blue top-to-bottom
+// gradient with a film reel in the lower right corner), the heading "Please Select a Video:",
+// one label per video in one or two columns and, with two columns, a white divider down the
+// middle; on a paged menu a row with "Previous", "page / pages" and "Next". A label wider
+// than its place ends with an ellipsis after the last character that fits.
 //
 // Thread contract: draws with QPainter on a QImage; needs a QGuiApplication (fonts). Any
 // thread may call it once one exists.
@@ -13,6 +15,8 @@
 
 inline constexpr char kMenuHeading[] = "Please Select a Video:";
 inline constexpr char kMenuFontFamily[] = "DejaVu Sans";
+inline constexpr char kMenuPreviousLabel[] = "Previous";
+inline constexpr char kMenuNextLabel[] = "Next";
 
 // Frame of the menu for the TV system: 720 x 576 (PAL) or 720 x 480 (NTSC).
 int MenuFrameWidth();
@@ -26,7 +30,7 @@ QFont MenuFont(int size);
 QImage MenuBackground(int width, int height);
 
 struct MenuPicture {
-    QImage image; // RGB32, MenuFrameWidth() x MenuFrameHeight(pal)
+    std::vector<QImage> pages; // RGB32, MenuFrameWidth() x MenuFrameHeight(pal), one per layout page
     MenuLayout layout;
 };
 // Lays out and draws the menu for `labels` (one per video, at least one).
