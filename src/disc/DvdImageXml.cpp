@@ -165,18 +165,25 @@ QString DvdChapterList(const std::vector<double>& starts) {
 namespace {
 
 // The title sets: one per run of titles with the same picture shape.
-// With a menu, title i returns to page pageOf[i] with button buttonOf[i] highlighted.
+// With a menu, title i returns to page pageOf[i] with button buttonOf[i] highlighted, and
+// the remote's MENU key leads to the page of the title being played.
 QString TitleSetsXml(const std::vector<DvdTitle>& titles, const QString& format, bool menu,
-                     const std::vector<int>& pageOf, const std::vector<int>& buttonOf) {
+                     const std::vector<int>& pageOf, const std::vector<int>& buttonOf, int pages) {
     QString x;
     const int n = static_cast<int>(titles.size());
     for (int i = 0; i < n;) {
         const bool wide = titles[i].wide;
         x += QStringLiteral(" <titleset>\n");
-        if (menu)
+        if (menu) {
+            // The menu page of the title being played (g2, set by its button) when there are
+            // several.
+            QString toPage;
+            for (int p = 2; p <= pages; ++p)
+                toPage += QStringLiteral("if (g2 == %1) jump vmgm menu %1; ").arg(p);
             x += QStringLiteral("  <menus>\n   <video format=\"%1\" aspect=\"4:3\"/>\n"
-                                "   <pgc entry=\"root\">\n    <pre>jump vmgm menu 1;</pre>\n   </pgc>\n  </menus>\n")
-                     .arg(format);
+                                "   <pgc entry=\"root\">\n    <pre>%2jump vmgm menu 1;</pre>\n   </pgc>\n  </menus>\n")
+                     .arg(format, toPage);
+        }
         x += QStringLiteral("  <titles>\n   <video format=\"%1\" aspect=\"%2\"%3/>\n")
                  .arg(format, wide ? QStringLiteral("16:9") : QStringLiteral("4:3"),
                       wide ? QStringLiteral(" widescreen=\"nopanscan\"") : QString());
@@ -233,7 +240,10 @@ QString DvdAuthorXml(const std::vector<DvdMenuPageXml>& pages, const std::vector
             x += QStringLiteral("    <pre>if (g1 gt 0) { button = g1; g1 = 0; }</pre>\n");
             int b = 1;
             for (int t = page.firstTitle; t < page.firstTitle + page.titleCount; ++t, ++b) {
-                x += QStringLiteral("    <button name=\"b%1\">jump title %2;</button>\n").arg(b).arg(t);
+                x += QStringLiteral("    <button name=\"b%1\">%2jump title %3;</button>\n")
+                         .arg(b)
+                         .arg(count > 1 ? QStringLiteral("g2 = %1; ").arg(p + 1) : QString())
+                         .arg(t);
                 if (t >= 1 && t <= int(pageOf.size())) {
                     pageOf[t - 1] = p + 1;
                     buttonOf[t - 1] = b;
@@ -264,7 +274,7 @@ QString DvdAuthorXml(const std::vector<DvdMenuPageXml>& pages, const std::vector
         }
     }
     x += QStringLiteral(" </vmgm>\n");
-    x += TitleSetsXml(titles, format, menu, pageOf, buttonOf);
+    x += TitleSetsXml(titles, format, menu, pageOf, buttonOf, int(pages.size()));
     x += QStringLiteral("</dvdauthor>\n");
     return x;
 }

@@ -58,7 +58,8 @@ struct DvdMenuPageXml {
 // dvdauthor for a menu of pages (menus 1..P of the video manager, the first shown first):
 // every title returns to the page that holds its button, that button highlighted; Previous
 // and Next go to the page before and after with their own button highlighted. The button a
-// page shows is passed in g1 (g0 is the menu-less disc's). No pages: as above without a menu.
+// page shows is passed in g1 (g0 is the menu-less disc's); the page of the title being
+// played is kept in g2, so that the MENU key leads there. No pages: as above without a menu.
 QString DvdAuthorXml(const std::vector<DvdMenuPageXml>& pages, const std::vector<DvdTitle>& titles, bool pal);
 
 QString XmlEscaped(const QString& text);

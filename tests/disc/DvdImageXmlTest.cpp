@@ -63,10 +63,11 @@ TEST(DvdImageXml, PagedMenuLinksPagesAndReturnsToTheTitlesPage) {
                                    {{QStringLiteral("/w/a.mpg")}, {QStringLiteral("/w/b.mpg")}, {QStringLiteral("/w/c.mpg")}},
                                    false);
     EXPECT_EQ(x.count(QStringLiteral("<pgc entry=\"title\">")), 1);
-    EXPECT_TRUE(x.contains(QStringLiteral("<button name=\"b2\">jump title 2;</button>")));
+    EXPECT_TRUE(x.contains(QStringLiteral("<button name=\"b2\">g2 = 1; jump title 2;</button>")));
+    EXPECT_TRUE(x.contains(QStringLiteral("<pre>if (g2 == 2) jump vmgm menu 2; jump vmgm menu 1;</pre>")));
     // Next on page 1 shows page 2 with its Previous (b2) highlighted, and back.
     EXPECT_TRUE(x.contains(QStringLiteral("<button name=\"b3\">g1 = 2048; jump vmgm menu 2;</button>")));
-    EXPECT_TRUE(x.contains(QStringLiteral("<button name=\"b1\">jump title 3;</button>")));
+    EXPECT_TRUE(x.contains(QStringLiteral("<button name=\"b1\">g2 = 2; jump title 3;</button>")));
     EXPECT_TRUE(x.contains(QStringLiteral("<button name=\"b2\">g1 = 3072; jump vmgm menu 1;</button>")));
     EXPECT_TRUE(x.contains(QStringLiteral("<vob file=\"/w/m2.mpg\" pause=\"inf\"/>")));
     // Each title returns to its page with its button highlighted.

@@ -124,6 +124,13 @@ TEST(DvdMenuPages, FortyVideosAreAllReachedThroughThePages) {
             const int title = nav.RunToTitle();
             EXPECT_EQ(title, first + b - 1) << "button " << b;
             played.insert(title);
+            if (b == 1) { // MENU during the title leads to its page
+                ASSERT_TRUE(nav.PressMenuKey(DvdNavigator::MenuKey::Root)) << nav.Error().toStdString();
+                ASSERT_TRUE(nav.RunToMenu()) << nav.Error().toStdString();
+                EXPECT_EQ(nav.ButtonCount(), pages[p] + (previous ? 1 : 0) + (next ? 1 : 0));
+                ASSERT_TRUE(nav.Activate()); // the page's first button again
+                ASSERT_EQ(nav.RunToTitle(), title);
+            }
             // At its end the title returns to its page, its button highlighted.
             ASSERT_TRUE(nav.RunToMenu()) << nav.Error().toStdString();
             ASSERT_EQ(nav.ButtonCount(), pages[p] + (previous ? 1 : 0) + (next ? 1 : 0));
