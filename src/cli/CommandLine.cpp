@@ -287,8 +287,9 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
 
     if (const int signal = CliStopSignal())
         return 128 + signal;
-    if (refused > 0 || model.RefusedCount() > 0 || model.LastJobEnd() != JobEnd::Done ||
-        model.CreatedFiles().isEmpty())
+    // The job's own ending decides: a conversion that made nothing ends Failed, while a disc
+    // written in a recorder ends Done without a file to show for it.
+    if (refused > 0 || model.RefusedCount() > 0 || model.LastJobEnd() != JobEnd::Done)
         return kExitFailed;
     return kExitOk;
 }
