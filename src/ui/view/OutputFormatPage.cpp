@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -105,8 +106,26 @@ void COutputFormatPage::OnInitDialog() {
                 [this, field](int index) { OnSelchange(field, index); });
     }
 
+    QString chaptersText;
+    if (m_format.Kind() == kFormatDVD) {
+        // The last row of the Video panel: a chapter point every so many minutes of a title.
+        chaptersText = QStringLiteral("Chapters every:");
+        auto* label = new QLabel(chaptersText, this);
+        label->setObjectName(QStringLiteral("fieldLabel"));
+        m_chapterMinutes = new QSpinBox(this);
+        m_chapterMinutes->setRange(0, OutputFormat::kMaxChapterMinutes);
+        m_chapterMinutes->setSuffix(QStringLiteral(" min"));
+        m_chapterMinutes->setSpecialValueText(QStringLiteral("None"));
+        m_chapterMinutes->setAccessibleName(QStringLiteral("Chapters every N minutes"));
+        m_chapterMinutes->setValue(m_format.GetChapterMinutes());
+        label->setBuddy(m_chapterMinutes);
+        const int row = rows[std::size_t(Panel::Video)]++;
+        video->addWidget(label, row, 0);
+        video->addWidget(m_chapterMinutes, row, 1);
+    }
+
     // One label column width on every panel, so the lists line up across the page.
-    int labelWidth = 0;
+    int labelWidth = fontMetrics().horizontalAdvance(chaptersText);
     for (FormatField field : fields)
         labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(m_work.FieldLabel(field)));
     for (QGridLayout* grid : {video, audio, disc})
@@ -155,4 +174,6 @@ void COutputFormatPage::OnSelchange(FormatField field, int index) {
 void COutputFormatPage::ApplyChanges() {
     WriteLog(L"COutputFormatPage::ApplyChanges - format %d", m_work.Kind());
     m_format.SetSelection(m_work.Selection());
+    if (m_chapterMinutes)
+        m_format.SetChapterMinutes(m_chapterMinutes->value());
 }

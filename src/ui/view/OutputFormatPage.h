@@ -1,7 +1,8 @@
 #pragma once
 // The settings page of one output format with the external encoder: a drop-down list per
 // field of the format (codec or TV standard, bit rates, frame rate, size, aspect, audio,
-// channels, burner), grouped into Video, Audio and Burning panels.
+// channels, burner), grouped into Video, Audio and Burning panels. The DVD page also sets
+// how often a title gets a chapter point.
 //
 // The page works on a copy of the format's choices. Changing a list whose choice selects
 // other tables (the AVI codec, a disc format's TV standard, the DVD audio codec) refills
@@ -15,6 +16,7 @@
 
 class QComboBox;
 class QGridLayout;
+class QSpinBox;
 
 class COutputFormatPage : public CSettingsPage {
     Q_OBJECT
@@ -30,6 +32,8 @@ public:
     const FormatSelection& Selection() const { return m_work.Selection(); }
     // The list of `field`, or nullptr when the page has none for it.
     QComboBox* Combo(FormatField field) const;
+    // DVD: the minutes between chapter points (0 shows "None"); nullptr on the other pages.
+    QSpinBox* ChapterMinutes() const { return m_chapterMinutes; }
 
 private:
     void OnInitDialog();
@@ -44,5 +48,6 @@ private:
     OutputFormat m_work; // the page's copy, handed over by ApplyChanges
     QStringList m_deviceTexts;
     std::array<QComboBox*, 9> m_combos{};
+    QSpinBox* m_chapterMinutes = nullptr;
     bool m_filling = false;
 };

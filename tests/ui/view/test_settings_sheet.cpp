@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -46,6 +47,7 @@ TEST(SettingsSheet, PagesAndListsOfEachFormat) {
         const bool disc = IsDiscFormat(i);
         EXPECT_EQ(page->Combo(FormatField::Device) != nullptr, disc) << titles[i];
         EXPECT_EQ(page->Combo(FormatField::Aspect) != nullptr, disc) << titles[i];
+        EXPECT_EQ(page->ChapterMinutes() != nullptr, i == kFormatDVD) << titles[i];
         // The lists open on the format's defaults.
         for (FormatField field : page->Format().PageFields())
             EXPECT_EQ(page->Combo(field)->currentIndex(), page->Format().GetIndex(field)) << titles[i];
@@ -61,6 +63,10 @@ TEST(SettingsSheet, PagesAndListsOfEachFormat) {
     EXPECT_EQ(Items(dvd->Combo(FormatField::VideoCodec)), (QStringList{"NTSC", "PAL"}));
     EXPECT_EQ(Items(dvd->Combo(FormatField::Aspect)), (QStringList{"Auto", "4:3", "16:9"}));
     EXPECT_EQ(Items(dvd->Combo(FormatField::Device)), kOneBurner);
+    QSpinBox* chapters = dvd->ChapterMinutes();
+    EXPECT_EQ(chapters->text(), QStringLiteral("5 min"));
+    chapters->setValue(0);
+    EXPECT_EQ(chapters->text(), QStringLiteral("None"));
     EXPECT_EQ(Items(sheet.FormatPage(kFormatVCD)->Combo(FormatField::VideoBitRate)),
               QStringList{"1150 kbps"});
 }
@@ -146,8 +152,10 @@ TEST(SettingsSheet, OkAppliesEveryPageCancelChangesNothing) {
         sheet.FormatPage(kFormatDVD)->Combo(FormatField::VideoCodec)->setCurrentIndex(1);
         sheet.FormatPage(kFormatDVD)->Combo(FormatField::Aspect)->setCurrentIndex(2);
         sheet.FormatPage(kFormatDVD)->Combo(FormatField::Device)->setCurrentIndex(1);
+        sheet.FormatPage(kFormatDVD)->ChapterMinutes()->setValue(12);
         (confirm ? sheet.OkButton() : sheet.CancelButton())->click();
         EXPECT_EQ(sheet.result(), confirm ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(formats.Get(kFormatDVD)->GetChapterMinutes(), confirm ? 12 : OutputFormat::kDefaultChapterMinutes);
         if (!confirm) {
             EXPECT_EQ(Selections(formats), before);
             continue;
