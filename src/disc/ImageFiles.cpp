@@ -26,7 +26,7 @@ QString UniqueImageBase(const QString& folder, const QString& base, const QStrin
         const QString path = dir.filePath(name);
         bool free = true;
         for (const QString& ext : extensions)
-            free = free && !QFileInfo::exists(path + ext) && !pending.contains(name + ext);
+            free = free && !NameIsTaken(path + ext) && !pending.contains(name + ext);
         if (free)
             return path;
     }

@@ -3,6 +3,7 @@
 #include "dvdtools/ExtractPlanning.h"
 #include "engine/StopFlag.h"
 #include "shell/Log.h"
+#include "shell/PrivateFolders.h"
 #include "shell/TempFolders.h"
 
 #include <QDir>
@@ -79,7 +80,16 @@ void ExtractJob::Start() {
 
     Host().SetJobStatus(kMergeStatus);
     Host().SetJobProgress(0);
-    m_mergePath = MakeTempFileName();
+    // The merge file (a whole title, gigabytes) lives in a private work folder of this run,
+    // which the run's journal names, so a killed run's copy goes at the next start.
+    QStringList tried;
+    m_mergeFolder = MakeTempWorkFolder(QStringLiteral("extract"), &tried);
+    if (m_mergeFolder.isEmpty()) {
+        WriteLog(L"can't create temp merge file");
+        Refuse(kMergeProblem, QStringLiteral("Cannot create a work folder in %1").arg(tried.join(QStringLiteral(", "))));
+        return;
+    }
+    m_mergePath = MakeTempFileName(m_mergeFolder);
     const int fd = CreateMergeFile(m_mergePath);
     if (fd < 0) {
         const QString reason = GetSystemErrorText(errno);
@@ -208,11 +218,14 @@ void ExtractJob::Finish(JobOutcome outcome) {
 }
 
 void ExtractJob::DeleteMergeFile() {
-    if (!m_mergeFileOurs)
-        return;
-    m_mergeFileOurs = false;
-    if (QFileInfo(m_mergePath).isFile() && !QFile::remove(m_mergePath))
-        WriteLog(L"Cannot delete %s", m_mergePath);
+    if (m_mergeFileOurs) {
+        m_mergeFileOurs = false;
+        if (QFileInfo(m_mergePath).isFile() && !QFile::remove(m_mergePath))
+            WriteLog(L"Cannot delete %s", m_mergePath);
+    }
+    if (!m_mergeFolder.isEmpty() && !RemoveTreeNoFollow(m_mergeFolder))
+        WriteLog(L"Cannot delete %s", m_mergeFolder);
+    m_mergeFolder.clear();
 }
 
 void ExtractJob::JoinMerge() {

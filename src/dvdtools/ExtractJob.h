@@ -78,6 +78,7 @@ private:
     AllMainDVDVideoFiles m_files;
     QString m_label;
     QString m_mergePath;
+    QString m_mergeFolder; // the private work folder holding the merge file
     bool m_mergeFileOurs = false; // created by us and not yet deleted
     QString m_outputPath;
     bool m_outputExistedBefore = false;

@@ -2,6 +2,10 @@
 
 #include <cwchar>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 namespace {
 
 QString Text(const wchar_t* text) { return text ? QString::fromWCharArray(text) : QString(); }
@@ -86,4 +90,26 @@ QString EncoderPathArgument(const QString& path) {
     if (path.startsWith(QLatin1Char('/')))
         return path;
     return QStringLiteral("./") + path;
+}
+
+QString MuxerForFileName(const QString& fileName) {
+    const QByteArray name = fileName.toUtf8();
+    const AVOutputFormat* format = av_guess_format(nullptr, name.constData(), nullptr);
+    if (!format || !format->name)
+        return {};
+    // Some muxers have several names ("matroska,webm"): the first one is the one to ask for.
+    return QString::fromLatin1(format->name).section(QLatin1Char(','), 0, 0);
+}
+
+QStringList WithOutputDescriptor(QStringList arguments, const QString& fdPath, const QString& finalPath) {
+    const qsizetype output = arguments.lastIndexOf(QStringLiteral("-y"));
+    if (output < 0 || output + 1 >= arguments.size())
+        return arguments;
+    arguments[output + 1] = fdPath;
+    if (!arguments.contains(QStringLiteral("-f")) && !arguments.contains(QStringLiteral("-target"))) {
+        const QString muxer = MuxerForFileName(finalPath);
+        if (!muxer.isEmpty())
+            arguments.insert(output, muxer), arguments.insert(output, QStringLiteral("-f"));
+    }
+    return arguments;
 }

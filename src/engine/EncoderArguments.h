@@ -31,3 +31,12 @@ QString EncoderCommandText(const std::vector<EncoderOption>& options);
 // A path as one element of the argument vector: a relative path gets "./" in front, so no
 // file name can be taken for an option or a protocol.
 QString EncoderPathArgument(const QString& path);
+
+// The encoder's name of the container format for a file name's extension ("avi", "mpeg",
+// "asf", ...); empty when the extension names none. For an output given as "/dev/fd/N",
+// which has no extension to go by.
+QString MuxerForFileName(const QString& fileName);
+
+// `arguments` (EncoderArgumentVector) with the output given as `fdPath` and, unless a format
+// is set already ("-f" or "-target"), the format of `finalPath`'s extension.
+QStringList WithOutputDescriptor(QStringList arguments, const QString& fdPath, const QString& finalPath);

@@ -58,8 +58,12 @@ void ExternalConverter::Convert() {
         HandOver();
         return;
     }
-    FfmpegProcess process(CommandLineFor(pending.TempPath()), ArgumentsFor(pending.TempPath()), GetReceiver(),
-                          m_duration);
+    // The encoder writes through our descriptor of the temporary file, never by its name: a
+    // name in a folder others can write could be swapped for a link meanwhile.
+    FfmpegProcess process(CommandLineFor(pending.TempPath()),
+                          WithOutputDescriptor(ArgumentsFor(pending.TempPath()), pending.FdPath(), m_outputPath),
+                          GetReceiver(), m_duration);
+    process.SetPassFds({pending.Fd()});
     WriteLog(L"ffmpeg_process.Start();");
     WriteLog(L"Starting process:\n%s\n", process.CommandLine());
     try {
@@ -71,7 +75,7 @@ void ExternalConverter::Convert() {
     }
     // Exit code 0 is not enough: the output must read back as media. A bad one fails this file
     // only (the encoder did run; the second engine would not do better with the same input).
-    const MediaFacts made = process.Succeeded() ? ProbeMediaFacts(pending.TempPath()) : MediaFacts();
+    const MediaFacts made = process.Succeeded() ? ProbeMediaFacts(pending.FdPath()) : MediaFacts();
     if (process.Succeeded() && !made.readable) {
         WriteLog(L"The encoder reported success but its output has no readable stream: %s", m_outputPath);
         process.Close();

@@ -33,6 +33,7 @@ bool CRedirector::Open(const QString& commandLine, const QStringList& arguments)
     launch.stopStyle = m_stopStyle;
     launch.silenceLimitMs = m_silenceLimitMs;
     launch.chunkSize = 255;
+    launch.passFds = m_passFds;
     WriteLog(L"CRedirector::LaunchChild - command line: %s", commandLine);
     if (!m_child.Start(launch)) {
         const int error = errno;

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <string_view>
+#include <vector>
 #include <sys/types.h>
 
 class CRedirector {
@@ -45,6 +46,9 @@ public:
     void SetCancelToken(const platform::CancelToken* token) { m_cancel = token; }
     void SetStopStyle(platform::StopStyle style) { m_stopStyle = style; }
     void SetSilenceLimit(int milliseconds) { m_silenceLimitMs = milliseconds; }
+    // Descriptors handed to the child under their own numbers ("/dev/fd/N"); kept open by
+    // the caller until Open returns.
+    void SetPassFds(std::vector<int> fds) { m_passFds = std::move(fds); }
     // How the last child ended.
     platform::ChildResult::End LastEnd() const { return m_result.end; }
 
@@ -59,4 +63,5 @@ private:
     const platform::CancelToken* m_cancel = nullptr;
     platform::StopStyle m_stopStyle = platform::StopStyle::Terminate;
     int m_silenceLimitMs = 0;
+    std::vector<int> m_passFds;
 };

@@ -6,6 +6,7 @@
 constexpr int kProductVersion = 248;
 
 // Opens this user's log (emptying the previous run's) and writes the start-up lines, then
-// removes what killed runs left (SweepLeftovers over DefaultLeftoverFolders).
+// removes what killed runs left (their journals' entries, then SweepLeftovers over
+// DefaultLeftoverFolders).
 // A log that cannot be opened is ignored: the program runs without one.
 void StartDiagnostics();

@@ -1,7 +1,10 @@
 #include "shell/PendingOutput.h"
 
+#include "shell/RunJournal.h"
+
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -39,24 +42,47 @@ QString RandomSuffix() {
     return s;
 }
 
-bool EntryExists(const QString& path) {
-    struct stat st {};
-    return ::lstat(Encode(path).constData(), &st) == 0;
+int OpenFolder(const QString& folder) {
+    const QByteArray encoded = Encode(folder.isEmpty() ? QStringLiteral(".") : folder);
+    return ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-// Creates a fresh temporary file beside `finalPath`; returns its path, or empty with errno set.
-QString CreateTemporaryBeside(const QString& finalPath, int* fdOut = nullptr) {
-    const QString prefix = FolderOf(finalPath) + QLatin1String(kPartPrefix) + QString::number(::getpid()) +
-                           QLatin1Char('-');
+// Renames `from` to `to` (names in the folders of the two descriptors) unless `to` is taken.
+bool RenameAtNoReplace(int fromDir, const QByteArray& from, int toDir, const QByteArray& to) {
+#ifdef SYS_renameat2
+    if (::syscall(SYS_renameat2, fromDir, from.constData(), toDir, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+#endif
+    // File systems without the atomic form: a hard link cannot replace anything either.
+    if (::linkat(fromDir, from.constData(), toDir, to.constData(), 0) != 0) {
+        if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP) {
+            // No hard links at all (some removable volumes): check, then rename.
+            struct stat st {};
+            if (::fstatat(toDir, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                errno = EEXIST;
+                return false;
+            }
+            return ::renameat(fromDir, from.constData(), toDir, to.constData()) == 0;
+        }
+        return false;
+    }
+    ::unlinkat(fromDir, from.constData(), 0);
+    return true;
+}
+
+// Creates a fresh temporary file for `finalName` in the folder `dirFd`; returns its name and
+// the open descriptor, or an empty name with errno set.
+QString CreateTemporaryIn(int dirFd, const QString& finalName, int* fdOut) {
+    const QString prefix = QLatin1String(kPartPrefix) + QString::number(::getpid()) + QLatin1Char('-');
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString path = prefix + RandomSuffix() + QLatin1Char('.') + FileNameOf(finalPath);
-        const int fd = ::open(Encode(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const QString name = prefix + RandomSuffix() + QLatin1Char('.') + finalName;
+        const int fd = ::openat(dirFd, Encode(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                0666);
         if (fd >= 0) {
-            if (fdOut)
-                *fdOut = fd;
-            else
-                ::close(fd);
-            return path;
+            *fdOut = fd;
+            return name;
         }
         if (errno != EEXIST)
             return {};
@@ -67,11 +93,11 @@ QString CreateTemporaryBeside(const QString& finalPath, int* fdOut = nullptr) {
 
 QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// Renames `from` to the first free name of the `finalPath` series.
-QString RenameToFreeName(const QString& from, const QString& finalPath, QString* error) {
+// Renames `from` (in `fromDir`) to the first free name of the `finalPath` series (in `toDir`).
+QString RenameToFreeName(int fromDir, const QByteArray& from, int toDir, const QString& finalPath, QString* error) {
     QString target = finalPath;
     for (int n = 1; n < 10000; ++n) {
-        if (RenameNoReplace(from, target))
+        if (RenameAtNoReplace(fromDir, from, toDir, Encode(FileNameOf(target))))
             return target;
         if (errno != EEXIST) {
             if (error)
@@ -101,7 +127,7 @@ bool WriteAll(int fd, const char* data, ssize_t size) {
 
 // Copies the content of `from` into the open file `to`, then flushes it to the disk.
 bool CopyContent(const QString& from, int to, int* error) {
-    const int in = ::open(Encode(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(Encode(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) {
         *error = errno;
         return false;
@@ -153,17 +179,43 @@ bool ParsePendingOutputName(const QString& name, pid_t* pid, QString* finalName)
     return true;
 }
 
+bool NameIsTaken(const QString& path) {
+    struct stat st {};
+    return ::lstat(Encode(path).constData(), &st) == 0 || errno != ENOENT;
+}
+
+QString FirstFreeOutputPath(const QString& path) {
+    if (!NameIsTaken(path))
+        return path;
+    for (int n = 1;; ++n) {
+        const QString numbered = NumberedOutputPath(path, n);
+        if (!NameIsTaken(numbered))
+            return numbered;
+    }
+}
+
 PendingOutput::PendingOutput(const QString& finalPath) : m_finalPath(finalPath) {
-    m_tempPath = CreateTemporaryBeside(finalPath);
-    if (m_tempPath.isEmpty())
+    m_dirFd = OpenFolder(FolderOf(finalPath));
+    if (m_dirFd < 0) {
         m_error = ErrnoText(errno);
+        return;
+    }
+    const QString name = CreateTemporaryIn(m_dirFd, FileNameOf(finalPath), &m_fd);
+    if (name.isEmpty()) {
+        m_error = ErrnoText(errno);
+        CloseFds();
+        return;
+    }
+    m_tempPath = FolderOf(finalPath) + name;
+    JournalPendingOutput(QFileInfo(m_tempPath).absoluteFilePath());
 }
 
 PendingOutput::~PendingOutput() { Abandon(); }
 
 PendingOutput::PendingOutput(PendingOutput&& other) noexcept
     : m_finalPath(std::move(other.m_finalPath)), m_tempPath(std::exchange(other.m_tempPath, QString())),
-      m_error(std::move(other.m_error)) {}
+      m_error(std::move(other.m_error)), m_dirFd(std::exchange(other.m_dirFd, -1)),
+      m_fd(std::exchange(other.m_fd, -1)) {}
 
 PendingOutput& PendingOutput::operator=(PendingOutput&& other) noexcept {
     if (this != &other) {
@@ -171,83 +223,127 @@ PendingOutput& PendingOutput::operator=(PendingOutput&& other) noexcept {
         m_finalPath = std::move(other.m_finalPath);
         m_tempPath = std::exchange(other.m_tempPath, QString());
         m_error = std::move(other.m_error);
+        m_dirFd = std::exchange(other.m_dirFd, -1);
+        m_fd = std::exchange(other.m_fd, -1);
     }
     return *this;
+}
+
+QString PendingOutput::FdPath() const {
+    return m_fd < 0 ? QString() : QStringLiteral("/dev/fd/%1").arg(m_fd);
 }
 
 QString PendingOutput::Commit() {
     if (m_tempPath.isEmpty())
         return {};
-    const QString used = RenameToFreeName(m_tempPath, m_finalPath, &m_error);
-    if (!used.isEmpty())
+    // In a folder others can write, the temporary name may have been swapped for a link or a
+    // file of theirs meanwhile (the data we wrote is safe behind our descriptor): such an
+    // entry is never published under the final name.
+    const QByteArray tempName = Encode(FileNameOf(m_tempPath));
+    const auto isOurs = [this](const QByteArray& name) {
+        struct stat own {};
+        struct stat entry {};
+        return ::fstat(m_fd, &own) == 0 && ::fstatat(m_dirFd, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+               own.st_dev == entry.st_dev && own.st_ino == entry.st_ino;
+    };
+    const QString replaced = QStringLiteral("its temporary file %1 was replaced by another").arg(m_tempPath);
+    if (!isOurs(tempName)) {
+        m_error = replaced;
         m_tempPath.clear();
+        CloseFds();
+        return {};
+    }
+    const QString used = RenameToFreeName(m_dirFd, tempName, m_dirFd, m_finalPath, &m_error);
+    if (used.isEmpty())
+        return {};
+    if (!isOurs(Encode(FileNameOf(used)))) {
+        // Swapped between the check and the rename: what was moved is not ours; take it away.
+        ::unlinkat(m_dirFd, Encode(FileNameOf(used)).constData(), 0);
+        m_error = replaced;
+        m_tempPath.clear();
+        CloseFds();
+        return {};
+    }
+    m_tempPath.clear();
+    CloseFds();
     return used;
 }
 
 void PendingOutput::Abandon() {
-    if (m_tempPath.isEmpty())
-        return;
-    ::unlink(Encode(m_tempPath).constData());
+    if (!m_tempPath.isEmpty() && m_dirFd >= 0)
+        ::unlinkat(m_dirFd, Encode(FileNameOf(m_tempPath)).constData(), 0);
     m_tempPath.clear();
+    CloseFds();
+}
+
+void PendingOutput::CloseFds() {
+    for (int* fd : {&m_fd, &m_dirFd}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
 }
 
 bool RenameNoReplace(const QString& from, const QString& to) {
-    const QByteArray f = Encode(from);
-    const QByteArray t = Encode(to);
-#ifdef SYS_renameat2
-    if (::syscall(SYS_renameat2, AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return false;
-#endif
-    // File systems without the atomic form: a hard link cannot replace anything either.
-    if (::link(f.constData(), t.constData()) != 0) {
-        if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP) {
-            // No hard links at all (some removable volumes): check, then rename.
-            if (EntryExists(to)) {
-                errno = EEXIST;
-                return false;
-            }
-            return ::rename(f.constData(), t.constData()) == 0;
-        }
-        return false;
-    }
-    ::unlink(f.constData());
-    return true;
+    const int fromDir = OpenFolder(FolderOf(from));
+    const int toDir = fromDir < 0 ? -1 : OpenFolder(FolderOf(to));
+    bool ok = false;
+    if (toDir >= 0)
+        ok = RenameAtNoReplace(fromDir, Encode(FileNameOf(from)), toDir, Encode(FileNameOf(to)));
+    const int error = errno;
+    if (fromDir >= 0)
+        ::close(fromDir);
+    if (toDir >= 0)
+        ::close(toDir);
+    errno = error;
+    return ok;
 }
 
 QString MoveIntoPlace(const QString& from, const QString& finalPath, QString* error) {
     QString reason;
-    QString used = RenameToFreeName(from, finalPath, &reason);
-    if (!used.isEmpty())
-        return used;
-    if (errno != EXDEV) {
-        if (error)
-            *error = reason;
-        return {};
+    {
+        struct stat st {};
+        if (::lstat(Encode(from).constData(), &st) != 0 || S_ISLNK(st.st_mode)) {
+            if (error)
+                *error = ErrnoText(S_ISLNK(st.st_mode) ? ELOOP : errno);
+            return {};
+        }
+        const int fromDir = OpenFolder(FolderOf(from));
+        const int toDir = fromDir < 0 ? -1 : OpenFolder(FolderOf(finalPath));
+        QString used;
+        int failure = errno;
+        if (toDir >= 0) {
+            used = RenameToFreeName(fromDir, Encode(FileNameOf(from)), toDir, finalPath, &reason);
+            failure = errno;
+        }
+        if (fromDir >= 0)
+            ::close(fromDir);
+        if (toDir >= 0)
+            ::close(toDir);
+        if (!used.isEmpty())
+            return used;
+        if (failure != EXDEV) {
+            if (error)
+                *error = reason.isEmpty() ? ErrnoText(failure) : reason;
+            return {};
+        }
     }
-    int fd = -1;
-    const QString temp = CreateTemporaryBeside(finalPath, &fd);
-    if (temp.isEmpty()) {
+    PendingOutput copy(finalPath);
+    if (!copy.IsValid()) {
         if (error)
-            *error = ErrnoText(errno);
+            *error = copy.Error();
         return {};
     }
     int copyError = 0;
-    const bool copied = CopyContent(from, fd, &copyError);
-    if (::close(fd) != 0 && copied)
-        copyError = errno;
-    if (!copied || copyError != 0) {
-        ::unlink(Encode(temp).constData());
+    if (!CopyContent(from, copy.Fd(), &copyError)) {
         if (error)
             *error = ErrnoText(copyError);
         return {};
     }
-    used = RenameToFreeName(temp, finalPath, &reason);
+    const QString used = copy.Commit();
     if (used.isEmpty()) {
-        ::unlink(Encode(temp).constData());
         if (error)
-            *error = reason;
+            *error = copy.Error();
         return {};
     }
     ::unlink(Encode(from).constData());

@@ -1,7 +1,10 @@
 #include "shell/PrivateFolders.h"
 
+#include "shell/RunJournal.h"
+
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -158,7 +161,9 @@ QString MakePrivateWorkFolder(const QString& parent, const QString& purpose) {
     std::vector<char> buffer(pattern.constData(), pattern.constData() + pattern.size() + 1);
     if (!::mkdtemp(buffer.data())) // mode 0700
         return {};
-    return QFile::decodeName(buffer.data());
+    const QString folder = QFile::decodeName(buffer.data());
+    JournalWorkFolder(QFileInfo(folder).absoluteFilePath());
+    return folder;
 }
 
 bool ParseWorkFolderName(const QString& name, QString* purpose, pid_t* pid) {

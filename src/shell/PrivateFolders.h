@@ -7,7 +7,8 @@
 // random name, so no other user can have prepared it or anything inside it, and two runs
 // never share one. Its name tells whose it is:
 //     "TrovikDVDCreatorPro-<purpose>-<pid>-XXXXXX"
-// so that a later start can remove the folders of runs that were killed (see Leftovers.h).
+// so that a later start can remove the folders of runs that were killed (see Leftovers.h), and
+// each is written down in the run's journal (RunJournal.h) wherever it was made.
 //
 // All functions may be called from any thread; they do not log.
 #include <QString>

@@ -103,9 +103,25 @@ void RemoveFolder(const QString& folder) {
     RemoveTreeNoFollow(folder);
 }
 
-QString MakeTempFileName() {
+QString MakeTempWorkFolder(const QString& purpose, QStringList* tried) {
+    QStringList parents;
+    for (const QString& parent : {QDir::tempPath(), QStringLiteral("/tmp"), QDir::homePath()})
+        if (!parent.isEmpty() && !parents.contains(parent))
+            parents << parent;
+    for (const QString& parent : parents) {
+        const QString folder = MakePrivateWorkFolder(parent, purpose);
+        if (!folder.isEmpty())
+            return folder;
+        WriteLog(L"Cannot create a work folder in %s", parent);
+    }
+    if (tried)
+        *tried = parents;
+    return {};
+}
+
+QString MakeTempFileName(const QString& in) {
     static const char kDigits[] = "0123456789ABCDEF";
-    QString folder = QDir::tempPath();
+    QString folder = in.isEmpty() ? QDir::tempPath() : in;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     for (;;) {

@@ -23,6 +23,12 @@ bool EmptyDir(const QString& folder);
 // symbolic link. Does nothing when the folder does not exist or is a link; failures are ignored.
 void RemoveFolder(const QString& folder);
 
-// A path in the system's temporary folder (QDir::tempPath(), which honours TMPDIR) named
-// "__" + 8 upper-case hexadecimal digits + "__", with nothing of that name there yet.
-QString MakeTempFileName();
+// A path in `folder` (by default the system's temporary folder, QDir::tempPath(), which
+// honours TMPDIR) named "__" + 8 upper-case hexadecimal digits + "__", with nothing of that
+// name there yet.
+QString MakeTempFileName(const QString& folder = QString());
+
+// A new private work folder of this run (MakePrivateWorkFolder) in the temporary folder; when
+// that cannot be made (TMPDIR names a missing folder), in /tmp, then in the home folder.
+// Empty when none can be made; every folder tried is then named in `tried`.
+QString MakeTempWorkFolder(const QString& purpose, QStringList* tried = nullptr);

@@ -219,3 +219,23 @@ TEST(DvdPicture, CommandLineOfSourcesOfEachShape) {
         EXPECT_EQ(S(" -i        \"" + in + "\" -target   pal-dvd " + c.middle + tail), S(converter.GetCommandLine()));
     }
 }
+
+// An output handed over as "/dev/fd/N" has no extension to pick the format by: the format of
+// the final name's extension is named, unless the arguments name one already.
+TEST(CommandLine, OutputThroughADescriptorKeepsItsFormat) {
+    const struct {
+        QStringList arguments;
+        const char* finalName;
+        QStringList expected;
+    } cases[] = {
+        {{"-i", "/in.mp4", "-y", "/o/.part.clip.mpg"}, "/o/clip.mpg", {"-i", "/in.mp4", "-f", "mpeg", "-y", "/dev/fd/7"}},
+        {{"-i", "/in.mp4", "-y", "/o/x.avi"}, "/o/x.avi", {"-i", "/in.mp4", "-f", "avi", "-y", "/dev/fd/7"}},
+        {{"-i", "/in.mp4", "-y", "/o/x.wmv"}, "/o/x.wmv", {"-i", "/in.mp4", "-f", "asf", "-y", "/dev/fd/7"}},
+        {{"-i", "/in.mp4", "-f", "rm", "-y", "/o/x.rm"}, "/o/x.rm", {"-i", "/in.mp4", "-f", "rm", "-y", "/dev/fd/7"}},
+        {{"-i", "/in.mp4", "-target", "pal-dvd", "-y", "/o/x.mpg"}, "/o/x.mpg",
+         {"-i", "/in.mp4", "-target", "pal-dvd", "-y", "/dev/fd/7"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, WithOutputDescriptor(c.arguments, QStringLiteral("/dev/fd/7"), QLatin1String(c.finalName)))
+            << c.finalName;
+}

@@ -60,12 +60,11 @@ TEST_F(ExternalConverterTest, HostileFileNamesReachTheEncoderUnchanged) {
     ASSERT_GE(got.size(), 4);
     EXPECT_EQ(converter.GetArguments().mid(0, got.size() - 1), got.mid(0, got.size() - 1));
     EXPECT_EQ(input, got[1]);
-    // The encoder writes under a temporary name beside the output, renamed into place after.
-    QString finalName;
-    EXPECT_EQ(dir, QFileInfo(got.last()).path());
-    EXPECT_TRUE(ParsePendingOutputName(QFileInfo(got.last()).fileName(), nullptr, &finalName));
-    EXPECT_EQ(QFileInfo(output).fileName(), finalName);
-    EXPECT_FALSE(Exists(got.last()));
+    // The encoder writes through our descriptor of a temporary file beside the output, never
+    // by a name in the output folder; nothing is left of it after the failed run.
+    EXPECT_TRUE(got.last().startsWith(QStringLiteral("/dev/fd/"))) << got.last().toStdString();
+    for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(ParsePendingOutputName(name)) << name.toStdString();
     EXPECT_FALSE(Exists(dir + "/pwned"));
     EXPECT_EQ(0, host.ffmpegFailed);
 }

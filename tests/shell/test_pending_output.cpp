@@ -160,3 +160,24 @@ TEST(PendingOutput, AFullVolumeLeavesNoCutFile) {
     EXPECT_EQ(2 * 1024 * 1024, QFileInfo(from).size());
     QDir(other).removeRecursively();
 }
+
+// Another user who swaps the temporary name for a link to a file of ours gets nothing: the
+// data goes through our descriptor, and the swapped entry is never published.
+TEST(PendingOutput, ASwappedTemporaryNameIsNeverWrittenThroughNorPublished) {
+    const QString dir = testenv::ScratchDir(QStringLiteral("swapped"));
+    const QString victim = dir + QStringLiteral("/victim.txt");
+    Write(victim, "victim");
+    PendingOutput out(dir + QStringLiteral("/image.iso"));
+    ASSERT_TRUE(out.IsValid());
+    ASSERT_TRUE(QFile::remove(out.TempPath()));
+    ASSERT_TRUE(QFile::link(victim, out.TempPath()));
+    // A writer given the descriptor's name reaches our file, not the link.
+    QFile writer(out.FdPath());
+    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+    writer.write("image bytes");
+    writer.close();
+    EXPECT_TRUE(out.Commit().isEmpty());
+    EXPECT_FALSE(out.Error().isEmpty());
+    EXPECT_EQ(QByteArray("victim"), Read(victim));
+    EXPECT_FALSE(NameIsTaken(dir + QStringLiteral("/image.iso")));
+}
