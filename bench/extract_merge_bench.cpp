@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     }
     const QString sourcePath = QString::fromLocal8Bit(argv[1]);
     QString error;
-    const auto source = dvdtools::DvdSource::Open(sourcePath, error);
+    const auto source = disc::DvdSource::Open(sourcePath, error);
     if (!source) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;

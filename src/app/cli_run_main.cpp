@@ -4,6 +4,7 @@
 #include "shell/AppStartup.h"
 #include "shell/CrashReporter.h"
 #include "shell/Log.h"
+#include "shell/QtMessageLog.h"
 #include "cli/CommandLine.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,7 @@ QCoreApplication* LoadMenuPainter(int* argc, char** argv, std::string& why) {
 } // namespace
 
 int main(int argc, char** argv) {
+    InstallQtMessageLog();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

@@ -6,6 +6,7 @@
 #include "media/player/SurfacePreviewPlayer.h"
 #include "shell/CrashReporter.h"
 #include "shell/Log.h"
+#include "shell/QtMessageLog.h"
 #include "ui/MainWindowModel.h"
 #include "ui/skin/Skin.h"
 #include "ui/view/MainWindow.h"
@@ -18,6 +19,7 @@
 static const bool g_crashReporter = InstallCrashReporter(CrashSender::StartProgram);
 
 int main(int argc, char** argv) {
+    InstallQtMessageLog();
     QApplication app(argc, argv);
     SetMenuPainting(BuiltInMenuPainting());
     QApplication::setApplicationName(QStringLiteral("trovik-dvd-creator"));

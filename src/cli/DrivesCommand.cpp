@@ -4,6 +4,7 @@
 #include "disc/ImageFiles.h"
 #include "dvdtools/DvdSourceLists.h"
 #include "platform/OpticalDevices.h"
+#include "platform/Volumes.h"
 #include "shell/Log.h"
 
 #include <QDir>
@@ -47,7 +48,7 @@ QString DrivesListing(const QString& outputFolder) {
         text += line + QLatin1Char('\n');
     }
     text += QStringLiteral("%1: blank, %2 in %3\n")
-                .arg(disc::kImageFileDevice, Megabytes(disc::FreeBytesAt(outputFolder)),
+                .arg(disc::kImageFileDevice, Megabytes(std::max<qint64>(0, VolumeSpaceOf(outputFolder).available)),
                      QDir::toNativeSeparators(outputFolder));
     return text;
 }

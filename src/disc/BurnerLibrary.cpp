@@ -6,6 +6,7 @@
 #include "disc/ImageReadBack.h"
 #include "disc/IsoWriter.h"
 #include "disc/VcdBuilder.h"
+#include "platform/Volumes.h"
 #include "shell/Log.h"
 
 #include "shell/PrivateFolders.h"
@@ -159,7 +160,7 @@ void BurnerLibrary::State::BurnDvd(DvdWriteRequest request) {
 
 void BurnerLibrary::State::BurnCdImage(QString cue, QString bin, QString folderOut, QString base, bool verify) {
     const qint64 bytes = QFileInfo(bin).size();
-    if (FreeBytesAt(folderOut) < bytes)
+    if (VolumeSpaceOf(folderOut).available < bytes)
         return Fail(QStringLiteral("Not enough free space in %1 for the disc image (%2 MB needed).")
                         .arg(QDir::toNativeSeparators(folderOut))
                         .arg(bytes / 1000000));

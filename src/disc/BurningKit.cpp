@@ -4,6 +4,7 @@
 #include "disc/ImageFiles.h"
 #include "disc/DvdVideoWriter.h"
 #include "platform/OpticalDevices.h"
+#include "platform/Volumes.h"
 #include "shell/Log.h"
 
 #include <QFile>
@@ -94,7 +95,7 @@ int hdtodvdCheckDevice(const QString& device, std::uint32_t sizeLow, std::uint32
     bool suitable = false;
     if (IsImageTarget(device)) {
         const QString folder = ImageFolder();
-        suitable = !folder.isEmpty() && disc::FreeBytesAt(folder) >= required;
+        suitable = !folder.isEmpty() && VolumeSpaceOf(folder).available >= required;
     } else if (platform::IsRecorder(device)) {
         WriteLog(L"FindDeviceEx_QueryDevice");
         platform::IOpticalDevices& devices = platform::OpticalDevices();

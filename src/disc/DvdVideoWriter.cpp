@@ -7,6 +7,7 @@
 #include "disc/ImageRelay.h"
 #include "disc/StableImage.h"
 #include "platform/OpticalDevices.h"
+#include "platform/Volumes.h"
 #include "shell/Log.h"
 #include "shell/PrivateFolders.h"
 
@@ -204,7 +205,7 @@ DvdWriteResult WriteDvdVideo(const DvdWriteRequest& request, const DvdWriteEvent
     if (image) {
         if (request.imageFolder.isEmpty())
             return fail(burnstatus::kInvalidDestinationPath);
-        if (FreeBytesAt(request.imageFolder) < bytes)
+        if (VolumeSpaceOf(request.imageFolder).available < bytes)
             return fail(131, QStringLiteral("Not enough free space in %1 for the disc image (%2 MB needed).")
                                  .arg(QDir::toNativeSeparators(request.imageFolder))
                                  .arg(bytes / 1000000));

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include <cerrno>
 #include <unistd.h>
@@ -51,14 +50,6 @@ bool PublishFile(const QString& from, const QString& to) {
         return false;
     // File systems without hard links, or another file system: QFile::rename never overwrites.
     return QFile::rename(from, to);
-}
-
-qint64 FreeBytesAt(const QString& folder) {
-    QFileInfo info(folder);
-    while (!info.exists() && !info.isRoot() && info.absolutePath() != info.absoluteFilePath())
-        info = QFileInfo(info.absolutePath());
-    const QStorageInfo storage(info.absoluteFilePath());
-    return storage.isValid() ? storage.bytesAvailable() : 0;
 }
 
 } // namespace disc

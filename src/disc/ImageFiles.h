@@ -21,7 +21,4 @@ QString PartialName(const QString& finalPath);
 // `to` exists or the move failed. Works across file systems (copy, then delete).
 bool PublishFile(const QString& from, const QString& to);
 
-// The free bytes of the file system that holds `folder` (or its nearest existing parent).
-qint64 FreeBytesAt(const QString& folder);
-
 } // namespace disc

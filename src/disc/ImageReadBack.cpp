@@ -1,33 +1,25 @@
 #include "disc/ImageReadBack.h"
 
 #include "disc/DiscTools.h"
+#include "disc/DvdInfoFiles.h"
 #include "shell/Log.h"
-
-#include <QFile>
-
-#include <dvdread/dvd_reader.h>
-#include <dvdread/ifo_read.h>
 
 namespace disc {
 
 DvdReadBack ReadDvdVideo(const QString& path) {
     DvdReadBack result;
-    dvd_reader_t* dvd = DVDOpen(QFile::encodeName(path).constData());
-    if (!dvd)
+    QString error;
+    const std::unique_ptr<DvdSource> source = DvdSource::Open(path, error);
+    if (!source) {
+        WriteLog(L"DVD read-back: %s", error);
         return result;
-    ifo_handle_t* vmg = ifoOpen(dvd, 0);
-    if (vmg && vmg->tt_srpt) {
-        result.opened = true;
-        result.titles = vmg->tt_srpt->nr_of_srpts;
     }
-    if (vmg)
-        ifoClose(vmg);
-    char volumeId[33] = {};
-    unsigned char setId[128] = {};
-    if (DVDUDFVolumeInfo(dvd, volumeId, sizeof volumeId, setId, sizeof setId) == 0 ||
-        DVDISOVolumeInfo(dvd, volumeId, sizeof volumeId, setId, sizeof setId) == 0)
-        result.volumeId = QString::fromLatin1(volumeId).trimmed();
-    DVDClose(dvd);
+    if (const std::optional<int> titles = ReadVideoManagerTitles(*source)) {
+        result.opened = true;
+        result.titles = *titles;
+    }
+    if (!source->IsFolder())
+        result.volumeId = source->Label();
     return result;
 }
 

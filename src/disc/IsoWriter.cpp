@@ -1,5 +1,6 @@
 #include "disc/IsoWriter.h"
 
+#include "disc/VolumeLabel.h"
 #include "shell/Log.h"
 
 #include <QDir>
@@ -9,16 +10,13 @@ namespace disc {
 namespace {
 
 QStringList CommonArguments(const DvdVolumeTexts& texts) {
-    QString volume = texts.label.left(32);
-    if (volume.isEmpty())
-        volume = QStringLiteral("DVD_VIDEO");
     QStringList arguments{QStringLiteral("-dvd-video"), QStringLiteral("-input-charset"), QStringLiteral("utf-8"),
-                          QStringLiteral("-V"), volume};
-    // The ISO 9660 fields hold 128 characters each.
-    if (!texts.publisher.isEmpty())
-        arguments << QStringLiteral("-publisher") << texts.publisher.left(128);
-    if (!texts.application.isEmpty())
-        arguments << QStringLiteral("-A") << texts.application.left(128);
+                          QStringLiteral("-V"), CleanLabel(texts.label, kVolumeIdBytes, QStringLiteral("DVD_VIDEO"))};
+    // The ISO 9660 fields hold 128 bytes each.
+    if (const QString publisher = CleanLabel(texts.publisher, 128, QString()); !publisher.isEmpty())
+        arguments << QStringLiteral("-publisher") << publisher;
+    if (const QString application = CleanLabel(texts.application, 128, QString()); !application.isEmpty())
+        arguments << QStringLiteral("-A") << application;
     return arguments;
 }
 

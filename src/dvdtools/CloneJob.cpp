@@ -2,6 +2,7 @@
 
 #include "disc/BurnerLibrary.h"
 #include "disc/BurningKit.h"
+#include "disc/VolumeLabel.h"
 #include "engine/ThreadCall.h"
 #include "shell/PrivateFolders.h"
 #include "platform/Volumes.h"
@@ -12,8 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QStandardPaths>
-#include <QStorageInfo>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -23,24 +22,6 @@ namespace {
 
 constexpr std::int64_t kSingleLayerBytes = 4700000000LL;
 
-// A folder of this user on the volume mounted at `root`: its temporary, home or videos folder
-// when one of them lies on that volume, else the mount point when it can be written.
-QString FolderOfOursOn(const VolumeInfo& volume) {
-    const QStringList candidates = {QDir::tempPath(), QDir::homePath(),
-                                    QStandardPaths::writableLocation(QStandardPaths::MoviesLocation), volume.root};
-    for (const QString& c : candidates) {
-        const QFileInfo info(c);
-        if (c.isEmpty() || !info.isDir() || !info.isWritable())
-            continue;
-        if (QStorageInfo(c).rootPath() == volume.root)
-            return info.absoluteFilePath();
-    }
-    return {};
-}
-
-// A new work folder of this run under `parent`: made by mkdtemp (mode 0700, a fresh random
-// name), so nothing in it was prepared by anyone else. The name tells whose it is:
-// "TrovikDVDCreatorPro-clone-<pid>-XXXXXX". Empty when it cannot be made.
 } // namespace
 
 QString WaitForDiscText(std::int64_t imageBytes) {
@@ -51,26 +32,18 @@ QString WaitForDiscText(std::int64_t imageBytes) {
 
 QStringList CloneWorkParents() {
     QStringList parents{QDir::tempPath()};
-    const QString tempVolume = QStorageInfo(QDir::tempPath()).rootPath();
+    const QString tempVolume = VolumeSpaceOf(QDir::tempPath()).root;
     for (const VolumeInfo& v : ListLocalVolumes()) {
         if (v.readOnly || v.root == tempVolume)
             continue;
-        const QString folder = FolderOfOursOn(v);
+        const QString folder = WritableFolderOn(v);
         if (!folder.isEmpty() && !parents.contains(folder))
             parents << folder;
     }
     return parents;
 }
 
-QString ImageBaseName(const QString& label) {
-    QString name = label.trimmed();
-    for (QChar& c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
-            c = QLatin1Char('_');
-    while (name.startsWith(QLatin1Char('.')))
-        name.remove(0, 1);
-    return name.isEmpty() ? QStringLiteral("DVD") : name;
-}
+QString ImageBaseName(const QString& label) { return disc::CleanLabel(label, disc::kLabelFileNameBytes); }
 
 // The host of the workers: status, progress and messages are posted to the job's thread in
 // the order they were made; a question waits for its answer there. Never blocks on the job's

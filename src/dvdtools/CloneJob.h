@@ -35,8 +35,8 @@ QString WaitForDiscText(std::int64_t imageBytes);
 // volume (its temporary, home or videos folder when one lies there, else its mount point).
 QStringList CloneWorkParents();
 
-// The image's file name (without ".iso") for a disc label: the label, with characters a
-// file name cannot hold replaced; "DVD" for an empty label.
+// The image's file name (without ".iso") for a disc label: the label made fit for a name
+// (disc::CleanLabel); "DVD" for a label with nothing left.
 QString ImageBaseName(const QString& label);
 
 struct CloneRequest {

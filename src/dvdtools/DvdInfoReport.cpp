@@ -15,8 +15,11 @@ QString MiB(std::int64_t bytes) { return QString::number(double(bytes) / 1048576
 } // namespace
 
 std::optional<QString> DvdInfoReport(const QString& path, QString& error) {
-    const auto source = DvdSource::Open(path, error);
+    const auto source = disc::DvdSource::Open(path, error);
     if (!source)
+        return std::nullopt;
+    error = disc::UnplayableReason(*source);
+    if (!error.isEmpty())
         return std::nullopt;
 
     // The entry the drive lists would show for this source.
@@ -42,7 +45,7 @@ std::optional<QString> DvdInfoReport(const QString& path, QString& error) {
         const int longest = LongestProgramChain(chains);
         for (std::size_t i = 0; i < chains.size(); ++i) {
             QStringList audio;
-            for (const AudioStreamInfo& a : chains[i].audio)
+            for (const disc::AudioStreamInfo& a : chains[i].audio)
                 audio << QStringLiteral("%1 0x%2").arg(a.format).arg(a.id, 2, 16, QLatin1Char('0'));
             out += QStringLiteral("  Program chain %1: %2 (%3 s)%4, audio: %5, subtitles: %6\n")
                        .arg(i + 1)
@@ -56,7 +59,7 @@ std::optional<QString> DvdInfoReport(const QString& path, QString& error) {
         out += QStringLiteral("  VOB files:");
         if (vobs.empty())
             out += QStringLiteral(" none");
-        for (const VideoTsFile& v : vobs)
+        for (const disc::VideoTsFile& v : vobs)
             out += QStringLiteral(" %1 (%2)").arg(v.name, MiB(v.size));
         out += QLatin1Char('\n');
     }
@@ -66,7 +69,7 @@ std::optional<QString> DvdInfoReport(const QString& path, QString& error) {
     else
         out += QStringLiteral("Main title: none (%1)\n").arg(entry.duration);
     if (entry.encrypted)
-        out += EncryptedDiscMessage() + QLatin1Char('\n');
+        out += disc::EncryptedDiscMessage() + QLatin1Char('\n');
     return out;
 }
 

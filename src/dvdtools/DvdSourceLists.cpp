@@ -107,7 +107,7 @@ void DvdSourceLists::AppendImageTarget() {
         m_cloneTarget.selected = int(m_cloneTarget.entries.size()) - 1;
 }
 
-DvdSourceLists::Measured DvdSourceLists::Measure(DvdSource& source) {
+DvdSourceLists::Measured DvdSourceLists::Measure(disc::DvdSource& source) {
     Measured m;
     std::size_t mostVobs = 0;
     for (const int titleSet : source.TitleSets()) {
@@ -143,7 +143,7 @@ bool DvdSourceLists::TryToOpenDVD(const QString& device) {
     if (path.isEmpty())
         return false;
     QString error;
-    const auto source = DvdSource::Open(path, error);
+    const auto source = disc::DvdSource::Open(path, error);
     if (!source) {
         WriteLog(L"TryToOpenDVD(%s): %s", device, error);
         return false;
@@ -168,7 +168,7 @@ bool DvdSourceLists::TryToOpenDVD(const QString& device) {
     return true;
 }
 
-bool DvdSourceLists::InitIFO(DvdSource& source) {
+bool DvdSourceLists::InitIFO(disc::DvdSource& source) {
     WriteLog(L"CTrovikVideoConverter1Dlg::InitIFO");
     m_scan.vobs = source.TitleVobs(m_scan.titleSet);
     if (m_scan.vobs.empty()) {
@@ -184,7 +184,7 @@ bool DvdSourceLists::InitIFO(DvdSource& source) {
     input.ac3FileName = m_scan.ac3FileName;
     const auto& chains = m_library.ProgramChains();
     if (m_scan.programChain >= 0 && m_scan.programChain < int(chains.size())) {
-        const ProgramChainInfo& pgc = chains[size_t(m_scan.programChain)];
+        const disc::ProgramChainInfo& pgc = chains[size_t(m_scan.programChain)];
         if (m_scan.audioStream >= 0 && m_scan.audioStream < int(pgc.audio.size()))
             input.audio = pgc.audio[size_t(m_scan.audioStream)];
         if (m_scan.subtitle > 0 && m_scan.subtitle <= int(pgc.subtitles.size()))
@@ -201,7 +201,7 @@ void DvdSourceLists::InitIFO() {
     if (m_scan.source.isEmpty() || m_scan.titleSet <= 0)
         return;
     QString error;
-    const auto source = DvdSource::Open(m_scan.source, error);
+    const auto source = disc::DvdSource::Open(m_scan.source, error);
     if (!source || !m_library.ParseIfo(*source, m_scan.titleSet)) {
         m_scan.decoderReady = false;
         return;
@@ -219,7 +219,7 @@ DvdDriveLookup DvdSourceLists::GetDVDDriveLabel() {
     for (const platform::OpticalDriveId& id : drives) {
         const QString path = m_sourceOf(id.device);
         QString error;
-        if (!path.isEmpty() && DvdSource::Open(path, error))
+        if (!path.isEmpty() && disc::DvdSource::Open(path, error))
             return {DvdDriveLookup::Found, id.device};
     }
     return {DvdDriveLookup::NoDvdVideo, {}};
@@ -227,7 +227,7 @@ DvdDriveLookup DvdSourceLists::GetDVDDriveLabel() {
 
 bool DvdSourceLists::AddSource(const QString& path, QString& error) {
     WriteLog(L"DvdSourceLists::AddSource(%s)", path);
-    const auto source = DvdSource::Open(QFileInfo(path).absoluteFilePath(), error);
+    const auto source = disc::DvdSource::Open(QFileInfo(path).absoluteFilePath(), error);
     if (!source)
         return false;
     // A folder is listed as the folder holding VIDEO_TS, however it was named.

@@ -52,7 +52,7 @@ struct TitleSetScanState {
     QString source;   // what was opened (device, folder or image)
     int titleSet = 0; // the current information file: VTS_nn_0.IFO with nn = titleSet
     int programChain = 0;
-    std::vector<VideoTsFile> vobs;
+    std::vector<disc::VideoTsFile> vobs;
     int audioStream = 0; // index into the program chain's audio streams
     int subtitle = 0;    // 0: none; else 1-based index into its subtitle streams
     QString ac3FileName = QStringLiteral("none.ac3");
@@ -116,8 +116,8 @@ private:
         int mainTitleSet = 0;
         bool encrypted = false;
     };
-    Measured Measure(DvdSource& source);
-    bool InitIFO(DvdSource& source);
+    Measured Measure(disc::DvdSource& source);
+    bool InitIFO(disc::DvdSource& source);
     int CachedDiscType(const QString& device);
     QString DeviceText(const QString& device) const;
     void AppendDvdVideo(const DriveEntry& entry, bool toTarget);

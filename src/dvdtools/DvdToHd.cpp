@@ -1,13 +1,13 @@
 #include "dvdtools/DvdToHd.h"
 
-#include "dvdtools/DvdSource.h"
+#include "disc/DvdInfoFiles.h"
+#include "platform/Volumes.h"
 #include "shell/Log.h"
 #include "workflow/Job.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -75,14 +75,7 @@ QString CannotWrite(const QString& path, const QString& why) {
 
 } // namespace
 
-std::int64_t FreeBytesIn(const QString& folder) {
-    QStorageInfo storage(folder);
-    if (!storage.isValid() || !storage.isReady())
-        return -1;
-    return storage.bytesAvailable();
-}
-
-DVDtoHD::DVDtoHD(IJobHost* host) : m_host(host), m_freeSpace(FreeBytesIn) {}
+DVDtoHD::DVDtoHD(IJobHost* host) : m_host(host), m_freeSpace([](const QString& folder) { return VolumeSpaceOf(folder).available; }) {}
 
 void DVDtoHD::Stop() {
     WriteLog(L"DVDtoHD::Stop");
@@ -95,13 +88,20 @@ int DVDtoHD::Run(const QString& sourcePath, const QString& destinationFolder, QS
     m_stopRequested = false;
 
     QString openError;
-    const std::unique_ptr<DvdSource> source = DvdSource::Open(sourcePath, openError);
+    const std::unique_ptr<disc::DvdSource> source = disc::DvdSource::Open(sourcePath, openError);
     if (!source || source->Files().empty()) {
         WriteLog(L"DVDtoHD::Run: no DVD-Video in %s: %s", sourcePath, openError);
         return kDvdToHdNoDvdVideo;
     }
+    // A disc without a readable video manager, or whose titles have no video, is refused before
+    // anything is copied: its copy would be a disc of information files only.
+    if (const QString unplayable = disc::UnplayableReason(*source); !unplayable.isEmpty()) {
+        WriteLog(L"DVDtoHD::Run: %s", unplayable);
+        m_error = unplayable;
+        return kDvdToHdReadFailed;
+    }
     label = source->Label();
-    const std::vector<VideoTsFile> files = source->Files();
+    const std::vector<disc::VideoTsFile> files = source->Files();
     const QString sourceFolder = QDir(source->ReaderPath()).filePath(QStringLiteral("VIDEO_TS"));
 
     QString destination = destinationFolder;
@@ -111,7 +111,7 @@ int DVDtoHD::Run(const QString& sourcePath, const QString& destinationFolder, QS
         return kDvdToHdNoDestination;
 
     std::int64_t total = 0;
-    for (const VideoTsFile& f : files)
+    for (const disc::VideoTsFile& f : files)
         total += f.size;
     const std::int64_t available = m_freeSpace ? m_freeSpace(destination) : -1;
     WriteLog(L"DVDtoHD::Run: %I64d bytes to copy, %I64d free", total, available);
@@ -120,13 +120,13 @@ int DVDtoHD::Run(const QString& sourcePath, const QString& destinationFolder, QS
 
     for (int titleSet : source->TitleSets()) {
         if (source->TitleSetScrambled(titleSet)) {
-            m_error = EncryptedDiscMessage();
+            m_error = disc::EncryptedDiscMessage();
             return kDvdToHdEncrypted;
         }
     }
 
-    std::vector<unsigned char> buffer(size_t(kRunBlocks) * kDvdBlockSize);
-    for (const VideoTsFile& file : files) {
+    std::vector<unsigned char> buffer(size_t(kRunBlocks) * disc::kDvdBlockSize);
+    for (const disc::VideoTsFile& file : files) {
         WriteLog(L"DVDtoHD::decodeFile");
         if (m_stopRequested)
             return kDvdToHdStopped;
@@ -137,7 +137,7 @@ int DVDtoHD::Run(const QString& sourcePath, const QString& destinationFolder, QS
             return kDvdToHdWriteFailed;
         }
 
-        if (file.kind != VideoTsKind::Vob) {
+        if (file.kind != disc::VideoTsKind::Vob) {
             const std::optional<QByteArray> bytes = source->ReadInfoFile(file);
             if (!bytes) {
                 m_error = QStringLiteral("Couldn't read %1 from the DVD.").arg(file.name);
@@ -154,7 +154,7 @@ int DVDtoHD::Run(const QString& sourcePath, const QString& destinationFolder, QS
         WriteLog(L"dvdtohdGetFileSize(%s)", shown);
         WriteLog(L"fileSize = %I64d", file.size);
         QString readerError;
-        const std::unique_ptr<VobBlockReader> reader = source->OpenVobReader(file, readerError);
+        const std::unique_ptr<disc::VobBlockReader> reader = source->OpenVobReader(file, readerError);
         if (!reader) {
             m_error = readerError;
             return kDvdToHdReadFailed;
@@ -169,11 +169,11 @@ int DVDtoHD::Run(const QString& sourcePath, const QString& destinationFolder, QS
                 m_error = reader->Error();
                 return reader->Scrambled() ? kDvdToHdEncrypted : kDvdToHdReadFailed;
             }
-            if (!out.Write(buffer.data(), size_t(got) * kDvdBlockSize)) {
+            if (!out.Write(buffer.data(), size_t(got) * disc::kDvdBlockSize)) {
                 m_error = CannotWrite(target, out.Error());
                 return kDvdToHdWriteFailed;
             }
-            handled += std::int64_t(got) * kDvdBlockSize;
+            handled += std::int64_t(got) * disc::kDvdBlockSize;
             if (handled >= nextReport && m_host) {
                 nextReport = (handled / (1 << 20) + 1) << 20;
                 m_host->SetJobStatus(QLatin1Char(' ') + shown);

@@ -28,7 +28,7 @@ enum DvdToHdResult : int {
     kDvdToHdNoRoom = 4,        // too little free space there, or the source's size is unknown
     kDvdToHdWriteFailed = 5,   // a destination file could not be created or written
     kDvdToHdEncrypted = 6,     // the video is scrambled (CSS); nothing was written
-    kDvdToHdReadFailed = 7,    // a file of the source could not be read
+    kDvdToHdReadFailed = 7,    // a file of the source could not be read, or it cannot be played
 };
 
 class DVDtoHD {
@@ -62,8 +62,5 @@ private:
     std::atomic<bool> m_stopRequested{false};
     QString m_error;
 };
-
-// Free bytes available to this user on the volume holding `folder`; -1 when unknown.
-std::int64_t FreeBytesIn(const QString& folder);
 
 } // namespace dvdtools

@@ -58,7 +58,7 @@ void ExtractJob::Start() {
     WriteLog(L"get VOB files of the main video");
     Host().SetJobStatus(QStringLiteral("Recognize DVD video files..."));
     QString error;
-    const std::unique_ptr<DvdSource> source = DvdSource::Open(m_plan.source, error);
+    const std::unique_ptr<disc::DvdSource> source = disc::DvdSource::Open(m_plan.source, error);
     if (!source) {
         Refuse(QStringLiteral("DVD is corrupted or not inserted.\n\n") + error,
                QStringLiteral("No DVD or files on DVD are not in DVD format"));
@@ -73,7 +73,7 @@ void ExtractJob::Start() {
     }
     for (int titleSet : m_files.TitleSets()) {
         if (source->TitleSetScrambled(titleSet)) {
-            Refuse(EncryptedDiscMessage(), QStringLiteral("Title set %1 is encrypted").arg(titleSet));
+            Refuse(disc::EncryptedDiscMessage(), QStringLiteral("Title set %1 is encrypted").arg(titleSet));
             return;
         }
     }

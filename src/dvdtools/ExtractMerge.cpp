@@ -97,7 +97,7 @@ CopyEnd CopyExtent(int in, std::int64_t offset, std::int64_t length, int out, co
             }
         } else {
             if (buffer.empty())
-                buffer.resize(size_t(kMergeRunBlocks) * kDvdBlockSize);
+                buffer.resize(size_t(kMergeRunBlocks) * disc::kDvdBlockSize);
             n = ::pread(in, buffer.data(), size_t(std::min<std::int64_t>(left, std::int64_t(buffer.size()))), at);
             if (n < 0 && errno == EINTR)
                 continue;
@@ -133,7 +133,7 @@ MergeResult MergeInFirstFileThread(MergeRequest& request, MergeListener& listene
     if (request.mergeFd < 0)
         return fail(QStringLiteral("Problem while converting DVD files to a single output video. Please try again."));
     QString error;
-    const std::unique_ptr<DvdSource> source = DvdSource::Open(request.source, error);
+    const std::unique_ptr<disc::DvdSource> source = disc::DvdSource::Open(request.source, error);
     if (!source)
         return fail(error);
     const std::function<bool()> stop = [&listener] { return listener.MergeStopRequested(); };
@@ -142,7 +142,7 @@ MergeResult MergeInFirstFileThread(MergeRequest& request, MergeListener& listene
     const auto& files = request.files.Files();
     const int count = int(files.size());
     for (int i = 0; i < count; ++i) {
-        const VideoTsFile& file = files[size_t(i)].file;
+        const disc::VideoTsFile& file = files[size_t(i)].file;
         WriteLog(L"Merging file: %s", request.source + QStringLiteral("/VIDEO_TS/") + file.name);
         if (stop()) {
             result.end = MergeResult::End::Stopped;
@@ -158,7 +158,7 @@ MergeResult MergeInFirstFileThread(MergeRequest& request, MergeListener& listene
                 listener.OnMergeProgress(p);
         };
 
-        std::optional<PlainExtent> extent = request.plainCopy ? source->PlainExtentOf(file) : std::nullopt;
+        std::optional<disc::PlainExtent> extent = request.plainCopy ? source->PlainExtentOf(file) : std::nullopt;
         int in = extent ? ::open(QFile::encodeName(extent->path).constData(), O_RDONLY | O_CLOEXEC) : -1;
         if (in >= 0) {
             FdCloser inCloser(in);
@@ -183,17 +183,17 @@ MergeResult MergeInFirstFileThread(MergeRequest& request, MergeListener& listene
         }
 
         // Through the library, in runs of whole blocks.
-        const std::unique_ptr<VobBlockReader> reader = source->OpenVobReader(file, error);
+        const std::unique_ptr<disc::VobBlockReader> reader = source->OpenVobReader(file, error);
         if (!reader) {
             WriteLog(L"Cannot open %s: %s", file.name, error);
             continue;
         }
-        if (file.size % kDvdBlockSize != 0)
+        if (file.size % disc::kDvdBlockSize != 0)
             WriteLog(L"%s does not end on a block boundary; its last %d bytes are left out", file.name,
-                     int(file.size % kDvdBlockSize));
-        size = reader->BlockCount() * kDvdBlockSize;
+                     int(file.size % disc::kDvdBlockSize));
+        size = reader->BlockCount() * disc::kDvdBlockSize;
         if (buffer.empty())
-            buffer.resize(size_t(kMergeRunBlocks) * kDvdBlockSize);
+            buffer.resize(size_t(kMergeRunBlocks) * disc::kDvdBlockSize);
         for (;;) {
             if (stop()) {
                 WriteLog(L"Merge stopped in %s", file.name);
@@ -205,11 +205,11 @@ MergeResult MergeInFirstFileThread(MergeRequest& request, MergeListener& listene
                 break;
             if (got < 0) {
                 return fail(reader->Scrambled()
-                                ? EncryptedDiscMessage()
+                                ? disc::EncryptedDiscMessage()
                                 : QStringLiteral("The DVD could not be read (%1). Please clean the disc and try again.")
                                       .arg(reader->Error()));
             }
-            const size_t bytes = size_t(got) * kDvdBlockSize;
+            const size_t bytes = size_t(got) * disc::kDvdBlockSize;
             int writeError = 0;
             if (!WriteAll(request.mergeFd, buffer.data(), bytes, writeError)) {
                 WriteLog(L"Writing %s failed: %s", request.mergePath, GetSystemErrorText(writeError));

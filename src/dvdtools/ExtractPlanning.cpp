@@ -1,31 +1,13 @@
 #include "dvdtools/ExtractPlanning.h"
 
+#include "disc/VolumeLabel.h"
 #include "engine/ConvertFileTask.h"
 #include "shell/Log.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 namespace dvdtools {
-
-VolumeSpace VolumeSpaceOf(const QString& folder) {
-    QFileInfo info(QFileInfo(folder).absoluteFilePath());
-    while (!info.exists() && !info.isRoot()) {
-        const QString parent = info.absolutePath();
-        if (parent == info.absoluteFilePath())
-            break;
-        info = QFileInfo(parent);
-    }
-    QStorageInfo storage(info.absoluteFilePath());
-    VolumeSpace volume;
-    if (!storage.isValid())
-        return volume;
-    storage.refresh();
-    volume.root = storage.rootPath();
-    volume.available = storage.bytesAvailable();
-    return volume;
-}
 
 QString ExtractSpaceMessage(const VolumeSpace& volume) {
     if (volume.available < 0 || volume.available / (1024LL * 1024 * 1024) >= kExtractFreeGiB)
@@ -39,15 +21,7 @@ QString ExtractExtension(int format) {
     return QLatin1String(kExtensions[format >= 0 && format < 4 ? format : 0]);
 }
 
-QString ExtractFileStem(const QString& label) {
-    QString stem = label.trimmed();
-    for (QChar& c : stem)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7f)
-            c = QLatin1Char('_');
-    if (stem.isEmpty() || stem == QLatin1String(".") || stem == QLatin1String(".."))
-        stem = QStringLiteral("DVD");
-    return stem;
-}
+QString ExtractFileStem(const QString& label) { return disc::CleanLabel(label, disc::kLabelFileNameBytes); }
 
 QString ExtractOutputPath(const QString& folder, const QString& label, int format) {
     QString base = folder;

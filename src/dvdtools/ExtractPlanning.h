@@ -2,6 +2,7 @@
 // The checks and names of the Extract command before any work starts: room on the output
 // folder's volume, the source to read, and the name of the video file it makes.
 #include "dvdtools/DvdSourceLists.h"
+#include "platform/Volumes.h"
 
 #include <QString>
 
@@ -13,15 +14,6 @@ namespace dvdtools {
 // The output folder's volume needs this many GiB free (the merge file and the converted movie).
 constexpr std::int64_t kExtractFreeGiB = 12;
 
-struct VolumeSpace {
-    QString root;                // the volume's mount point ("/", "/media/usb")
-    std::int64_t available = -1; // bytes this user may write there; -1 when unknown
-};
-
-// The volume that holds `folder`, or would hold it: for a folder not made yet, the nearest
-// existing folder above it is asked.
-VolumeSpace VolumeSpaceOf(const QString& folder);
-
 // The message for a volume with less than 12 whole GiB free (names its mount point); empty
 // when there is room or the free space cannot be told.
 QString ExtractSpaceMessage(const VolumeSpace& volume);
@@ -29,8 +21,8 @@ QString ExtractSpaceMessage(const VolumeSpace& volume);
 // ".avi", ".mpg", ".wmv", ".rm" for the file formats 0..3.
 QString ExtractExtension(int format);
 
-// A file name made of a disc label: path separators and control characters become '_',
-// surrounding blanks go, and a label that is empty, "." or ".." gives "DVD".
+// A file name made of a disc label, the same as Clone's image name (disc::CleanLabel):
+// no leading dot, separators and control characters become '_'; "DVD" when nothing is left.
 QString ExtractFileStem(const QString& label);
 
 // The video file Extract makes in `folder` for a disc labelled `label`: folder/LABEL, with

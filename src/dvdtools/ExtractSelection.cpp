@@ -36,10 +36,10 @@ std::vector<int> AllMainDVDVideoFiles::TitleSets() const {
     return sets;
 }
 
-AllMainDVDVideoFiles SelectMainDVDVideoFiles(DvdSource& source) {
+AllMainDVDVideoFiles SelectMainDVDVideoFiles(disc::DvdSource& source) {
     AllMainDVDVideoFiles list;
-    for (const VideoTsFile& f : source.Files()) {
-        if (f.kind != VideoTsKind::Vob || !IsMainVideoSize(f.size))
+    for (const disc::VideoTsFile& f : source.Files()) {
+        if (f.kind != disc::VideoTsKind::Vob || !IsMainVideoSize(f.size))
             continue;
         WriteLog(L"Main video file: %s (%d MiB)", f.name, int(f.size / (1024 * 1024)));
         list.Add({f, PartNumberOfName(f.name)});

@@ -5,7 +5,7 @@
 // DvdSource, so a drive, a VIDEO_TS folder and an ISO image are handled alike.
 //
 // Plain values; no thread contract beyond that of DvdSource while selecting.
-#include "dvdtools/DvdSource.h"
+#include "disc/DvdSource.h"
 
 #include <QString>
 
@@ -18,7 +18,7 @@ namespace dvdtools {
 constexpr std::int64_t kMainVideoMinMiB = 100;
 
 struct MainDVDVideoFile {
-    VideoTsFile file; // as DvdSource lists it (name, size, title set, part)
+    disc::VideoTsFile file; // as DvdSource lists it (name, size, title set, part)
     int number = 0;   // the part number read from the name (PartNumberOfName)
 };
 
@@ -46,6 +46,6 @@ private:
 };
 
 // The main-movie files of `source`, sorted. Logs each file taken.
-AllMainDVDVideoFiles SelectMainDVDVideoFiles(DvdSource& source);
+AllMainDVDVideoFiles SelectMainDVDVideoFiles(disc::DvdSource& source);
 
 } // namespace dvdtools

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStorageInfo>
 
 namespace {
@@ -57,4 +58,30 @@ QStringList ListOpticalDevices() {
     for (const QString& name : dev.entryList({QStringLiteral("sr*")}, QDir::System | QDir::Files, QDir::Name))
         list << dev.absoluteFilePath(name);
     return list;
+}
+
+VolumeSpace VolumeSpaceOf(const QString& folder) {
+    QFileInfo info(QFileInfo(folder.isEmpty() ? QDir::rootPath() : folder).absoluteFilePath());
+    while (!info.exists() && !info.isRoot() && info.absolutePath() != info.absoluteFilePath())
+        info = QFileInfo(info.absolutePath());
+    QStorageInfo storage(info.absoluteFilePath());
+    VolumeSpace volume;
+    if (!storage.isValid() || !storage.isReady())
+        return volume;
+    volume.root = storage.rootPath();
+    volume.available = storage.bytesAvailable();
+    return volume;
+}
+
+QString WritableFolderOn(const VolumeInfo& volume) {
+    const QStringList candidates = {QDir::tempPath(), QDir::homePath(),
+                                    QStandardPaths::writableLocation(QStandardPaths::MoviesLocation), volume.root};
+    for (const QString& c : candidates) {
+        const QFileInfo info(c);
+        if (c.isEmpty() || !info.isDir() || !info.isWritable())
+            continue;
+        if (QStorageInfo(c).rootPath() == volume.root)
+            return info.absoluteFilePath();
+    }
+    return {};
 }

@@ -23,3 +23,17 @@ QStringList ListOpticalDevices();
 
 // True when the block device behind `device` (e.g. /dev/sdb1) reports itself removable.
 bool IsRemovableDevice(const QString& device);
+
+struct VolumeSpace {
+    QString root;           // the volume's mount point ("/", "/media/usb")
+    qint64 available = -1;  // bytes this user may write there; -1 when unknown
+};
+
+// The volume that holds `folder`, or would hold it: for a folder not made yet, the nearest
+// existing folder above it is asked.
+VolumeSpace VolumeSpaceOf(const QString& folder);
+
+// A folder of this user on `volume`: the temporary, home or videos folder when one of them
+// lies on that volume, else the mount point itself, when this user can write there. An
+// absolute path without a trailing '/'; empty when there is none.
+QString WritableFolderOn(const VolumeInfo& volume);

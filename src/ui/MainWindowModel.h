@@ -195,7 +195,7 @@ public:
     using ExtractSourceProvider = std::function<dvdtools::ExtractSourceChoice()>;
     void SetExtractSourceProvider(ExtractSourceProvider provider) { m_extractSource = std::move(provider); }
     // The free space of the output folder's volume as Extract sees it (tests replace it).
-    void SetExtractVolumeSpace(std::function<dvdtools::VolumeSpace(const QString&)> space) {
+    void SetExtractVolumeSpace(std::function<VolumeSpace(const QString&)> space) {
         m_extractVolumeSpace = std::move(space);
     }
     // The Extract button: the DVD's main movie into one video file in the output folder, in
@@ -323,7 +323,7 @@ private:
     bool m_extracting = false;
     int m_savedDiscFormat = 0; // a disc format set aside while Extract converts to AVI; 0: none
     ExtractSourceProvider m_extractSource;
-    std::function<dvdtools::VolumeSpace(const QString&)> m_extractVolumeSpace;
+    std::function<VolumeSpace(const QString&)> m_extractVolumeSpace;
     QString m_discDevice;
     JobEnd m_lastJobEnd = JobEnd::Done;
     bool m_skipRescan = false;

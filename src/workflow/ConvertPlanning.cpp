@@ -6,8 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -95,40 +93,7 @@ int ComputeCdCount(qint64 videoBitRate, qint64 totalMs) {
     return CdCount(totalMs, double(videoBitRate + 224000) / 1000.0);
 }
 
-qint64 FreeMegabytes(const QString& folder) {
-    QString existing = folder;
-    while (!existing.isEmpty() && !QFileInfo::exists(existing))
-        existing = QFileInfo(existing).path() == existing ? QString() : QFileInfo(existing).path();
-    QStorageInfo storage(existing.isEmpty() ? QDir::rootPath() : existing);
-    if (!storage.isValid() || !storage.isReady())
-        return 0;
-    return storage.bytesAvailable() / 1000000;
-}
-
-namespace {
-
-// A folder on the volume mounted at `root` that this user can write to: the temporary,
-// home or videos folder when they live on that volume, else the mount point itself.
-QString WritableFolderOn(const VolumeInfo& volume) {
-    const QStringList candidates = {QDir::tempPath(), QDir::homePath(),
-                                    QStandardPaths::writableLocation(QStandardPaths::MoviesLocation), volume.root};
-    for (const QString& c : candidates) {
-        if (c.isEmpty())
-            continue;
-        const QFileInfo info(c);
-        if (!info.isDir() || !info.isWritable())
-            continue;
-        if (QStorageInfo(c).rootPath() != volume.root)
-            continue;
-        QString folder = info.absoluteFilePath();
-        if (!folder.endsWith(QLatin1Char('/')))
-            folder += QLatin1Char('/');
-        return folder;
-    }
-    return {};
-}
-
-} // namespace
+qint64 FreeMegabytes(const QString& folder) { return std::max<qint64>(0, VolumeSpaceOf(folder).available) / 1000000; }
 
 bool GetAvailableDrives(qint64 megabytes, QString& first, QString& second) {
     WriteLog(L"CTrovikVideoConverter1Dlg::GetAvailableDrives %I64d", megabytes);
@@ -140,9 +105,11 @@ bool GetAvailableDrives(qint64 megabytes, QString& first, QString& second) {
         const qint64 freeMB = v.bytesAvailable / 1000000;
         if (freeMB <= megabytes)
             continue;
-        const QString folder = WritableFolderOn(v);
+        QString folder = WritableFolderOn(v);
         if (folder.isEmpty())
             continue;
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
         if (!haveFirst) {
             first = folder;
             haveFirst = true;

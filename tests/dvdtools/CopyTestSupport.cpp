@@ -1,6 +1,6 @@
 #include "CopyTestSupport.h"
 
-#include "dvdtools/DvdSource.h"
+#include "disc/DvdSource.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,7 @@ QString PaddedDvdFolder(int mebibytes) {
 int ScrambleVideoPacks(const QString& vob) {
     QByteArray bytes = FileBytes(vob);
     int marked = 0;
-    for (qsizetype at = 0; at + dvdtools::kDvdBlockSize <= bytes.size(); at += dvdtools::kDvdBlockSize) {
+    for (qsizetype at = 0; at + disc::kDvdBlockSize <= bytes.size(); at += disc::kDvdBlockSize) {
         auto* s = reinterpret_cast<unsigned char*>(bytes.data() + at);
         if (s[14] == 0 && s[15] == 0 && s[16] == 1 && s[17] == 0xE0) {
             s[20] |= 0x10;

@@ -3,8 +3,8 @@
 #include "CopyTestSupport.h"
 
 #include "disc/BurnerLibrary.h"
+#include "disc/DvdSource.h"
 #include "dvdtools/CloneJob.h"
-#include "dvdtools/DvdSource.h"
 #include "platform/OpticalDevices.h"
 #include "support/TestEnv.h"
 
@@ -127,7 +127,7 @@ TEST_P(CloneToImage, WritesTheLabelledImageBesideEarlierOnesAndLeavesNoWorkFolde
 
         // The image holds the source's files, byte for byte, under the source's label.
         QString error;
-        const auto written = DvdSource::Open(image, error);
+        const auto written = disc::DvdSource::Open(image, error);
         ASSERT_TRUE(written) << error.toStdString();
         EXPECT_EQ(written->Label(), fx.label);
         const QString extracted = testenv::ScratchDir(QStringLiteral("extracted"));

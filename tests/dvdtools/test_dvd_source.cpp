@@ -1,5 +1,5 @@
+#include "disc/DvdSource.h"
 #include "dvdtools/DvdIfo.h"
-#include "dvdtools/DvdSource.h"
 #include "dvdtools/DvdSourceLists.h"
 #include "support/DvdFixture.h"
 #include "support/TestEnv.h"
@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+using namespace disc;
 using namespace dvdtools;
 
 namespace {

@@ -1,7 +1,7 @@
 // Copying a DVD-Video source's VIDEO_TS files to a hard disk folder.
 #include "CopyTestSupport.h"
 
-#include "dvdtools/DvdSource.h"
+#include "disc/DvdSource.h"
 #include "dvdtools/DvdToHd.h"
 #include "support/TestEnv.h"
 #include "workflow/Job.h"

@@ -142,7 +142,7 @@ TEST(ExtractSelection, PartNumbersAndSizes) {
 TEST(ExtractSelection, SortOrdersByNumberKeepingTheOrderOfEqualOnes) {
     AllMainDVDVideoFiles list;
     for (const char* name : {"VTS_01_3.VOB", "VTS_01_1.VOB", "VTS_02_1.VOB", "VTS_01_2.VOB", "VTS_03_1.VOB"}) {
-        VideoTsFile f;
+        disc::VideoTsFile f;
         f.name = QString::fromLatin1(name);
         list.Add({f, PartNumberOfName(f.name)});
     }
@@ -154,7 +154,7 @@ TEST(ExtractSelection, BigTitleFilesOfEveryTitleSetInNumberOrderWithoutTheMenu) 
     const auto& fx = testenv::ExtractDvd();
     ASSERT_TRUE(fx.Ok());
     QString error;
-    const auto source = DvdSource::Open(fx.folder, error);
+    const auto source = disc::DvdSource::Open(fx.folder, error);
     ASSERT_TRUE(source) << error.toStdString();
     ASSERT_TRUE(QFileInfo::exists(fx.VideoTs() + QStringLiteral("/VTS_01_0.VOB")));
     const AllMainDVDVideoFiles list = SelectMainDVDVideoFiles(*source);
@@ -210,7 +210,7 @@ TEST(ExtractMerge, TheMergeFileIsTheTitleFilesInTheirOrder) {
     const auto& fx = testenv::ExtractDvd();
     ASSERT_TRUE(fx.Ok());
     QString error;
-    const auto source = DvdSource::Open(fx.folder, error);
+    const auto source = disc::DvdSource::Open(fx.folder, error);
     ASSERT_TRUE(source) << error.toStdString();
     const AllMainDVDVideoFiles all = SelectMainDVDVideoFiles(*source);
     AllMainDVDVideoFiles titleOne;
@@ -241,7 +241,7 @@ TEST(ExtractMerge, AnImageIsReadWithoutMounting) {
     const QString iso = testenv::LargeDvdIso();
     ASSERT_FALSE(iso.isEmpty());
     QString error;
-    const auto source = DvdSource::Open(iso, error);
+    const auto source = disc::DvdSource::Open(iso, error);
     ASSERT_TRUE(source) << error.toStdString();
     EXPECT_EQ(source->Label(), fx.label);
     const AllMainDVDVideoFiles list = SelectMainDVDVideoFiles(*source);
@@ -333,7 +333,7 @@ TEST(ExtractJob, RefusalsBeforeAnyWorkLeaveNothingBehind) {
     } cases[] = {
         {"too little room", large.folder, tight,
          "Not enough space! Please free 12 GB on your /media/small drive and then restart the conversion."},
-        {"encrypted", encrypted, Roomy, EncryptedDiscMessage()},
+        {"encrypted", encrypted, Roomy, disc::EncryptedDiscMessage()},
         {"no file over 100 MiB", small.folder, Roomy,
          "No video file of the main movie (more than 100 MB) was found on this DVD."},
         {"not a DVD", testenv::ScratchDir(QStringLiteral("empty")), Roomy, "DVD is corrupted or not inserted."},
@@ -384,6 +384,7 @@ TEST(ExtractPlanning, OutputNamedAfterTheLabel) {
         {"TAKEN", 1, "TAKEN(1).mpg"},       // an entry named like the label, without extension
         {"A/B\\C", 3, "A_B_C.rm"},          // a label never leaves the folder
         {"..", 0, "DVD.avi"},
+        {".hidden", 0, "hidden.avi"},       // named as Clone names its image: never hidden
         {"  ", 0, "DVD.avi"},
     };
     for (const auto& c : cases)

@@ -13,7 +13,7 @@ namespace {
 
 constexpr qint64 kGiB = 1024LL * 1024 * 1024;
 
-dvdtools::VolumeSpace Roomy(const QString&) { return {QStringLiteral("/"), 100 * kGiB}; }
+VolumeSpace Roomy(const QString&) { return {QStringLiteral("/"), 100 * kGiB}; }
 
 QStringList TempMergeFiles() {
     return QDir(QDir::tempPath()).entryList({QStringLiteral("__????????__")}, QDir::Files | QDir::Hidden);
@@ -141,11 +141,11 @@ TEST(ExtractCommand, RefusedBeforeAnyWork) {
     const struct {
         const char* what;
         dvdtools::ExtractSourceChoice source;
-        std::function<dvdtools::VolumeSpace(const QString&)> space;
+        std::function<VolumeSpace(const QString&)> space;
         QString message;
     } cases[] = {
         {"too little room", {large.folder, {}, {}},
-         [](const QString&) { return dvdtools::VolumeSpace{QStringLiteral("/media/small"), 11 * kGiB}; },
+         [](const QString&) { return VolumeSpace{QStringLiteral("/media/small"), 11 * kGiB}; },
          "Not enough space! Please free 12 GB on your /media/small drive and then restart the conversion."},
         {"no drive", {{}, QStringLiteral("There is no DVD drive on your computer."), QStringLiteral("No DVD Drive")},
          Roomy, "There is no DVD drive on your computer."},

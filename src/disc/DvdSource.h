@@ -20,7 +20,7 @@
 struct dvd_reader_s;
 struct dvd_file_s;
 
-namespace dvdtools {
+namespace disc {
 
 constexpr int kDvdBlockSize = 2048;
 
@@ -66,7 +66,8 @@ public:
     QString ReaderPath() const { return m_readerPath; }
     bool IsFolder() const { return m_folder; }
 
-    // The volume label: UDF, else ISO 9660; for a folder, the name of the folder holding VIDEO_TS.
+    // The volume label: UDF, else ISO 9660 (see VolumeLabel.h), else the image's file name; for
+    // a folder, the name of the folder holding VIDEO_TS. Raw: names made of it use CleanLabel.
     QString Label();
 
     // The VIDEO_TS files libdvdread can find, by title set: IFO, BUP, menu VOB, title VOBs.
@@ -93,8 +94,8 @@ public:
     // True when the drive reports the disc as CSS protected, or when sampled blocks of the
     // title set's VOB files are scrambled.
     bool TitleSetScrambled(int titleSet);
-    // The drive's copyright record says CSS (optical drives only).
 
+    // The library's reader, for this layer's readers of the information files (DvdInfoFiles).
     dvd_reader_s* Handle() const { return m_dvd; }
 
 private:
@@ -140,4 +141,4 @@ private:
 // The message for a disc whose video is encrypted.
 QString EncryptedDiscMessage();
 
-} // namespace dvdtools
+} // namespace disc

@@ -1,5 +1,6 @@
-#include "dvdtools/DvdSource.h"
+#include "disc/DvdSource.h"
 
+#include "disc/VolumeLabel.h"
 #include "shell/Log.h"
 
 #include <QDir>
@@ -19,12 +20,13 @@
 #include <cstdio>
 #include <cstring>
 
-namespace dvdtools {
+namespace disc {
 namespace {
 
-// libdvdread's own messages go to the diagnostic log, never to the terminal.
+// libdvdread's own messages (its banner about encrypted discs among them) go to the
+// diagnostic log, never to the terminal; its debug chatter goes nowhere.
 void LogReaderMessage(void*, dvd_logger_level_t level, const char* format, va_list args) {
-    if (level > DVD_LOGGER_LEVEL_WARN)
+    if (level >= DVD_LOGGER_LEVEL_DEBUG)
         return;
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
@@ -156,13 +158,8 @@ QString DvdSource::Label() {
         const QString name = QFileInfo(m_readerPath).fileName();
         return name.isEmpty() ? QStringLiteral("DVD") : name;
     }
-    char label[64] = {};
-    if (DVDUDFVolumeInfo(m_dvd, label, sizeof label, nullptr, 0) == 0 && label[0])
-        return QString::fromLatin1(label).trimmed();
-    std::memset(label, 0, sizeof label);
-    if (DVDISOVolumeInfo(m_dvd, label, sizeof label, nullptr, 0) == 0 && label[0])
-        return QString::fromLatin1(label).trimmed();
-    return QFileInfo(m_path).completeBaseName();
+    const QString label = ReadVolumeLabel(m_readerPath);
+    return label.isEmpty() ? QFileInfo(m_path).completeBaseName() : label;
 }
 
 const std::vector<VideoTsFile>& DvdSource::Files() {
@@ -356,4 +353,4 @@ int VobBlockReader::ReadVobBlock(unsigned char* block) {
     return ReadBlocks(block, 1) == 1 ? kDvdBlockSize : 0;
 }
 
-} // namespace dvdtools
+} // namespace disc

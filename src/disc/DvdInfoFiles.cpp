@@ -1,0 +1,108 @@
+#include "disc/DvdInfoFiles.h"
+
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+#include <dvdread/ifo_types.h>
+
+#include <algorithm>
+
+namespace disc {
+namespace {
+
+int FromBcd(std::uint8_t v) { return (v >> 4) * 10 + (v & 0x0F); }
+
+AudioStreamInfo AudioStream(const audio_attr_t& attr, int number) {
+    switch (attr.audio_format) {
+    case 0: return {0x80 + number, QStringLiteral("AC3")};
+    case 2: return {0xC0 + number, QStringLiteral("MPEG1")};
+    case 3: return {0xC0 + number, QStringLiteral("MPEG2")};
+    case 4: return {0xA0 + number, QStringLiteral("LPCM")};
+    case 5: return {0x80 + number, QStringLiteral("SDDS")};
+    case 6: return {0x88 + number, QStringLiteral("DTS")};
+    default: return {0x80 + number, QStringLiteral("Unknown")};
+    }
+}
+
+ProgramChainInfo Describe(const pgc_t& pgc, const vtsi_mat_t* mat) {
+    ProgramChainInfo info;
+    info.seconds = DvdTimeSeconds(pgc.playback_time.hour, pgc.playback_time.minute, pgc.playback_time.second,
+                                  pgc.playback_time.frame_u);
+    info.cells = pgc.nr_of_cells;
+    const int audioCount = mat ? std::min<int>(mat->nr_of_vts_audio_streams, 8) : 8;
+    for (int i = 0; i < audioCount; ++i) {
+        if (!(pgc.audio_control[i] & 0x8000))
+            continue;
+        const int number = (pgc.audio_control[i] >> 8) & 0x07;
+        info.audio.push_back(mat ? AudioStream(mat->vts_audio_attr[i], number)
+                                 : AudioStreamInfo{0x80 + number, QStringLiteral("AC3")});
+    }
+    for (int i = 0; i < 32; ++i)
+        if (pgc.subp_control[i] & 0x80000000u)
+            info.subtitles.push_back(0x20 + i);
+    return info;
+}
+
+} // namespace
+
+double DvdTimeSeconds(std::uint8_t hour, std::uint8_t minute, std::uint8_t second, std::uint8_t frameByte) {
+    double seconds = FromBcd(hour) * 3600.0 + FromBcd(minute) * 60.0 + FromBcd(second);
+    const int frames = FromBcd(frameByte & 0x3F);
+    switch (frameByte >> 6) {
+    case 1: seconds += frames / 25.0; break;
+    case 3: seconds += frames / 29.97; break;
+    default: break; // illegal rate: the frames count for nothing
+    }
+    return seconds;
+}
+
+std::optional<std::vector<ProgramChainInfo>> ReadProgramChains(DvdSource& source, int titleSet) {
+    if (titleSet < 1)
+        return std::nullopt;
+    ifo_handle_t* ifo = ifoOpen(source.Handle(), titleSet);
+    if (!ifo)
+        return std::nullopt;
+    std::vector<ProgramChainInfo> chains;
+    if (ifo->vts_pgcit) {
+        for (int i = 0; i < ifo->vts_pgcit->nr_of_pgci_srp; ++i)
+            if (const pgc_t* pgc = ifo->vts_pgcit->pgci_srp[i].pgc)
+                chains.push_back(Describe(*pgc, ifo->vtsi_mat));
+    }
+    ifoClose(ifo);
+    return chains;
+}
+
+std::optional<int> ReadVideoManagerTitles(DvdSource& source) {
+    ifo_handle_t* vmg = ifoOpen(source.Handle(), 0);
+    if (!vmg)
+        return std::nullopt;
+    std::optional<int> titles;
+    if (vmg->tt_srpt)
+        titles = vmg->tt_srpt->nr_of_srpts;
+    ifoClose(vmg);
+    return titles;
+}
+
+QString UnplayableReason(DvdSource& source) {
+    if (!ReadVideoManagerTitles(source))
+        return QStringLiteral("%1 cannot be read: neither VIDEO_TS.IFO nor VIDEO_TS.BUP is a readable DVD-Video "
+                              "information file.")
+            .arg(source.Path());
+    for (const int titleSet : source.TitleSets()) {
+        const auto chains = ReadProgramChains(source, titleSet);
+        const bool playsCells = chains && std::any_of(chains->begin(), chains->end(),
+                                                      [](const ProgramChainInfo& c) { return c.cells > 0; });
+        if (!playsCells)
+            continue;
+        std::int64_t videoBytes = 0;
+        for (const VideoTsFile& vob : source.TitleVobs(titleSet))
+            videoBytes += vob.size;
+        if (videoBytes == 0)
+            return QStringLiteral("%1 has no video: title set %2 plays video, but %3 is missing or empty.")
+                .arg(source.Path())
+                .arg(titleSet)
+                .arg(VideoTsFileName(VideoTsKind::Vob, titleSet, 1));
+    }
+    return {};
+}
+
+} // namespace disc

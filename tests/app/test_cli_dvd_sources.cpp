@@ -1,0 +1,134 @@
+// DVD sources on the command line: what reaches the terminal, sources that cannot be played,
+// and names made of disc labels.
+#include "disc/DvdSource.h"
+#include "support/DvdFixture.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out, err, log;
+};
+
+// trovik-cli for a fresh user without a login session (no XDG_RUNTIME_DIR).
+Run Cli(const QStringList& args, const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("TMPDIR"), testenv::ScratchDir(QStringLiteral("tmp")));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(home);
+    p.start(QStringLiteral(TROVIK_BIN_DIR "/trovik-cli"), args);
+    p.waitForFinished(180000);
+    Run r{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+          QString::fromUtf8(p.readAllStandardError())};
+    QFile log(home + QStringLiteral("/data/TrovikDVDCreatorPro/TrovikDVDCreatorPro_log.txt"));
+    if (log.open(QIODevice::ReadOnly)) {
+        const QByteArray b = log.readAll();
+        r.log = QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData()), b.size() / 2);
+    }
+    return r;
+}
+
+QStringList CloneArgs(const QString& source, const QString& out) {
+    return {QStringLiteral("clone"), source, QStringLiteral("--target"), QStringLiteral("image"),
+            QStringLiteral("--output-folder"), out};
+}
+
+} // namespace
+
+TEST(CliDvdSources, NothingFromALibraryReachesTheTerminal) {
+    const auto& fx = testenv::SmallDvd();
+    ASSERT_TRUE(fx.Ok());
+    const QString home = testenv::ScratchDir(QStringLiteral("home"));
+    const QStringList runs[] = {
+        {QStringLiteral("dvd-info"), fx.iso},
+        CloneArgs(fx.folder, home + QStringLiteral("/out")),
+        {QStringLiteral("extract"), fx.iso, QStringLiteral("--output-folder"), home + QStringLiteral("/out")},
+    };
+    for (const QStringList& args : runs) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const Run r = Cli(args, home);
+        for (const char* noise : {"libdvdread", "libdvdcss", "css library", "Encrypted DVD support", "QStandardPaths",
+                                  "XDG_RUNTIME_DIR"}) {
+            EXPECT_FALSE(r.out.contains(QLatin1String(noise), Qt::CaseInsensitive)) << r.out.toStdString();
+            EXPECT_FALSE(r.err.contains(QLatin1String(noise), Qt::CaseInsensitive)) << r.err.toStdString();
+        }
+        if (args.first() == QLatin1String("dvd-info")) {
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        }
+        EXPECT_TRUE(r.log.contains(QLatin1String("libdvdread: "))) << "the library's messages are logged";
+    }
+}
+
+TEST(CliDvdSources, ASourceThatCannotBePlayedIsRefused) {
+    const auto& fx = testenv::SmallDvd();
+    ASSERT_TRUE(fx.Ok());
+    const QString home = testenv::ScratchDir(QStringLiteral("home"));
+    const QString out = home + QStringLiteral("/out");
+
+    const QString noVideo = testenv::CopyDvdFolder(fx);
+    ASSERT_TRUE(QFile::remove(noVideo + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB")));
+    const Run clone = Cli(CloneArgs(noVideo, out), home);
+    EXPECT_NE(clone.exitCode, 0);
+    EXPECT_TRUE(clone.err.contains(QLatin1String("VTS_01_1.VOB is missing or empty"))) << clone.err.toStdString();
+    EXPECT_FALSE(clone.err.contains(QLatin1String("successfully"))) << clone.err.toStdString();
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    const QString noManager = testenv::CopyDvdFolder(fx);
+    for (const char* name : {"/VIDEO_TS/VIDEO_TS.IFO", "/VIDEO_TS/VIDEO_TS.BUP"}) {
+        QFile f(noManager + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(2048, 'x'));
+    }
+    for (const QStringList& args : {QStringList{QStringLiteral("dvd-info"), noManager}, CloneArgs(noManager, out)}) {
+        SCOPED_TRACE(args.first().toStdString());
+        const Run r = Cli(args, home);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.err.contains(QLatin1String("cannot be read"))) << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains(QLatin1String("Main title:"))) << r.out.toStdString();
+    }
+}
+
+// A folder's name is its label: the image is named after it and the copy carries it as its
+// volume label, cut to the 32 bytes genisoimage takes.
+TEST(CliDvdSources, LabelsGiveCleanImageNamesAndVolumeLabels) {
+    const auto& fx = testenv::SmallDvd();
+    ASSERT_TRUE(fx.Ok());
+    const QString cjk32 = QString(32, QChar(0x6620));
+    const struct {
+        QString folderName;
+        QString image;
+        QString label;
+    } cases[] = {
+        {cjk32, cjk32 + QStringLiteral(".iso"), QString(10, QChar(0x6620))},
+        {QStringLiteral("Line\nBreak"), QStringLiteral("Line_Break.iso"), QStringLiteral("Line_Break")},
+        {QStringLiteral(".hidden"), QStringLiteral("hidden.iso"), QStringLiteral("hidden")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image.toStdString());
+        const QString home = testenv::ScratchDir(QStringLiteral("home"));
+        const QString source = home + QLatin1Char('/') + c.folderName;
+        ASSERT_TRUE(QDir().rename(testenv::CopyDvdFolder(fx), source));
+        const QString out = home + QStringLiteral("/out");
+        const Run r = Cli(CloneArgs(source, out), home);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{c.image});
+        QString error;
+        const auto image = disc::DvdSource::Open(out + QLatin1Char('/') + c.image, error);
+        ASSERT_TRUE(image) << error.toStdString();
+        EXPECT_EQ(image->Label(), c.label);
+    }
+}
