@@ -77,7 +77,7 @@ std::optional<int> ReadVideoManagerTitles(DvdSource& source) {
         return std::nullopt;
     std::optional<int> titles;
     if (vmg->tt_srpt)
-        titles = vmg->tt_srpt->nr_of_srpts;
+        titles = int(vmg->tt_srpt->nr_of_srpts);
     ifoClose(vmg);
     return titles;
 }

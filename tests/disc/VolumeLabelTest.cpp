@@ -69,7 +69,8 @@ public:
         Sector& s = At(lba);
         s[0] = std::uint8_t(type);
         std::copy_n("CD001", 5, s.begin() + 1);
-        std::fill_n(s.begin() + 40, 32, ' ');
+        for (int i = 0; i < 32; ++i) // blanks: in UCS-2 for Joliet
+            s[size_t(40 + i)] = escape && i % 2 == 0 ? 0 : ' ';
         std::copy(identifier.begin(), identifier.end(), s.begin() + 40);
         if (escape)
             std::copy_n(escape, 3, s.begin() + 88);
@@ -159,7 +160,7 @@ TEST(VolumeLabel, CleanLabelMakesOneSafeNameForEveryUse) {
         {QStringLiteral(" ..x"), 200, QStringLiteral("x")},
         {QStringLiteral("A\nB\tC"), 32, QStringLiteral("A_B_C")},
         {QStringLiteral("a/b\\c"), 200, QStringLiteral("a_b_c")},
-        {QStringLiteral("x") + QChar(0x9E) + QChar(0x7F) + QChar(0x2028), 200, QStringLiteral("x___")},
+        {QStringLiteral("x") + QChar(0x9E) + QChar(0x7F) + QChar(0x2028) + QStringLiteral("y"), 200, QStringLiteral("x___y")},
         {cjk32, 32, QString(10, QChar(0x6F22))}, // cut to 30 bytes, never inside a character
         {cjk32, 200, cjk32},
         {QString(31, QLatin1Char('a')) + QStringLiteral("é"), 32, QString(31, QLatin1Char('a'))},
