@@ -13,13 +13,13 @@
 
 namespace {
 
-struct Run {
+struct CliRun {
     int exitCode = -1;
     QString out, err, log;
 };
 
 // trovik-cli for a fresh user without a login session (no XDG_RUNTIME_DIR).
-Run Cli(const QStringList& args, const QString& home) {
+CliRun Cli(const QStringList& args, const QString& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
@@ -31,8 +31,10 @@ Run Cli(const QStringList& args, const QString& home) {
     p.setWorkingDirectory(home);
     p.start(QStringLiteral(TROVIK_BIN_DIR "/trovik-cli"), args);
     p.waitForFinished(180000);
-    Run r{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-          QString::fromUtf8(p.readAllStandardError())};
+    CliRun r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
     QFile log(home + QStringLiteral("/data/TrovikDVDCreatorPro/TrovikDVDCreatorPro_log.txt"));
     if (log.open(QIODevice::ReadOnly)) {
         const QByteArray b = log.readAll();
@@ -59,7 +61,7 @@ TEST(CliDvdSources, NothingFromALibraryReachesTheTerminal) {
     };
     for (const QStringList& args : runs) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
-        const Run r = Cli(args, home);
+        const CliRun r = Cli(args, home);
         for (const char* noise : {"libdvdread", "libdvdcss", "css library", "Encrypted DVD support", "QStandardPaths",
                                   "XDG_RUNTIME_DIR"}) {
             EXPECT_FALSE(r.out.contains(QLatin1String(noise), Qt::CaseInsensitive)) << r.out.toStdString();
@@ -81,7 +83,7 @@ TEST(CliDvdSources, ASourceThatCannotBePlayedIsRefused) {
 
     const QString noVideo = testenv::CopyDvdFolder(fx);
     ASSERT_TRUE(QFile::remove(noVideo + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB")));
-    const Run clone = Cli(CloneArgs(noVideo, out), home);
+    const CliRun clone = Cli(CloneArgs(noVideo, out), home);
     EXPECT_NE(clone.exitCode, 0);
     EXPECT_TRUE(clone.err.contains(QLatin1String("VTS_01_1.VOB is missing or empty"))) << clone.err.toStdString();
     EXPECT_FALSE(clone.err.contains(QLatin1String("successfully"))) << clone.err.toStdString();
@@ -95,7 +97,7 @@ TEST(CliDvdSources, ASourceThatCannotBePlayedIsRefused) {
     }
     for (const QStringList& args : {QStringList{QStringLiteral("dvd-info"), noManager}, CloneArgs(noManager, out)}) {
         SCOPED_TRACE(args.first().toStdString());
-        const Run r = Cli(args, home);
+        const CliRun r = Cli(args, home);
         EXPECT_NE(r.exitCode, 0);
         EXPECT_TRUE(r.err.contains(QLatin1String("cannot be read"))) << r.err.toStdString();
         EXPECT_FALSE(r.out.contains(QLatin1String("Main title:"))) << r.out.toStdString();
@@ -123,7 +125,7 @@ TEST(CliDvdSources, LabelsGiveCleanImageNamesAndVolumeLabels) {
         const QString source = home + QLatin1Char('/') + c.folderName;
         ASSERT_TRUE(QDir().rename(testenv::CopyDvdFolder(fx), source));
         const QString out = home + QStringLiteral("/out");
-        const Run r = Cli(CloneArgs(source, out), home);
+        const CliRun r = Cli(CloneArgs(source, out), home);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{c.image});
         QString error;
