@@ -93,6 +93,7 @@ void CdBurnJob::Start() {
 void CdBurnJob::Cancel() {
     WriteLog(L"CdBurnJob::Cancel");
     m_cancelled = true;
+    m_cancel.Cancel();
     m_worker.SetStopped(true);
     // Once the handlers are detached the scan-done and burn-done events never come: the
     // waits are released instead, and the library's running work is stopped.
@@ -267,7 +268,7 @@ bool CdBurnJob::PrepareParts(QString& error) {
     const QString whole = CdFileName(first, 1, 1, m_request.encoderEngine);
     WriteLog(L"Dividing %s into %d CDs", whole, count);
     SetStatusAndPrefix(QStringLiteral("Dividing the video into %1 CDs...").arg(count));
-    if (!CutIntoCdParts(whole, count, m_request.format == 6, m_request.durationMs, m_cancelled, error))
+    if (!CutIntoCdParts(whole, count, m_request.format == 6, m_request.durationMs, m_cancel, error))
         return false;
     m_request.files.first() = CdPartName(whole, 1);
     return true;

@@ -12,6 +12,7 @@
 // finished is emitted once, on the model's thread, after the thread has ended and the
 // library has gone idle. Destroying a running job cancels it and waits.
 #include "disc/BurnerLibrary.h"
+#include "platform/CancelToken.h"
 #include "workflow/Job.h"
 #include "workflow/WorkerJobHost.h"
 
@@ -96,6 +97,7 @@ private:
     AutoResetEvent m_pMPEGScanned;
     AutoResetEvent m_pCDBurned;
     std::atomic<bool> m_cancelled{false};
+    platform::CancelToken m_cancel; // stops the steps that run programs
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_erasing{false};
     std::atomic<bool> m_cdErrors{false};

@@ -2,15 +2,20 @@
 
 #include "disc/CdBurnSteps.h"
 #include "engine/EncoderLocation.h"
+#include "platform/ChildProcess.h"
+#include "shell/Log.h"
 #include "shell/TemporaryFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStringList>
+
+#include <cstring>
+#include <string_view>
 
 namespace cdburn {
 
-bool CutIntoCdParts(const QString& whole, int count, bool svcd, qint64 durationMs, const std::atomic<bool>& cancel,
+bool CutIntoCdParts(const QString& whole, int count, bool svcd, qint64 durationMs, const platform::CancelToken& cancel,
                     QString& error) {
     if (durationMs <= 0) {
         error = QStringLiteral("The playing time of %1 is not known; it cannot be divided into CDs.").arg(whole);
@@ -31,23 +36,31 @@ bool CutIntoCdParts(const QString& whole, int count, bool svcd, qint64 durationM
                                 QStringLiteral("1"), QStringLiteral("-reset_timestamps"), QStringLiteral("1"), pattern};
     for (int n = 1; n <= count; ++n)
         CTemporaryFiles::AddTempFile(CdPartName(whole, n));
-    QProcess cut;
-    cut.setProcessChannelMode(QProcess::MergedChannels);
-    cut.start(GetEncoderPath(), arguments);
-    if (!cut.waitForStarted(10000)) {
+    platform::ChildLaunch launch;
+    launch.argv.push_back(QFile::encodeName(GetEncoderPath()).toStdString());
+    for (const QString& a : arguments)
+        launch.argv.push_back(QFile::encodeName(a).toStdString());
+    launch.graceMs = 1000;
+    QByteArray output;
+    const platform::ChildResult run = platform::RunChild(
+        launch,
+        [&](std::string_view chunk) {
+            output.append(chunk.data(), qsizetype(chunk.size()));
+            if (output.size() > 65536)
+                output.remove(0, output.size() - 65536);
+        },
+        &cancel);
+    if (run.end == platform::ChildResult::End::Cancelled)
+        return false;
+    if (run.end == platform::ChildResult::End::FailedToStart) {
+        WriteLog(L"The encoder %s could not be started: %s", GetEncoderPath(),
+                 QString::fromLocal8Bit(std::strerror(run.error)));
         error = QStringLiteral("The encoder could not be started to divide the video into CDs.");
         return false;
     }
-    while (!cut.waitForFinished(100)) {
-        if (cancel) {
-            cut.kill();
-            cut.waitForFinished(5000);
-            return false;
-        }
-    }
-    const QString output = QString::fromLocal8Bit(cut.readAll()).trimmed();
-    if (cut.exitStatus() != QProcess::NormalExit || cut.exitCode() != 0) {
-        error = QStringLiteral("The video could not be divided into CDs: %1").arg(output.section(QLatin1Char('\n'), -1));
+    if (!run.Succeeded()) {
+        const QString text = QString::fromLocal8Bit(output).trimmed();
+        error = QStringLiteral("The video could not be divided into CDs: %1").arg(text.section(QLatin1Char('\n'), -1));
         return false;
     }
     for (int n = 1; n <= count; ++n) {

@@ -1,15 +1,17 @@
 #include "disc/DiscTools.h"
 
-#include "engine/Redirector.h"
 #include "shell/Log.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <chrono>
 #include <condition_variable>
-#include <csignal>
+#include <cstring>
 #include <mutex>
 #include <thread>
+#include <string_view>
 
 namespace disc {
 namespace {
@@ -29,16 +31,12 @@ ToolName Name(DiscTool tool) {
     return {"", ""};
 }
 
-struct ToolCancelled {};
-
-class ToolProcess : public CRedirector {
+// Splits a tool's output into lines and keeps the last few for error reports.
+class LineSplitter {
 public:
-    ToolProcess(const std::function<void(const QString&)>& onLine, const std::atomic<bool>& cancel)
-        : m_onLine(onLine), m_cancel(cancel) {}
+    explicit LineSplitter(const std::function<void(const QString&)>& onLine) : m_onLine(onLine) {}
 
-    void WriteStdOut(std::string_view text) override {
-        if (m_cancel)
-            throw ToolCancelled{};
+    void Feed(std::string_view text) {
         for (char c : text) {
             if (c == '\r' || c == '\n')
                 FlushLine();
@@ -51,20 +49,16 @@ public:
             return;
         const QString line = QString::fromLocal8Bit(m_line);
         m_line.clear();
-        if (line.startsWith(QLatin1String("<TEST INFO>")))
-            return;
         m_last.append(line);
         if (m_last.size() > 6)
             m_last.removeFirst();
         if (m_onLine)
             m_onLine(line);
     }
-    bool ExitCode(int& code) { return GetChildExitCode(code); }
     QString LastLines() const { return m_last.join(QLatin1Char('\n')); }
 
 private:
     const std::function<void(const QString&)>& m_onLine;
-    const std::atomic<bool>& m_cancel;
     QByteArray m_line;
     QStringList m_last;
 };
@@ -82,53 +76,74 @@ QString MissingToolText(DiscTool tool) {
 }
 
 ToolResult RunTool(DiscTool tool, const QStringList& arguments, const std::function<void(const QString&)>& onLine,
-                   const std::atomic<bool>& cancel) {
+                   const platform::CancelToken& cancel, const ToolStreams& streams) {
     ToolResult result;
+    if (cancel.IsCancelled()) {
+        result.cancelled = true;
+        return result;
+    }
     const QString path = ToolPath(tool);
     if (path.isEmpty()) {
         WriteLog(L"%s", MissingToolText(tool));
         result.lastLines = MissingToolText(tool);
         return result;
     }
-    ToolProcess process(onLine, cancel);
-    // A silent child (one blocked writing into a pipe nobody reads) is killed by this watcher.
+    platform::ChildLaunch launch;
+    launch.argv.push_back(QFile::encodeName(path).toStdString());
+    for (const QString& a : arguments)
+        launch.argv.push_back(QFile::encodeName(a).toStdString());
+    launch.graceMs = kDiscToolGraceMs;
+    launch.stdoutFd = streams.stdoutFd;
+    launch.passFds = streams.passFds;
+    LineSplitter lines(onLine);
+    const platform::ChildResult run =
+        platform::RunChild(launch, [&](std::string_view chunk) { lines.Feed(chunk); }, &cancel);
+    lines.FlushLine();
+    result.lastLines = lines.LastLines();
+    switch (run.end) {
+    case platform::ChildResult::End::FailedToStart:
+        result.lastLines = QStringLiteral("%1 could not be started: %2")
+                               .arg(path, QString::fromLocal8Bit(std::strerror(run.error)));
+        WriteLog(L"%s", result.lastLines);
+        break;
+    case platform::ChildResult::End::Cancelled:
+        result.started = true;
+        result.cancelled = true;
+        break;
+    case platform::ChildResult::End::Exited:
+        result.started = true;
+        result.exitCode = run.exitCode;
+        break;
+    default:
+        result.started = true;
+        break;
+    }
+    return result;
+}
+
+ToolResult RunTool(DiscTool tool, const QStringList& arguments, const std::function<void(const QString&)>& onLine,
+                   const std::atomic<bool>& cancel, const ToolStreams& streams) {
+    platform::CancelToken token;
+    if (cancel)
+        token.Cancel();
     std::mutex lock;
     std::condition_variable wake;
     bool running = true;
-    std::thread watcher([&] {
+    std::thread relay([&] {
         std::unique_lock<std::mutex> guard(lock);
-        while (running) {
-            wake.wait_for(guard, std::chrono::milliseconds(100));
-            if (running && cancel) {
-                const pid_t pid = process.ChildProcessId();
-                if (pid > 0)
-                    ::kill(-pid, SIGKILL);
-            }
+        while (running && !token.IsCancelled()) {
+            wake.wait_for(guard, std::chrono::milliseconds(20));
+            if (cancel)
+                token.Cancel();
         }
     });
-    QStringList argv{path};
-    argv << arguments;
-    bool opened = false;
-    try {
-        opened = process.Open(argv.join(QLatin1Char(' ')), argv);
-        process.FlushLine();
-    } catch (const ToolCancelled&) {
-        result.cancelled = true;
-    }
+    ToolResult result = RunTool(tool, arguments, onLine, token, streams);
     {
         std::lock_guard<std::mutex> guard(lock);
         running = false;
     }
     wake.notify_all();
-    watcher.join();
-    result.started = opened || result.cancelled;
-    if (cancel)
-        result.cancelled = true;
-    int code = -1;
-    if (opened && process.ExitCode(code))
-        result.exitCode = code;
-    process.Close();
-    result.lastLines = process.LastLines();
+    relay.join();
     return result;
 }
 

@@ -1,6 +1,6 @@
 #include "disc/DvdImageBuild.h"
 
-#include "disc/DvdImageProcess.h"
+#include "disc/AuthoringTool.h"
 #include "disc/DvdImageProgress.h"
 #include "disc/DvdImageXml.h"
 #include "disc/MenuIni.h"
@@ -76,16 +76,19 @@ int VideoLines(const QString& path) {
 
 // Runs one tool to its end: DVDIMAGE_DONE, DVDIMAGE_STOPPED, or DVDIMAGE_FAILED with
 // `error` set.
-int RunDvdTool(DvdImageProcess& process, const DvdToolRun& run, const QString& name,
+int RunDvdTool(const platform::CancelToken& stop, const DvdToolRun& run, const QString& name,
                const std::function<void(const QString&)>& onLine, QString& error) {
     WriteLog(L"DVDImageBuild: %s", run.arguments.join(QLatin1Char(' ')));
     QString lastErr;
-    const DvdToolResult r = process.Run(run, [&](const QString& line) {
-        if (line.startsWith(QLatin1String("ERR:")))
-            lastErr = line.mid(4).trimmed();
-        if (onLine)
-            onLine(line);
-    });
+    const DvdToolResult r = RunAuthoringTool(
+        run,
+        [&](const QString& line) {
+            if (line.startsWith(QLatin1String("ERR:")))
+                lastErr = line.mid(4).trimmed();
+            if (onLine)
+                onLine(line);
+        },
+        stop);
     if (r.end == DvdToolEnd::Stopped)
         return DVDIMAGE_STOPPED;
     if (r.end == DvdToolEnd::StartFailed) {
@@ -115,7 +118,7 @@ struct TitlePass {
     std::vector<int> pageSizes; // videos on each page of the menu
     bool pal = true;
     std::vector<std::unique_ptr<MenuPipe>> menus; // one per page
-    DvdImageProcess process;
+    platform::CancelToken stop; // this pass alone
     std::thread thread;
     std::atomic<bool> ended{false};
     int result = DVDIMAGE_FAILED;
@@ -145,7 +148,7 @@ struct DvdImageBuilder {
     bool menuImages = false;
     bool pal = true;
     std::string lastError;
-    DvdImageProcess process; // Stop is the one cross-thread entry
+    platform::CancelToken stop; // raised by StopBuildDVD, the one cross-thread entry
     std::mutex passMutex;    // guards the pointer, for Stop
     std::unique_ptr<TitlePass> titlePass;
     std::mutex reportMutex; // the titles' thread and BuildDVD's may both report
@@ -345,7 +348,7 @@ QString DvdImageBuilder::PageFile(const QString& name, int page) const {
 int DvdImageBuilder::RunTool(const DvdToolRun& run, const QString& name,
                              const std::function<void(const QString&)>& onLine) {
     QString error;
-    const int r = RunDvdTool(process, run, name, onLine, error);
+    const int r = RunDvdTool(stop, run, name, onLine, error);
     return r == DVDIMAGE_FAILED ? Fail(error) : r;
 }
 
@@ -358,7 +361,7 @@ void DvdImageBuilder::DropTitlePass() {
     std::unique_ptr<TitlePass> pass = TakeTitlePass();
     if (!pass)
         return;
-    pass->process.Stop();
+    pass->stop.Cancel();
     if (pass->thread.joinable())
         pass->thread.join();
     EmptyDirNoFollow(QDir(DvdFolder()).filePath(QStringLiteral("VIDEO_TS")));
@@ -386,7 +389,7 @@ void DvdImageBuilder::AuthorTitles(TitlePass& pass) {
                      xmlPath};
     run.extraEnvironment = VideoFormatEnvironment(pass.pal);
     pass.result = RunDvdTool(
-        pass.process, run, QStringLiteral("dvdauthor"),
+        pass.stop, run, QStringLiteral("dvdauthor"),
         [&](const QString& line) {
             const double p = progress.Feed(line);
             if (p >= 0)
@@ -408,18 +411,18 @@ int DvdImageBuilder::BuildAfterTitles(const QStringList& menuVobs) {
         if (menu.isEmpty())
             r = Fail(QStringLiteral("spumux wrote no menu video into %1").arg(menuVobs[p]));
         else if (!pass.menus[p]->Feed(
-                     menu, [&] { return !pass.ended.load() && !process.StopRequested(); }, error))
+                     menu, [&] { return !pass.ended.load() && !stop.IsCancelled(); }, error))
             r = error.isEmpty() ? DVDIMAGE_STOPPED : Fail(error);
     }
     if (r != DVDIMAGE_DONE)
-        pass.process.Stop();
+        pass.stop.Cancel();
     std::unique_ptr<TitlePass> ended = TakeTitlePass();
     ended->thread.join();
     if (r == DVDIMAGE_FAILED)
         return r;
     if (ended->result == DVDIMAGE_FAILED)
         return Fail(ended->error);
-    if (r != DVDIMAGE_DONE || ended->result != DVDIMAGE_DONE || process.StopRequested())
+    if (r != DVDIMAGE_DONE || ended->result != DVDIMAGE_DONE || stop.IsCancelled())
         return DVDIMAGE_STOPPED;
     return FinishFileSet(0, 1);
 }
@@ -485,7 +488,7 @@ int DvdImageBuilder::Build() {
         if (withMenu && titles == titlePass->titles && PageSizes() == titlePass->pageSizes && pal == titlePass->pal)
             return BuildAfterTitles(menuVobs);
         DropTitlePass(); // authored for another disc: this one is built in one pass
-        if (process.StopRequested())
+        if (stop.IsCancelled())
             return DVDIMAGE_STOPPED;
     }
     if (!QDir().mkpath(work) || !QDir().mkpath(dvd))
@@ -544,10 +547,10 @@ int DVDImageBuild_BuildDVD(DVDImageBuildHandle builder) {
 void DVDImageBuild_StopBuildDVD(DVDImageBuildHandle builder) {
     if (!builder)
         return;
-    builder->process.Stop();
+    builder->stop.Cancel();
     std::lock_guard lock(builder->passMutex);
     if (builder->titlePass)
-        builder->titlePass->process.Stop();
+        builder->titlePass->stop.Cancel();
 }
 
 int DVDImageBuild_StartTitles(DVDImageBuildHandle builder, const char* const* paths, int count,
@@ -588,8 +591,8 @@ int DVDImageBuild_StartTitles(DVDImageBuildHandle builder, const char* const* pa
             return 0;
         }
     }
-    if (builder->process.StopRequested())
-        pass->process.Stop();
+    if (builder->stop.IsCancelled())
+        pass->stop.Cancel();
     TitlePass* p = pass.get();
     {
         std::lock_guard lock(builder->passMutex);

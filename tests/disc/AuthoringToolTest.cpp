@@ -1,5 +1,5 @@
 // Running an authoring tool: output lines, redirection, exit codes, and a prompt stop.
-#include "disc/DvdImageProcess.h"
+#include "disc/AuthoringTool.h"
 
 #include "support/TestEnv.h"
 
@@ -27,7 +27,7 @@ bool ProcessGone(pid_t pid) {
     return false;
 }
 
-TEST(DvdImageProcess, ReadsLinesAndRedirectsFiles) {
+TEST(AuthoringTool, ReadsLinesAndRedirectsFiles) {
     const QString dir = testenv::ScratchDir();
     const QString in = QDir(dir).filePath(QStringLiteral("in.txt"));
     const QString out = QDir(dir).filePath(QStringLiteral("out.txt"));
@@ -36,7 +36,7 @@ TEST(DvdImageProcess, ReadsLinesAndRedirectsFiles) {
     f.write("payload");
     f.close();
 
-    DvdImageProcess p;
+    platform::CancelToken never;
     QStringList lines;
     DvdToolRun run;
     run.arguments = {QStringLiteral("sh"), QStringLiteral("-c"),
@@ -44,7 +44,7 @@ TEST(DvdImageProcess, ReadsLinesAndRedirectsFiles) {
     run.extraEnvironment = {QStringLiteral("TROVIK_X=three")};
     run.standardInput = in;
     run.standardOutput = out;
-    const DvdToolResult r = p.Run(run, [&](const QString& l) { lines << l; });
+    const DvdToolResult r = RunAuthoringTool(run, [&](const QString& l) { lines << l; }, never);
     EXPECT_EQ(r.end, DvdToolEnd::Exited);
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(lines, (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
@@ -52,35 +52,37 @@ TEST(DvdImageProcess, ReadsLinesAndRedirectsFiles) {
     ASSERT_TRUE(o.open(QIODevice::ReadOnly));
     EXPECT_EQ(o.readAll(), QByteArray("payload"));
 
-    DvdImageProcess missing;
-    const DvdToolResult m = missing.Run({{QStringLiteral("no-such-tool-here")}, {}, {}, {}}, nullptr);
+    const DvdToolResult m = RunAuthoringTool({{QStringLiteral("no-such-tool-here")}, {}, {}, {}}, nullptr, never);
     EXPECT_EQ(m.end, DvdToolEnd::StartFailed);
     EXPECT_FALSE(m.error.isEmpty());
 }
 
-TEST(DvdImageProcess, StopEndsASilentChildAndItsGroupPromptly) {
-    DvdImageProcess p;
+TEST(AuthoringTool, StopEndsASilentChildAndItsGroupPromptly) {
+    platform::CancelToken stop;
     pid_t grandchild = -1;
     std::thread stopper;
     QElapsedTimer timer;
     DvdToolRun run;
     // The child starts a silent grandchild, tells its pid, then waits without printing.
     run.arguments = {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("sleep 60 & echo $!; wait")};
-    const DvdToolResult r = p.Run(run, [&](const QString& line) {
-        grandchild = line.toInt();
-        timer.start();
-        stopper = std::thread([&p] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            p.Stop();
-        });
-    });
+    const DvdToolResult r = RunAuthoringTool(
+        run,
+        [&](const QString& line) {
+            grandchild = line.toInt();
+            timer.start();
+            stopper = std::thread([&stop] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                stop.Cancel();
+            });
+        },
+        stop);
     stopper.join();
     EXPECT_EQ(r.end, DvdToolEnd::Stopped);
     EXPECT_LT(timer.elapsed(), 3000);
     ASSERT_GT(grandchild, 0);
     EXPECT_TRUE(ProcessGone(grandchild));
-    // A stopped runner starts nothing more.
-    EXPECT_EQ(p.Run({{QStringLiteral("true")}, {}, {}, {}}, nullptr).end, DvdToolEnd::Stopped);
+    // A raised token starts nothing more.
+    EXPECT_EQ(RunAuthoringTool({{QStringLiteral("true")}, {}, {}, {}}, nullptr, stop).end, DvdToolEnd::Stopped);
 }
 
 } // namespace
