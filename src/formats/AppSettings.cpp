@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 AppSettings::AppSettings(const QString& storeFile) : m_storeFile(storeFile) {
     dvdType = vcdType = svcdType = DefaultDiscType();
@@ -83,50 +84,48 @@ bool AppSettings::LoadSettings() {
     if (!key)
         return false;
     bool all = true;
-    const auto readInt = [&](const char* name, int& field) {
+    // A number outside its range is treated like a value that is not a number: the field
+    // keeps its default (and the default is what is saved back).
+    const auto readInt = [&](const char* name, int& field, int lowest, int highest) {
+        const QString valueName = QString::fromLatin1(name);
         int v = field;
-        if (GetIntRegistryValue(*key, QString::fromLatin1(name), v))
-            field = v;
-        else
+        if (!GetIntRegistryValue(*key, valueName, v)) {
             all = false;
+            return;
+        }
+        if (v < lowest || v > highest) {
+            WriteLog(L"Stored %s %d is outside %d..%d; keeping %d", valueName, v, lowest, highest, field);
+            all = false;
+            return;
+        }
+        field = v;
     };
+    constexpr int kAnyIndex = std::numeric_limits<int>::max(); // list indices, clamped when used
 
-    int format = outputFormat;
-    if (GetIntRegistryValue(*key, QStringLiteral("OutputFormat"), format) && format >= 0 &&
-        format < kFormatCount) {
-        outputFormat = format;
-    } else {
-        all = false;
-        if (format != outputFormat)
-            WriteLog(L"Stored OutputFormat %d is not a format; keeping %d", format, outputFormat);
-    }
-    readInt("AVIAudioFormat", aviAudioFormat);
-    readInt("AVIChannels", aviChannels);
-    readInt("AVIFrameRate", aviFrameRate);
-    readInt("AVICodec", aviCodec);
-    readInt("MPEGVersion", mpegVersion);
-    readInt("MPEGFrameRate", mpegFrameRate);
-    readInt("MPEGVideoBitRate", mpegVideoBitRate);
-    readInt("MPEGAudioBitRate", mpegAudioBitRate);
-    readInt("MPEGChannels", mpegChannels);
-    readInt("RMProfile", rmProfile);
-    readInt("WMVProfile", wmvProfile);
+    readInt("OutputFormat", outputFormat, 0, kFormatCount - 1);
+    readInt("AVIAudioFormat", aviAudioFormat, 0, kAnyIndex);
+    readInt("AVIChannels", aviChannels, 0, 1);
+    readInt("AVIFrameRate", aviFrameRate, 0, kAnyIndex);
+    readInt("AVICodec", aviCodec, 0, kAnyIndex);
+    readInt("MPEGVersion", mpegVersion, 0, 1);
+    readInt("MPEGFrameRate", mpegFrameRate, 0, kAnyIndex);
+    readInt("MPEGVideoBitRate", mpegVideoBitRate, 0, kAnyIndex);
+    readInt("MPEGAudioBitRate", mpegAudioBitRate, 0, kAnyIndex);
+    readInt("MPEGChannels", mpegChannels, 0, 1);
+    readInt("RMProfile", rmProfile, 0, kAnyIndex);
+    readInt("WMVProfile", wmvProfile, 0, kAnyIndex);
     if (!GetBoolRegistryValue(*key, QStringLiteral("SliderMoved"), sliderMoved))
         all = false;
-    int position = sliderPos;
-    if (GetIntRegistryValue(*key, QStringLiteral("SliderPos"), position))
-        sliderPos = std::clamp(position, 0, kQualitySliderMax);
-    else
-        all = false;
-    readInt("DVD Type", dvdType);
-    readInt("DVD Device", dvdDevice);
-    readInt("DVD Bitrate", dvdBitrate);
-    readInt("VCD Type", vcdType);
-    readInt("VCD Device", vcdDevice);
-    readInt("VCD Bitrate", vcdBitrate);
-    readInt("SVCD Type", svcdType);
-    readInt("SVCD Device", svcdDevice);
-    readInt("SVCD Bitrate", svcdBitrate);
+    readInt("SliderPos", sliderPos, 0, kQualitySliderMax);
+    readInt("DVD Type", dvdType, 0, 1);
+    readInt("DVD Device", dvdDevice, 0, kAnyIndex);
+    readInt("DVD Bitrate", dvdBitrate, kDvdBitrateRange.lowest, kDvdBitrateRange.highest);
+    readInt("VCD Type", vcdType, 0, 1);
+    readInt("VCD Device", vcdDevice, 0, kAnyIndex);
+    readInt("VCD Bitrate", vcdBitrate, kVcdBitrateRange.lowest, kVcdBitrateRange.highest);
+    readInt("SVCD Type", svcdType, 0, 1);
+    readInt("SVCD Device", svcdDevice, 0, kAnyIndex);
+    readInt("SVCD Bitrate", svcdBitrate, kSvcdBitrateRange.lowest, kSvcdBitrateRange.highest);
     // The compressors' options are optional: a compressor never configured has none.
     static const QRegularExpression codecKey(QStringLiteral("^AVICodec (.+) (Bitrate|KeyFrames)$"));
     for (const QString& name : key->childKeys()) {

@@ -12,3 +12,13 @@ QString DefaultOutputFolder();
 int DiscTypeForTerritory(QLocale::Territory territory);
 // The same for the system's locale.
 int DefaultDiscType();
+
+// The video bit rates (kbit/s) the disc settings can hold: the ends of their settings
+// pages' lists. A stored number outside them is not used.
+struct SettingRange {
+    int lowest;
+    int highest;
+};
+inline constexpr SettingRange kDvdBitrateRange{1000, 10000};
+inline constexpr SettingRange kVcdBitrateRange{700, 1150};
+inline constexpr SettingRange kSvcdBitrateRange{1600, 2500};

@@ -171,14 +171,18 @@ TEST(SettingsStore, SaveLoadRoundTripOfEverything) {
     const QString file = StoreFile();
     AppSettings saved(file);
     saved.SetDefaultSettings();
+    // Every value other than its default and inside its range.
     int n = 0;
-    for (int* field :
-         {&saved.aviAudioFormat, &saved.aviChannels,   &saved.aviFrameRate,     &saved.aviCodec,
-          &saved.mpegVersion,    &saved.mpegFrameRate, &saved.mpegVideoBitRate, &saved.mpegAudioBitRate,
-          &saved.mpegChannels,   &saved.rmProfile,     &saved.wmvProfile,       &saved.dvdType,
-          &saved.dvdDevice,      &saved.dvdBitrate,    &saved.vcdType,          &saved.vcdDevice,
-          &saved.vcdBitrate,     &saved.svcdType,      &saved.svcdDevice,       &saved.svcdBitrate})
+    for (int* field : {&saved.aviAudioFormat, &saved.aviFrameRate, &saved.aviCodec, &saved.mpegFrameRate,
+                       &saved.mpegVideoBitRate, &saved.mpegAudioBitRate, &saved.rmProfile, &saved.wmvProfile,
+                       &saved.dvdDevice, &saved.vcdDevice, &saved.svcdDevice})
         *field = 100 + n++;
+    for (int* field : {&saved.aviChannels, &saved.mpegVersion, &saved.mpegChannels, &saved.dvdType, &saved.vcdType,
+                       &saved.svcdType})
+        *field = 1 - *field;
+    saved.dvdBitrate = 7000;
+    saved.vcdBitrate = 800;
+    saved.svcdBitrate = 1700;
     saved.outputFormat = 2;
     saved.sliderMoved = false;
     saved.sliderPos = 44;
@@ -213,7 +217,7 @@ TEST(SettingsStore, SaveLoadRoundTripOfEverything) {
     QSettings raw(file, QSettings::NativeFormat);
     EXPECT_EQ(2, raw.value(QStringLiteral("Settings/OutputFormat")).toInt());
     EXPECT_EQ(QStringLiteral("no"), raw.value(QStringLiteral("Settings/SliderMoved")).toString());
-    EXPECT_EQ(101, raw.value(QStringLiteral("Settings/AVIChannels")).toInt());
+    EXPECT_EQ(101, raw.value(QStringLiteral("Settings/AVIFrameRate")).toInt());
     EXPECT_EQ(saved.outputFolder, raw.value(QStringLiteral("Settings/Output Folder")).toString());
     EXPECT_EQ(41, raw.value(QStringLiteral("DVD Video Codec Id")).toInt());
     EXPECT_EQ(69, raw.value(QStringLiteral("SVCD DVD Device")).toInt());
@@ -283,7 +287,7 @@ TEST(SettingsStore, ValuesWrittenAndReadAsStored) {
         {"SliderMoved", "no", false, 4, 100, 0}, {"SliderMoved", "1", false, 4, 100, 0},
         {"AVICodec", "3", true, 4, 100, 3},      {"OutputFormat", "5", true, 5, 100, 0},
         {"OutputFormat", "9", true, 4, 100, 0}, // not a format: the default stays
-        {"SliderPos", "250", true, 4, 100, 0},   {"SliderPos", "-4", true, 4, 0, 0},
+        {"SliderPos", "250", true, 4, 100, 0},   {"SliderPos", "-4", true, 4, 100, 0}, // outside 0..100: the default
     };
     for (const auto& e : edits) {
         Defaults(file).SaveSettings();
@@ -415,4 +419,57 @@ TEST(SettingsDefaults, DiscTypeByCountry) {
                           {QLocale::UnitedKingdom, 1}, {QLocale::Japan, 1},  {QLocale::AnyTerritory, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(c.type, DiscTypeForTerritory(c.territory)) << int(c.territory);
+}
+
+// A stored number outside its range is not used: the default stays, the load says so in the
+// log, and saving writes the default instead of the bad number. Numbers at the ends are kept.
+TEST(SettingsStore, OutOfRangeNumbersKeepTheirDefaults) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        int AppSettings::*field;
+        int expected; // -1: the default
+    };
+    const Case cases[] = {
+        {"DVD Bitrate", "0", &AppSettings::dvdBitrate, -1},
+        {"DVD Bitrate", "-5", &AppSettings::dvdBitrate, -1},
+        {"DVD Bitrate", "1", &AppSettings::dvdBitrate, -1},
+        {"DVD Bitrate", "4294967295", &AppSettings::dvdBitrate, -1},
+        {"DVD Bitrate", "1000", &AppSettings::dvdBitrate, 1000},
+        {"DVD Bitrate", "10000", &AppSettings::dvdBitrate, 10000},
+        {"DVD Bitrate", "10001", &AppSettings::dvdBitrate, -1},
+        {"VCD Bitrate", "699", &AppSettings::vcdBitrate, -1},
+        {"VCD Bitrate", "700", &AppSettings::vcdBitrate, 700},
+        {"SVCD Bitrate", "2600", &AppSettings::svcdBitrate, -1},
+        {"SVCD Bitrate", "1600", &AppSettings::svcdBitrate, 1600},
+        {"DVD Type", "2", &AppSettings::dvdType, -1},
+        {"VCD Device", "-1", &AppSettings::vcdDevice, -1},
+        {"SliderPos", "101", &AppSettings::sliderPos, -1},
+        {"OutputFormat", "7", &AppSettings::outputFormat, -1},
+        {"MPEGChannels", "2", &AppSettings::mpegChannels, -1},
+        {"AVIFrameRate", "-3", &AppSettings::aviFrameRate, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.stored);
+        const QString log = OpenScratchLog();
+        const QString file = StoreFile();
+        // Every other value is stored as a first run would save it, so only this one is off.
+        Defaults(file).SaveSettings();
+        {
+            QSettings raw(file, QSettings::IniFormat);
+            raw.setValue(QStringLiteral("Settings/") + QString::fromLatin1(c.name), QString::fromLatin1(c.stored));
+        }
+
+        AppSettings s(file);
+        s.SetDefaultsAndLoad();
+        const int expected = c.expected < 0 ? Defaults(file).*c.field : c.expected;
+        EXPECT_EQ(expected, s.*c.field);
+        EXPECT_EQ(c.expected < 0, ReadUtf16(log).contains(QLatin1String("ERROR loading settings")));
+
+        s.SaveSettings();
+        AppSettings back(file);
+        back.SetDefaultSettings();
+        EXPECT_TRUE(back.LoadSettings());
+        EXPECT_EQ(expected, back.*c.field);
+    }
 }
