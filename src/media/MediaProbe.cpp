@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -76,6 +77,12 @@ public:
         return result >= 0;
     }
 
+    // The next packet of the file; false at its end, on an error or at the time limit.
+    bool ReadPacket(AVPacket* packet) {
+        m_deadline = Clock::now() + kProbeTimeLimit;
+        return av_read_frame(m_ctx, packet) >= 0;
+    }
+
     AVFormatContext* get() const { return m_ctx; }
 
 private:
@@ -90,6 +97,45 @@ QString NotSupportedFileMessage(const QString& path) {
 }
 
 namespace {
+
+// How much of an audio stream is read to measure a bit rate the container does not state.
+constexpr double kMeasureSeconds = 30.0;
+constexpr int kMeasurePackets = 5000;
+
+// The bit rate (kbit/s) of audio stream `index` when the container states none (Matroska
+// keeps none per stream): the statistics tag some muxers write, else the bytes of the
+// stream's first seconds over the time they span. 0 when neither is known.
+int AudioKbpsNotStated(InputContext& input, int index) {
+    const AVStream* stream = input.get()->streams[index];
+    for (const char* tag : {"BPS", "BPS-eng"}) {
+        if (const AVDictionaryEntry* e = av_dict_get(stream->metadata, tag, nullptr, 0)) {
+            bool ok = false;
+            const qint64 bps = QString::fromUtf8(e->value).toLongLong(&ok);
+            if (ok && bps > 0)
+                return KilobitsPerSecond(bps);
+        }
+    }
+    AVPacket* packet = av_packet_alloc();
+    if (!packet)
+        return 0;
+    std::int64_t bytes = 0;
+    std::int64_t first = AV_NOPTS_VALUE;
+    std::int64_t end = AV_NOPTS_VALUE;
+    const double unit = av_q2d(stream->time_base);
+    for (int read = 0; read < kMeasurePackets && input.ReadPacket(packet); ++read) {
+        if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE) {
+            bytes += packet->size;
+            if (first == AV_NOPTS_VALUE || packet->pts < first)
+                first = packet->pts;
+            end = std::max<std::int64_t>(end == AV_NOPTS_VALUE ? packet->pts : end, packet->pts + packet->duration);
+        }
+        av_packet_unref(packet);
+        if (first != AV_NOPTS_VALUE && double(end - first) * unit >= kMeasureSeconds)
+            break;
+    }
+    av_packet_free(&packet);
+    return AudioKbpsFromSize(bytes, first == AV_NOPTS_VALUE ? 0.0 : double(end - first) * unit);
+}
 
 // What one open and one analysis of a file tell. The input list asks three questions of each
 // file it adds (a video stream? can it be opened? its facts), so the last file analysed is
@@ -121,6 +167,7 @@ Analysis Analyse(const QString& path) {
     a.modified = info.lastModified().toMSecsSinceEpoch();
     int duration = 0;
     int audioKbps = 0;
+    int audioStream = -1;
     int framesPerSecond = 0;
     QString codecName = QStringLiteral("Unknown");
     InputContext input;
@@ -146,10 +193,17 @@ Analysis Analyse(const QString& path) {
                 codecName = CodecIDToString(static_cast<unsigned int>(par->codec_id));
             } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
                 audioKbps = KilobitsPerSecond(par->bit_rate);
+                audioStream = int(i);
             }
+        }
+        if (audioStream >= 0 && audioKbps <= 0) {
+            audioKbps = AudioKbpsNotStated(input, audioStream);
+            WriteLog(L"The audio bit rate is not stated; measured %d kbit/s", audioKbps);
         }
     }
     a.data = MakeVideoData(duration, audioKbps, framesPerSecond, codecName);
+    if (audioStream >= 0 && audioKbps <= 0)
+        a.data.audioBitRateText = UnknownBitRateText();
     std::lock_guard lock(g_lastLock);
     g_last = a;
     return a;

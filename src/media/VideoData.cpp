@@ -44,6 +44,15 @@ int KilobitsPerSecond(std::int64_t bitsPerSecond) {
     return static_cast<int>(kbps > kIntMax ? kIntMax : kbps);
 }
 
+int AudioKbpsFromSize(std::int64_t bytes, double seconds) {
+    if (bytes <= 0 || !(seconds > 0))
+        return 0;
+    const double kbps = double(bytes) * 8.0 / seconds / 1000.0;
+    return kbps >= double(kIntMax) ? static_cast<int>(kIntMax) : static_cast<int>(kbps);
+}
+
+QString UnknownBitRateText() { return QStringLiteral("unknown"); }
+
 int WholeFrameRate(int numerator, int denominator, int current) {
     if (denominator == 0)
         return current;

@@ -32,6 +32,12 @@ int DurationSecondsFromMicroseconds(std::int64_t microseconds);
 // Kilobits per second of a bit rate in bits per second, truncated.
 int KilobitsPerSecond(std::int64_t bitsPerSecond);
 
+// Kilobits per second of `bytes` played in `seconds`, truncated; 0 when either is not positive.
+int AudioKbpsFromSize(std::int64_t bytes, double seconds);
+
+// The audio bit rate's text for an audio stream whose rate is neither stated nor measurable.
+QString UnknownBitRateText(); // "unknown"
+
 // Whole frames per second of a rational frame rate, truncated; `current` when the
 // denominator is 0 (or the rate is not positive).
 int WholeFrameRate(int numerator, int denominator, int current);

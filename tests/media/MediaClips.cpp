@@ -72,4 +72,9 @@ QString Mpeg2Ts() {
 
 QString AudioMkv() { return testenv::MakeClip("probe_audio.mkv", Sine("2") + QStringList{"-c:a", "libmp3lame"}); }
 
+QString AacMkv() {
+    return testenv::MakeClip("probe_aac.mkv", Video("25", 4) + Sine("4") +
+                                                  QStringList{"-c:v", "mpeg4", "-c:a", "aac", "-b:a", "96k"});
+}
+
 } // namespace mediaclips

@@ -16,6 +16,7 @@ QString TwoVideoMp4();   // MPEG-4 at 25 fps, then H.264 at 10 fps, 2 s
 QString HevcMp4();
 QString Mpeg4Mkv();      // MPEG-4 + MP3 in Matroska, 2 s
 QString Mpeg2Ts();       // MPEG-2 video + MP2 in an MPEG transport stream, 2 s
+QString AacMkv();        // MPEG-4 + AAC 96 kbit/s in Matroska (no bit rate per stream), 4 s
 QString AudioMkv();      // MP3 alone in Matroska, 2 s       // HEVC at 25 fps, 2 s; empty when there is no HEVC encoder
 
 } // namespace mediaclips

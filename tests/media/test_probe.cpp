@@ -139,6 +139,27 @@ TEST(InputFileInfo, ProbesGeneratedClips) {
     EXPECT_TRUE(sink.messages.isEmpty());
 }
 
+// Matroska states no bit rate per stream: the info box shows the rate measured from the
+// stream's size and duration, never "0 Kbps".
+TEST(InputFileInfo, AudioBitRateNotStatedIsMeasured) {
+    RecordingSink sink;
+    const VideoData mkv = InputFileInfo(mediaclips::AacMkv(), &sink);
+    EXPECT_GT(mkv.audioBitRate, 96 * 7 / 10);
+    EXPECT_LT(mkv.audioBitRate, 96 * 13 / 10);
+    EXPECT_EQ(QString::number(mkv.audioBitRate) + " Kbps", mkv.audioBitRateText);
+
+    const struct {
+        std::int64_t bytes;
+        double seconds;
+        int kbps;
+    } cases[] = {
+        {12000, 1.0, 96}, {12000, 0.5, 192}, {1, 1.0, 0}, {0, 2.0, 0}, {5000, 0.0, 0}, {-4, 1.0, 0},
+        {std::int64_t(1) << 50, 1e-3, INT_MAX},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.kbps, AudioKbpsFromSize(c.bytes, c.seconds)) << c.bytes << " bytes in " << c.seconds << " s";
+}
+
 TEST(InputFileInfo, NamesHevcByItsShortName) {
     const QString hevc = mediaclips::HevcMp4();
     if (hevc.isEmpty())
