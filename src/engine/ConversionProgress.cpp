@@ -87,6 +87,10 @@ int ConversionProgress::OnPingMessage(int value, Pinger* sender) {
 }
 
 void ConversionProgress::OnPercentage(int percent) {
+    // After Stop the bar and the status line show the cancel; an encoder that reports
+    // while it winds down does not bring its percentage back.
+    if (m_cancelled)
+        return;
     int overall;
     if (m_extract) {
         overall = percent / 2 + 50;

@@ -98,6 +98,7 @@ void CTrovikVideoConverter1Dlg::EndJob(const JobOutcome& outcome) {
         m_job.release()->deleteLater(); // it may still be inside its finished signal
     m_conversion = nullptr;
     m_lastJobEnd = outcome.end;
+    const bool stoppedByStop = outcome.end == JobEnd::Stopped && m_progress.IsCancelled();
     m_busy = false;
     m_conversionInProgress = false;
     m_progress.SetCancelled(false);
@@ -109,6 +110,8 @@ void CTrovikVideoConverter1Dlg::EndJob(const JobOutcome& outcome) {
         SetStatusLine(outcome.status);
     else if (outcome.end == JobEnd::Done)
         SetStatusLine(QStringLiteral("Ready"));
+    else if (stoppedByStop)
+        SetStatusLine(QStringLiteral("Completed: 0.00%")); // what Stop showed, whatever came after
     CleanTempFiles();
     RemoveAllFiles();
     m_createdFiles = outcome.createdFiles;

@@ -177,6 +177,46 @@ TEST(ConvertCommand, StopEndsTheEncoderWithoutSuccess) {
     EXPECT_NE(0, ::kill(pid, 0)) << "the encoder is still running";
 }
 
+// An encoder that goes on reporting while it winds down (it ignores 'q' and takes a second to
+// end after SIGTERM): its late progress never comes back onto the status line or the bar.
+TEST(ConvertCommand, StoppedRunKeepsTheCancelStatusWhileTheEncoderWindsDown) {
+    const QString dir = testenv::ScratchDir();
+    SetEncoderPath(WriteScript(
+        dir + QStringLiteral("/encoder"),
+        QStringLiteral("late() { for i in 1 2 3 4 5; do printf 'frame=9 time=00:00:02.00 bitrate=1\r' >&2; sleep 0.2; "
+                       "done; exit 1; }\ntrap late TERM\n"
+                       "while true; do printf 'frame=1 time=00:00:01.00 bitrate=1\r' >&2; sleep 0.2; done")));
+    Model m(dir);
+    m.dlg.SetOutputFormat(kFormatAVI);
+    ASSERT_TRUE(m.dlg.AddFile(testenv::ClipMp4()));
+    bool stopRequested = false;
+    QStringList afterStop;
+    QList<int> barsAfterStop;
+    QObject::connect(&m.dlg, &CTrovikVideoConverter1Dlg::statusChanged, &m.dlg, [&](const QString& s) {
+        if (stopRequested)
+            afterStop << s;
+        if (!stopRequested && s.contains(QStringLiteral("Completed: ")) && m.dlg.ProgressBar() > 0) {
+            stopRequested = true;
+            QTimer::singleShot(0, &m.dlg, [&] { m.dlg.OnButtonStop(); });
+        }
+    });
+    QObject::connect(&m.dlg, &CTrovikVideoConverter1Dlg::progressChanged, &m.dlg, [&](int position) {
+        if (stopRequested)
+            barsAfterStop << position;
+    });
+    ASSERT_TRUE(RunJob(m.dlg, [&] { m.dlg.OnButtonConvert(); }, 60000));
+    EXPECT_TRUE(WaitForBackgroundTasks(20000));
+    SetEncoderPath(QString());
+
+    ASSERT_TRUE(stopRequested);
+    EXPECT_EQ(QStringLiteral("Completed: 0.00%"), m.dlg.StatusLine());
+    EXPECT_EQ(0, m.dlg.ProgressBar());
+    for (const QString& s : afterStop)
+        EXPECT_FALSE(s.contains(QStringLiteral("Converting to AVI"))) << s.toStdString();
+    for (int position : barsAfterStop)
+        EXPECT_EQ(0, position);
+}
+
 // Without disc creation the converted MPEG files of a disc job are kept in the output
 // folder, each named after the input it was made from: the file selected for a VCD, and
 // for a DVD the files left after a refused one.
