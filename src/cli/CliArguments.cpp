@@ -102,6 +102,10 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
             o.help = true;
             continue;
         }
+        if (a == QLatin1String("--dry-run")) {
+            o.dryRun = true;
+            continue;
+        }
         QString name = a;
         QString value;
         const qsizetype eq = a.indexOf(QLatin1Char('='));
@@ -194,11 +198,15 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
         error = QStringLiteral("--target belongs to clone");
         return std::nullopt;
     }
+    if (o.dryRun && o.command != QLatin1String("convert")) {
+        error = QStringLiteral("--dry-run is for convert only");
+        return std::nullopt;
+    }
     return o;
 }
 
 bool CliNeedsGui(const CliOptions& options) {
     // Without --format the stored choice applies, which may be DVD.
-    return options.command == QLatin1String("convert") && !options.help &&
+    return options.command == QLatin1String("convert") && !options.help && !options.dryRun &&
            (!options.format || *options.format == kFormatDVD);
 }

@@ -17,6 +17,7 @@ struct CliOptions {
     std::optional<int> chapters; // DVD: a chapter point every this many minutes, 0 none
     std::optional<QString> device; // DVD target: a recorder, or disc::kImageFileDevice ("image")
     bool yes = false;            // answer questions with Yes/OK
+    bool dryRun = false;         // convert: print the plan and the encoder's command lines only
     bool help = false;
     QStringList files;
 };

@@ -87,10 +87,7 @@ int RunCloneCommand(CTrovikVideoConverter1Dlg& model, const QString& sourcePath,
         return 128 + signal;
 
     switch (model.LastJobEnd()) {
-    case JobEnd::Done:
-        for (const QString& file : model.CreatedFiles())
-            model.Prompt().ShowSuccess(file);
-        return kExitOk;
+    case JobEnd::Done: return kExitOk; // the job has named the image it wrote
     case JobEnd::Stopped: return kExitStopped;
     default: return kExitFailed;
     }

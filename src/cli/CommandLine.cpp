@@ -9,6 +9,7 @@
 #include "shell/Log.h"
 #include "cli/CloneCommand.h"
 #include "cli/DrivesCommand.h"
+#include "cli/DryRunCommand.h"
 #include "ui/MainWindowModel.h"
 
 #include <QCoreApplication>
@@ -193,7 +194,7 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
         dvd->SetChapterMinutes(*options.chapters);
     if (options.outputFolder) {
         const QString folder = QFileInfo(*options.outputFolder).absoluteFilePath();
-        if (!QDir().mkpath(folder)) {
+        if (!options.dryRun && !QDir().mkpath(folder)) {
             Print(err, QStringLiteral("trovik-cli: cannot create the output folder %1\n").arg(folder));
             return kExitFailed;
         }
@@ -216,6 +217,11 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
     }
     if (options.select)
         model.OnSelchangeFileslist(*options.select - 1);
+    if (options.dryRun) {
+        // The stored settings are left as they are: a dry run writes nothing.
+        const int status = RunDryRun(model, out, err);
+        return status == kExitOk && refused > 0 ? int(kExitFailed) : status;
+    }
     model.InstallDiscJobs();
     if (options.device) {
         // A recorder that is not there is said before a long conversion, not after it.

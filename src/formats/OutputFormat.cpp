@@ -228,6 +228,11 @@ EncodingParameters OutputFormat::GetEncodingParameters() {
     return p;
 }
 
+int OutputFormat::VideoBitRate() const {
+    const auto bitRates = GetVideoBitRateTable();
+    return bitRates.empty() ? 0 : bitRates[ClampIndex(m_sel.videoBitRate, bitRates.size())];
+}
+
 void OutputFormat::UpdateRegistryData(CRegistry& registry) {
     WriteLog(L"OutputFormat::UpdateRegistryData");
     if (!registry.IsOpen())

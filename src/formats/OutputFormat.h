@@ -81,6 +81,8 @@ public:
 
     void ResetToDefaults();
     EncodingParameters GetEncodingParameters() override;
+    // The video bit rate (bit/s) GetEncodingParameters gives, without its log lines.
+    int VideoBitRate() const;
 
     // Loads or saves the nine stored indices, as the registry's direction says.
     void UpdateRegistryData(CRegistry& registry);

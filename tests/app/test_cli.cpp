@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -357,8 +359,8 @@ TEST(Cli, ClonesToLabelledImagesAndLeavesNoWorkFolder) {
         const char* says;
     };
     const Case cases[] = {
-        {fx.folder, fx.label + QStringLiteral(".iso"), 0, "DVD copying completed successfully"},
-        {fx.iso, fx.label + QStringLiteral("(1).iso"), 0, "DVD copying completed successfully"},
+        {fx.folder, fx.label + QStringLiteral(".iso"), 0, nullptr},
+        {fx.iso, fx.label + QStringLiteral("(1).iso"), 0, nullptr},
         {home, QString(), 1, "Couldn't find any DVD Video discs"},
     };
     for (const Case& c : cases) {
@@ -367,9 +369,11 @@ TEST(Cli, ClonesToLabelledImagesAndLeavesNoWorkFolder) {
                               QStringLiteral("--output-folder"), out},
                              home, extra);
         EXPECT_EQ(c.exitCode, r.exitCode) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
-        if (!c.image.isEmpty())
-            EXPECT_TRUE(r.out.contains(QDir(out).filePath(c.image))) << r.out.toStdString();
+        if (c.says)
+            EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+        if (!c.image.isEmpty()) // named once, as the success dialog names it
+            EXPECT_EQ(r.out.count(QLatin1Char('"') + QDir(out).filePath(c.image) + QStringLiteral("\" created successfully.")), 1)
+                << r.out.toStdString();
         EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     }
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),
@@ -395,4 +399,65 @@ TEST(Cli, ClonesToLabelledImagesAndLeavesNoWorkFolder) {
     const CliRun noRecorder = Cli({QStringLiteral("clone"), fx.folder, QStringLiteral("--target"), QStringLiteral("/dev/sr9")}, home);
     EXPECT_EQ(2, noRecorder.exitCode);
     EXPECT_TRUE(noRecorder.err.contains(QLatin1String("no recorder /dev/sr9"))) << noRecorder.err.toStdString();
+}
+
+namespace {
+
+// Every file under `root` with its size and time, the program's diagnostic log left out.
+QStringList FilesUnder(const QString& root) {
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        if (!f.fileName().endsWith(QLatin1String("_log.txt")))
+            files << QStringLiteral("%1 %2 %3").arg(f.filePath()).arg(f.size()).arg(f.lastModified().toMSecsSinceEpoch());
+    }
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+// The plan of a run without the run: the playing time, how it fits the disc and the encoder's
+// command lines; nothing converted, nothing written, and a run that cannot be made says so.
+TEST(Cli, DryRunPrintsThePlanAndWritesNothing) {
+    const QString home = testenv::ScratchDir(QStringLiteral("home"));
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"})
+        ASSERT_TRUE(QFile::copy(testenv::ClipMp4(), home + QLatin1Char('/') + QLatin1String(name)));
+    // Nine hours in a few kilobytes: one small picture a minute.
+    const QString long9h = testenv::MakeClip(
+        QStringLiteral("nine_hours.mkv"), {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                           QStringLiteral("color=c=black:size=64x64:rate=1/60:duration=32400"),
+                                           QStringLiteral("-c:v"), QStringLiteral("mpeg4")});
+    const QStringList before = FilesUnder(home);
+
+    const CliRun dvd = Cli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("dvd"),
+                            QStringLiteral("--dry-run"), QStringLiteral("--output-folder"), QStringLiteral("OUT"),
+                            QStringLiteral("a.mp4"), QStringLiteral("b.mp4"), QStringLiteral("c.mp4")},
+                           home);
+    EXPECT_EQ(0, dvd.exitCode) << dvd.err.toStdString();
+    EXPECT_TRUE(dvd.out.contains(QStringLiteral("Total: 0:00:09 on one DVD at 8.0 Mbit/s"))) << dvd.out.toStdString();
+    EXPECT_EQ(dvd.out.count(QStringLiteral(" -i ")), 3) << dvd.out.toStdString();
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) // whole paths, as typed from the home folder
+        EXPECT_TRUE(dvd.out.contains(QStringLiteral(" -i %1/%2 ").arg(home, QLatin1String(name)))) << dvd.out.toStdString();
+    EXPECT_TRUE(dvd.out.contains(QStringLiteral(" -b:v 8000000")) || dvd.out.contains(QStringLiteral(" -vb 8000000")))
+        << dvd.out.toStdString();
+
+    const CliRun vcd = Cli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("vcd"),
+                            QStringLiteral("--dry-run"), QStringLiteral("--select"), QStringLiteral("2"),
+                            QStringLiteral("a.mp4"), QStringLiteral("b.mp4"), QStringLiteral("c.mp4")},
+                           home);
+    EXPECT_EQ(0, vcd.exitCode) << vcd.err.toStdString();
+    EXPECT_TRUE(vcd.out.contains(QStringLiteral("Total: 0:00:09 in all; the selected file: 0:00:03 on 1 CD")))
+        << vcd.out.toStdString();
+    EXPECT_EQ(vcd.out.count(QStringLiteral(" -i ")), 1) << vcd.out.toStdString();
+
+    const CliRun tooLong = Cli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("dvd"),
+                                QStringLiteral("--dry-run"), long9h},
+                               home);
+    EXPECT_EQ(1, tooLong.exitCode);
+    EXPECT_TRUE(tooLong.err.contains(QStringLiteral("9:00:00 is too long for one DVD"))) << tooLong.err.toStdString();
+    EXPECT_FALSE(tooLong.out.contains(QStringLiteral(" -i "))) << tooLong.out.toStdString();
+
+    EXPECT_EQ(before, FilesUnder(home)) << "a dry run writes nothing";
 }
