@@ -244,9 +244,14 @@ void CloneJob::BurnEnded(int result) {
     JoinWorker();
     Host().SetJobStatus(QString());
     if (result == 0) {
-        const QStringList created = m_request.target == disc::kImageFileDevice ? QStringList{hdtodvdLastImageFile()}
-                                                                              : QStringList{};
-        Finish(JobEnd::Done, QStringLiteral("DVD copying completed successfully"), MessageIcon::Information, created);
+        const QString image = m_request.target == disc::kImageFileDevice ? hdtodvdLastImageFile() : QString();
+        if (!image.isEmpty()) {
+            // The image stands for the disc: the success dialog names it and opens its folder.
+            Host().Prompt().ShowSuccess(image);
+            Finish(JobEnd::Done, QString(), MessageIcon::Information, {image});
+            return;
+        }
+        Finish(JobEnd::Done, QStringLiteral("DVD copying completed successfully"), MessageIcon::Information);
     } else if (result == 4) {
         Finish(JobEnd::Stopped, QStringLiteral("DVD copying canceled"), MessageIcon::Information);
     } else {

@@ -14,7 +14,8 @@ void CTrovikVideoConverter1Dlg::OnButtonClone(const dvdtools::DriveEntry* source
     if (!source) {
         JobOutcome refused;
         refused.end = JobEnd::Refused;
-        refused.message = QStringLiteral("Couldn't find any DVD Video discs");
+        refused.message = QStringLiteral("Couldn't find any DVD Video discs") + QStringLiteral("\n\n") +
+                          DvdSourceAddHint();
         EndJob(refused);
         return;
     }

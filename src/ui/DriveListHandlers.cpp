@@ -6,6 +6,12 @@
 #include "platform/OpticalDevices.h"
 #include "shell/Log.h"
 
+QString DvdSourceAddHint() {
+    return QStringLiteral("To use a DVD-Video folder (VIDEO_TS) or an .iso image instead, drop it on the "
+                          "source list, or right-click the list and choose \"Add DVD folder...\" or \"Add DVD "
+                          "image (ISO)...\".");
+}
+
 dvdtools::DvdSourceLists& CTrovikVideoConverter1Dlg::DriveLists() {
     if (!m_driveLists) {
         m_driveLists = std::make_unique<dvdtools::DvdSourceLists>(platform::OpticalDevices());
@@ -15,7 +21,11 @@ dvdtools::DvdSourceLists& CTrovikVideoConverter1Dlg::DriveLists() {
         m_driveLists->SetEnableWindowHook([this](bool enable) { emit driveScanRunning(!enable); });
         dvdtools::DvdSourceLists* lists = m_driveLists.get();
         SetExtractSourceProvider([lists] {
-            return dvdtools::ChooseExtractSource(lists->ExtractSource(), [lists] { return lists->GetDVDDriveLabel(); });
+            dvdtools::ExtractSourceChoice choice =
+                dvdtools::ChooseExtractSource(lists->ExtractSource(), [lists] { return lists->GetDVDDriveLabel(); });
+            if (!choice.message.isEmpty() && lists->ExtractSource().entries.empty())
+                choice.message += QStringLiteral("\n\n") + DvdSourceAddHint();
+            return choice;
         });
     }
     return *m_driveLists;

@@ -3,6 +3,8 @@
 
 #include "shell/Log.h"
 
+#include <QFileInfo>
+
 bool CTrovikVideoConverter1Dlg::AddFile(const QString& path) {
     const bool added = m_files.AddFile(path);
     if (!added)
@@ -73,6 +75,9 @@ void CTrovikVideoConverter1Dlg::OpenStartFiles(const QStringList& paths) {
             path.remove(0, 1);
         if (path.isEmpty())
             continue;
+        // As typed on a command line: taken from the folder the program was started in, so
+        // the list, the log and the outputs name the same file.
+        path = QFileInfo(path).absoluteFilePath();
         if (AddFile(path) && first < 0)
             first = m_files.Count() - 1;
     }

@@ -38,7 +38,7 @@ struct CloneHost : IJobHost, IPrompt {
         messages << caption + QStringLiteral("? ") + text;
         return preferred;
     }
-    void ShowSuccess(const QString&) override {}
+    void ShowSuccess(const QString& path) override { messages << QStringLiteral("Success: ") + path; }
     // The wait dialog: asks `ready` once per scripted step (the step runs first), then cancels.
     bool WaitUntil(const QString& text, const std::function<bool()>& ready) override {
         waitTexts << text;
@@ -118,8 +118,9 @@ TEST_P(CloneToImage, WritesTheLabelledImageBesideEarlierOnesAndLeavesNoWorkFolde
         const auto outcome = RunToEnd(job);
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->end, JobEnd::Done);
-        EXPECT_EQ(host.messages, QStringList{QStringLiteral("Information: DVD copying completed successfully")});
         const QString image = QDir(output).filePath(name);
+        // The success dialog names the image (and can open its folder).
+        EXPECT_EQ(host.messages, QStringList{QStringLiteral("Success: ") + image});
         EXPECT_EQ(outcome->createdFiles, QStringList{image});
         EXPECT_TRUE(host.waitTexts.isEmpty()) << "nothing to wait for with the image target";
         EXPECT_TRUE(IsEmptyFolder(workA));

@@ -38,7 +38,8 @@ TEST(CloneCommand, CopiesToTheImageTargetAndEndsThroughTheModel) {
     const dvdtools::DriveEntry source = SourceEntry(fx.folder), target = TargetEntry({});
     ASSERT_TRUE(RunJob(m.dlg, [&] { m.dlg.OnButtonClone(&source, &target); }));
     EXPECT_EQ(m.dlg.LastJobEnd(), JobEnd::Done);
-    EXPECT_TRUE(m.prompt.Saw(QStringLiteral("DVD copying completed successfully")));
+    // The success dialog names the image, as after a DVD run to the image target.
+    EXPECT_EQ(m.prompt.successes, QStringList{QDir(out).filePath(fx.label + QStringLiteral(".iso"))});
     EXPECT_TRUE(QFile::exists(QDir(out).filePath(fx.label + QStringLiteral(".iso"))));
     EXPECT_FALSE(m.dlg.IsBusy());
     EXPECT_TRUE(m.dlg.ControlsEnabled());
@@ -48,6 +49,7 @@ TEST(CloneCommand, CopiesToTheImageTargetAndEndsThroughTheModel) {
     ASSERT_TRUE(RunJob(m.dlg, [&] { m.dlg.OnButtonClone(nullptr, &target); }));
     EXPECT_EQ(m.dlg.LastJobEnd(), JobEnd::Refused);
     EXPECT_TRUE(m.prompt.Saw(QStringLiteral("Couldn't find any DVD Video discs")));
+    EXPECT_TRUE(m.prompt.Saw(QStringLiteral("right-click the list"))) << "says how to add a folder or image";
 }
 
 TEST(CloneCommand, StopOnTheCloneTabStopsTheCopyAndACancelledWaitSkipsTheRescan) {

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -108,7 +111,11 @@ TEST(Preview, FilesNamedAtStartAreListedAndTheFirstIsShownPaused) {
     f.write("not a video at all");
     f.close();
     const QString clip = testenv::ClipMp4();
-    m.dlg.OpenStartFiles({text, QLatin1Char('"') + clip + QLatin1Char('"'), clip});
+    // A name as typed in the folder the program starts in becomes the whole path.
+    const QString here = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QFileInfo(clip).absolutePath()));
+    m.dlg.OpenStartFiles({text, QLatin1Char('"') + clip + QLatin1Char('"'), QFileInfo(clip).fileName()});
+    QDir::setCurrent(here);
 
     EXPECT_EQ((QStringList{clip, clip}), m.dlg.Files().Paths());
     ASSERT_EQ(1u, m.prompt.messages.size()); // the refused file, by name

@@ -1,17 +1,25 @@
 #include "ui/skin/FileManager.h"
 
+#include "platform/ChildProcess.h"
 #include "shell/Log.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <thread>
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 
 namespace {
 
 constexpr int kShowItemsTimeoutMs = 5000;
+// The desktop's opener of files and folders.
+constexpr char kLauncher[] = "xdg-open";
 
 void OpenFolderOf(const QString& path, const DesktopFailure& onFailure) {
     const QString folder = QFileInfo(path).absolutePath();
@@ -25,26 +33,45 @@ QString FailureText(const QString& what, const QString& path, const QString& rea
 
 } // namespace
 
-void OpenOnDesktop(const QString& path, const QString& what, const DesktopFailure& onFailure) {
+bool OpenOnDesktop(const QString& path, const QString& what, const DesktopFailure& onFailure) {
     const QString target = QFileInfo(path).absoluteFilePath();
     WriteLog(L"OpenOnDesktop: %s", target);
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(target)))
-        return;
-    WriteLog(L"OpenOnDesktop: the desktop could not open %s", target);
-    if (onFailure)
-        onFailure(FailureText(what, target,
-                              QStringLiteral("No desktop launcher (such as xdg-open) is installed or working.")));
+    const QString launcher = QStandardPaths::findExecutable(QString::fromLatin1(kLauncher));
+    if (launcher.isEmpty()) {
+        WriteLog(L"OpenOnDesktop: no %s on PATH", QString::fromLatin1(kLauncher));
+        if (onFailure)
+            onFailure(FailureText(what, target,
+                                  QStringLiteral("No desktop launcher (%1) is installed.").arg(QLatin1String(kLauncher))));
+        return false;
+    }
+    // The launcher may run the program it starts in the foreground, so it is waited for on
+    // a thread of its own; only its failure comes back, on the window thread.
+    std::thread([launcher, target, what, onFailure] {
+        platform::ChildLaunch launch;
+        launch.argv = {QFile::encodeName(launcher).toStdString(), QFile::encodeName(target).toStdString()};
+        const platform::ChildResult result = platform::RunChild(launch, [](std::string_view) {});
+        if (result.Succeeded())
+            return;
+        const QString reason =
+            result.end == platform::ChildResult::End::Exited
+                ? QStringLiteral("The desktop launcher (%1) ended with status %2: no program may be set up to "
+                                 "open it.")
+                      .arg(QLatin1String(kLauncher))
+                      .arg(result.exitCode)
+                : QStringLiteral("The desktop launcher (%1) could not be run.").arg(QLatin1String(kLauncher));
+        WriteLog(L"OpenOnDesktop: %s failed for %s", QString::fromLatin1(kLauncher), target);
+        if (!onFailure || !QCoreApplication::instance())
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [onFailure, text = FailureText(what, target, reason)] { onFailure(text); },
+            Qt::QueuedConnection);
+    }).detach();
+    return true;
 }
 
 bool OpenWithDefaultProgram(const QString& path, const DesktopFailure& onFailure) {
     WriteLog(L"OpenWithDefaultProgram: %s", path);
-    bool opened = true;
-    OpenOnDesktop(path, QStringLiteral("the file"), [&](const QString& message) {
-        opened = false;
-        if (onFailure)
-            onFailure(message);
-    });
-    return opened;
+    return OpenOnDesktop(path, QStringLiteral("the file"), onFailure);
 }
 
 void ShowFileInFolder(const QString& path, const DesktopFailure& onFailure) {

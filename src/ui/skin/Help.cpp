@@ -1,11 +1,10 @@
 #include "ui/skin/Help.h"
 
 #include "shell/Log.h"
+#include "ui/skin/FileManager.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QUrl>
 
 QString PrepareHelp() {
     const QString dir = QCoreApplication::applicationDirPath();
@@ -25,5 +24,5 @@ bool OpenHelp() {
     const QString page = PrepareHelp();
     if (page.isEmpty())
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    return OpenOnDesktop(page, QStringLiteral("the help page"), {});
 }

@@ -173,13 +173,39 @@ QString CListBoxCH::GetItemThirdText(int index) const {
     return item ? item->thirdText : QString();
 }
 
+void CListBoxCH::SetEmptyHint(const QString& text) {
+    m_emptyHint = text;
+    viewport()->update();
+}
+
+void CListBoxCH::SetDropHighlight(bool on) {
+    if (on == m_dropHighlight)
+        return;
+    m_dropHighlight = on;
+    viewport()->update();
+}
+
 void CListBoxCH::paintEvent(QPaintEvent* event) {
     QListWidget::paintEvent(event);
+    QPainter p(viewport());
+    const QRect area = viewport()->rect();
+    if (m_dropHighlight) {
+        QColor tint = skin::color::kSelection;
+        tint.setAlpha(70);
+        p.fillRect(area, tint);
+        p.setPen(QPen(skin::color::kAccent, 2, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(area.adjusted(1, 1, -2, -2));
+    }
+    if (GetCount() == 0 && !m_emptyHint.isEmpty()) {
+        p.setFont(font());
+        p.setPen(isEnabled() ? QColor(96, 106, 124) : QColor(150, 156, 168));
+        p.drawText(area.adjusted(12, 6, -12, -6), Qt::AlignCenter | Qt::TextWordWrap, m_emptyHint);
+    }
     if (!hasFocus())
         return;
     // A dotted line inside the selected row (inside its black frame), or a frame around
     // the whole list while no row is selected.
-    QPainter p(viewport());
     QListWidgetItem* row = item(GetSelection());
     if (row) {
         p.setPen(QPen(Qt::black, 1, Qt::DotLine));

@@ -46,6 +46,13 @@ public:
     QString GetItemThirdText(int index) const;
     const CListBoxCHItem* GetItem(int index) const;
 
+    // The text drawn in the middle of the list while it has no items (how to fill it).
+    void SetEmptyHint(const QString& text);
+    QString EmptyHint() const { return m_emptyHint; }
+    // Marks the list as the target of a drag in progress (a tinted, framed area).
+    void SetDropHighlight(bool on);
+    bool DropHighlight() const { return m_dropHighlight; }
+
 signals:
     // The selection changed, by the user or by SetSelection.
     void SelectionChanged(int index);
@@ -62,4 +69,6 @@ private:
     std::vector<CListBoxCHItem> m_items;
     int m_selection = -1;
     bool m_settingSelection = false;
+    QString m_emptyHint;
+    bool m_dropHighlight = false;
 };

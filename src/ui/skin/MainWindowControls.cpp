@@ -70,5 +70,6 @@ MainWindowControls CreateMainWindowControls(CDialogWithBackground& window,
     for (int id : kDriveLabels)
         label(id, semiBold);
     label(skin::id::Status, skin::SkinFont(14))->SetTextColor(skin::color::kHeading);
+    label(skin::id::DiscFitLabel, skin::SkinFont(13, QFont::DemiBold))->SetTextColor(skin::color::kHeading);
     return c;
 }

@@ -36,6 +36,7 @@ inline const QColor kMutedText(98, 110, 132);
 inline const QColor kAccent(70, 108, 168);
 inline const QColor kAccentDark(44, 74, 124);
 inline const QColor kSelection(161, 174, 204); // list selection (13414049)
+inline const QColor kWarning(168, 42, 30);     // a warning in the window's own text
 inline const QColor kBandText(236, 241, 250);
 inline const QColor kBandMutedText(178, 192, 218);
 } // namespace color

@@ -341,6 +341,7 @@ QString ControlName(int controlId) {
     if (format >= 0)
         return FormatName(format) + QStringLiteral(" output format");
     switch (controlId) {
+    case id::DiscFitLabel: return QStringLiteral("Playing time and disc fit");
     case id::TabConvert: return QStringLiteral("Convert tab");
     case id::TabClone: return QStringLiteral("Clone tab");
     case id::TabExtract: return QStringLiteral("Extract tab");

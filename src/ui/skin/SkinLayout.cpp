@@ -11,6 +11,11 @@ const int kRadioIds[kFormatCount] = {id::RadioAvi, id::RadioMpeg, id::RadioWmv, 
                                      id::RadioDvd, id::RadioVcd,  id::RadioSvcd};
 const char* const kFormatNames[kFormatCount] = {"AVI", "MPEG", "WMV", "RM", "DVD", "VCD", "SVCD"};
 
+// The output-format row: radio buttons and their names across the panel's width.
+constexpr int kRadioSize = 18;
+constexpr int kRadioGap = 4;
+constexpr int kFormatRowWidth = 406;
+
 // Frequently shared rectangles.
 const QRect kActionRect(626, 496, 120, 50);
 const QRect kNone;
@@ -35,21 +40,30 @@ std::vector<SkinPlacement> BuildPlacements() {
     v.push_back(Everywhere(id::Close, QRect(724, 10, 26, 22)));
 
     // Convert: source files.
-    v.push_back(Only(id::FilesList, TabConvert, QRect(26, 144, 406, 146)));
+    v.push_back(Only(id::FilesList, TabConvert, QRect(26, 144, 406, 126)));
+    v.push_back(Only(id::DiscFitLabel, TabConvert, QRect(26, 273, 406, 20)));
     v.push_back(Only(id::AddFile, TabConvert, QRect(26, 300, 124, 30)));
     v.push_back(Only(id::RemoveFile, TabConvert, QRect(158, 300, 124, 30)));
 
-    // Output formats: all seven on Convert, the first four on Extract.
-    for (int f = 0; f < kFormatCount; ++f) {
-        const int x = 26 + f * 58;
-        SkinPlacement radio{kRadioIds[f], {QRect(x, 384, 18, 18), kNone, kNone}};
-        SkinPlacement label{id::LabelAvi + f, {QRect(x + 20, 384, 38, 18), kNone, kNone}};
+    // Output formats: all seven on Convert, the first four on Extract. Each name gets the
+    // width it needs (11 px bold, with a little to spare), and the room left over goes
+    // evenly between the groups, so no name runs up to the next button.
+    const int labelWidths[kFormatCount] = {25, 38, 35, 23, 30, 29, 37};
+    int used = 0;
+    for (int w : labelWidths)
+        used += kRadioSize + kRadioGap + w;
+    const int spacing = (kFormatRowWidth - used) / (kFormatCount - 1);
+    for (int f = 0, x = 26; f < kFormatCount; ++f) {
+        const int labelX = x + kRadioSize + kRadioGap;
+        SkinPlacement radio{kRadioIds[f], {QRect(x, 384, kRadioSize, kRadioSize), kNone, kNone}};
+        SkinPlacement label{id::LabelAvi + f, {QRect(labelX, 384, labelWidths[f], 18), kNone, kNone}};
         if (f < 4) {
-            radio.rects[TabExtract] = QRect(x, 336, 18, 18);
-            label.rects[TabExtract] = QRect(x + 20, 336, 38, 18);
+            radio.rects[TabExtract] = QRect(x, 336, kRadioSize, kRadioSize);
+            label.rects[TabExtract] = QRect(labelX, 336, labelWidths[f], 18);
         }
         v.push_back(radio);
         v.push_back(label);
+        x = labelX + labelWidths[f] + spacing;
     }
     v.push_back(Only(id::QualitySlider, TabConvert, QRect(86, 414, 196, 26)));
     v.push_back(Only(id::Settings, TabConvert, QRect(304, 412, 128, 30)));

@@ -73,6 +73,8 @@ constexpr int LabelSvcd = 1072;
 constexpr int Close = 1073;
 constexpr int Minimize = 1074;
 constexpr int PreviewFrame = 1076;
+// Controls of this window's own (no number in the original resources).
+constexpr int DiscFitLabel = 1500; // under the Convert list: playing time and how it fits the disc
 } // namespace id
 
 // The radio button and the label of output format 0..6 (AVI, MPEG, WMV, RM, DVD, VCD, SVCD).

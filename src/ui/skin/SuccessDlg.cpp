@@ -47,7 +47,10 @@ void CSuccessDlg::OnInitDialog() {
 
 void CSuccessDlg::OnPlay() {
     WriteLog(L"CSuccessDlg::OnPlay()");
-    OpenWithDefaultProgram(m_path, [this](const QString& message) { ShowDesktopFailure(message); });
+    OpenWithDefaultProgram(m_path, [self = QPointer<CSuccessDlg>(this)](const QString& message) {
+        if (self)
+            self->ShowDesktopFailure(message);
+    });
 }
 
 void CSuccessDlg::OnFolder() {

@@ -11,6 +11,8 @@
 #include "ui/skin/TaskbarProgress.h"
 #include "ui/skin/TransparentStatic.h"
 #include "ui/skin/TrovikProgressBar.h"
+#include "ui/skin/Skin.h"
+#include "workflow/DiscFit.h"
 
 #include <QDir>
 #include <QShortcut>
@@ -26,6 +28,7 @@ CMainWindow::CMainWindow(CTrovikVideoConverter1Dlg& model, std::unique_ptr<Win7T
     ConnectPreview();
     ConnectDriveLists();
     SyncFromModel();
+    m_controls.files->SetEmptyHint(QStringLiteral("Drop video files here or click Add File"));
     m_controls.files->setFocus(); // the keyboard starts at the Source Files list
 }
 
@@ -44,6 +47,7 @@ void CMainWindow::ConnectCommands() {
         onClick(skin::FormatRadioId(format), [this, format] {
             m_model.SetOutputFormat(format);
             SetSelectedFormat(m_model.OutputFormatIndex()); // also when the model kept its format
+            UpdateDiscFit();
         });
     }
     onClick(AddFile, [this] { OnButtonBrowseSource(); });
@@ -88,7 +92,10 @@ void CMainWindow::ConnectModel() {
     using M = CTrovikVideoConverter1Dlg;
     connect(&m_model, &M::tabChanged, this, &CMainWindow::OnTabChanged);
     connect(&m_model, &M::controlsEnabledChanged, this, &CMainWindow::OnControlsEnabled);
-    connect(&m_model, &M::outputFormatChanged, this, [this](int format) { SetSelectedFormat(format); });
+    connect(&m_model, &M::outputFormatChanged, this, [this](int format) {
+        SetSelectedFormat(format);
+        UpdateDiscFit();
+    });
     connect(&m_model, &M::qualitySliderChanged, m_controls.quality, &CNiceSlider::SetPos);
     connect(&m_model, &M::outputFolderChanged, this, &CMainWindow::OnOutputFolderChanged);
     connect(&m_model, &M::fileListChanged, this, &CMainWindow::OnFileListChanged);
@@ -139,6 +146,7 @@ void CMainWindow::OnFileListChanged() {
         m_controls.files->AddItem(CListBoxCH::kInputFileKind, path);
     m_controls.files->SetSelection(m_model.Files().Selection());
     m_updatingList = false;
+    UpdateDiscFit();
 }
 
 void CMainWindow::OnSelectionChanged(int index) {
@@ -147,6 +155,7 @@ void CMainWindow::OnSelectionChanged(int index) {
     m_updatingList = false;
     if (!m_model.IsPreviewOpen())
         m_controls.previewScreen->Clear();
+    UpdateDiscFit(); // VCD and SVCD take the selected file
 }
 
 void CMainWindow::OnFileInfoChanged() {
@@ -155,6 +164,16 @@ void CMainWindow::OnFileInfoChanged() {
     m_controls.Label(skin::id::InfoFrameRate)->SetText(info.frameRateText);
     m_controls.Label(skin::id::InfoDuration)->SetText(info.durationText);
     m_controls.Label(skin::id::InfoAudioBitrate)->SetText(info.audioBitRateText);
+    UpdateDiscFit(); // the lengths are known now
+}
+
+void CMainWindow::UpdateDiscFit() {
+    const int format = m_model.OutputFormatIndex();
+    const DiscFit fit =
+        PlanDiscFit(DiscFitRequestFor(format, m_model.Files(), m_model.Formats(), m_model.Settings()));
+    CTransparentStatic* label = m_controls.Label(skin::id::DiscFitLabel);
+    label->SetTextColor(fit.fits ? skin::color::kHeading : skin::color::kWarning);
+    label->SetText(fit.text);
 }
 
 void CMainWindow::OnOutputFolderChanged(const QString& folder) {

@@ -35,6 +35,8 @@ public:
     static QStringList DroppedFiles(const QList<QUrl>& urls);
     // The local files and folders among dropped URLs (the DVD tabs' drops).
     static QStringList DroppedDvdSources(const QList<QUrl>& urls);
+    // The hint an empty Clone or Extract source list shows.
+    static QString DvdSourceHint();
 
     // Commands of the window's own buttons (the model's handlers do the rest).
     void OnButtonBrowseSource(); // Add File: the file dialog, then the model
@@ -67,6 +69,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
 
 private:
     void ConnectCommands();
@@ -89,6 +92,10 @@ private:
     void OnPreviewPlayingChanged(bool playing);
     void OnExitRequested();
     bool AcceptsDrop(const QMimeData* mime) const;
+    // Highlights the current tab's list as the target of a drag (false: none).
+    void ShowDropTarget(bool on);
+    // The line under the Convert list: the playing time and how it fits the disc.
+    void UpdateDiscFit();
 
     CTrovikVideoConverter1Dlg& m_model;
     MainWindowControls m_controls;

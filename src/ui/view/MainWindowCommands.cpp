@@ -7,7 +7,9 @@
 #include "ui/skin/AboutDlg.h"
 #include "ui/skin/FileManager.h"
 #include "ui/skin/Help.h"
+#include "ui/skin/ListBoxCH.h"
 #include "ui/skin/NiceSlider.h"
+#include "ui/view/DialogPlacement.h"
 #include "ui/view/NctSettingsPages.h"
 #include "ui/view/SettingsSheet.h"
 
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QUrl>
 
 // ---------------------------------------------------------------- files and folder
@@ -42,14 +45,20 @@ QStringList CMainWindow::AddFileFilters() {
 
 QStringList CMainWindow::ChooseFilesToAdd() {
     const QStringList filters = AddFileFilters();
-    QString selected = filters.first();
-    return QFileDialog::getOpenFileNames(this, QString(), QString(), filters.join(QStringLiteral(";;")),
-                                         &selected);
+    QFileDialog dialog(this);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.first());
+    DialogSession session(dialog, this);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 
 QString CMainWindow::ChooseOutputFolder() {
-    return QFileDialog::getExistingDirectory(this, QStringLiteral("Choose an output folder."),
-                                             m_model.OutputFolder());
+    QFileDialog dialog(this, QStringLiteral("Choose an output folder."), m_model.OutputFolder());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    DialogSession session(dialog, this);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 void CMainWindow::OnButtonBrowseSource() {
@@ -91,22 +100,43 @@ QStringList CMainWindow::DroppedDvdSources(const QList<QUrl>& urls) {
     return paths;
 }
 
+QString CMainWindow::DvdSourceHint() {
+    return QStringLiteral("Insert a DVD, drop a VIDEO_TS folder or an .iso here, or right-click to add one");
+}
+
+void CMainWindow::ShowDropTarget(bool on) {
+    const int tab = m_model.CurrentTab();
+    m_controls.files->SetDropHighlight(on && tab == kTabConvert);
+    m_controls.cloneSource->SetDropHighlight(on && tab == kTabClone);
+    m_controls.extractSource->SetDropHighlight(on && tab == kTabExtract);
+}
+
 void CMainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (AcceptsDrop(event->mimeData()))
+    const bool accepted = AcceptsDrop(event->mimeData());
+    ShowDropTarget(accepted);
+    if (accepted)
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
 void CMainWindow::dragMoveEvent(QDragMoveEvent* event) {
-    if (AcceptsDrop(event->mimeData()))
+    const bool accepted = AcceptsDrop(event->mimeData());
+    ShowDropTarget(accepted);
+    if (accepted)
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
+void CMainWindow::dragLeaveEvent(QDragLeaveEvent* event) {
+    ShowDropTarget(false);
+    CDialogWithBackground::dragLeaveEvent(event);
+}
+
 void CMainWindow::dropEvent(QDropEvent* event) {
     WriteLog(L"CMainWindow::dropEvent");
+    ShowDropTarget(false);
     if (!AcceptsDrop(event->mimeData())) {
         event->ignore();
         return;
@@ -134,6 +164,7 @@ void CMainWindow::OnButtonSettings() {
         return;
     SetSelectedFormat(m_model.OutputFormatIndex());
     m_controls.quality->SetPos(m_model.QualitySliderPos());
+    UpdateDiscFit(); // the video bit rate may have changed
 }
 
 void CMainWindow::OnButtonHelp() {
@@ -147,13 +178,16 @@ void CMainWindow::OnButtonHelp() {
         m_model.Prompt().ShowMessage(message, QString(), MessageIcon::Warning);
         return;
     }
-    OpenOnDesktop(page, QStringLiteral("the help page"),
-                  [this](const QString& text) { m_model.Prompt().ShowMessage(text, QString(), MessageIcon::Warning); });
+    OpenOnDesktop(page, QStringLiteral("the help page"), [self = QPointer<CMainWindow>(this)](const QString& text) {
+        if (self)
+            self->m_model.Prompt().ShowMessage(text, QString(), MessageIcon::Warning);
+    });
 }
 
 void CMainWindow::OnAbout() {
     WriteLog(L"CMainWindow::OnAbout");
     CAboutDlg about(this);
+    DialogSession session(about, this);
     about.exec();
 }
 

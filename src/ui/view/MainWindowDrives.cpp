@@ -7,6 +7,7 @@
 #include "shell/Log.h"
 #include "ui/MainWindowModel.h"
 #include "ui/skin/ListBoxCH.h"
+#include "ui/view/DialogPlacement.h"
 #include "ui/view/DiscChangeMonitor.h"
 
 #include <QAction>
@@ -60,6 +61,7 @@ void CMainWindow::ConnectDriveLists() {
         view->addAction(addImage);
         view->setContextMenuPolicy(Qt::ActionsContextMenu);
         view->setToolTip(QStringLiteral("Right-click to add a DVD folder or image; or drop one here"));
+        view->SetEmptyHint(DvdSourceHint());
     }
     WatchDiscChanges();
 }
@@ -83,10 +85,17 @@ void CMainWindow::showEvent(QShowEvent* event) {
 }
 
 QString CMainWindow::ChooseDvdSource(bool folder) {
-    if (folder)
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Add DVD folder"), QDir::homePath());
-    return QFileDialog::getOpenFileName(this, QStringLiteral("Add DVD image"), QDir::homePath(),
-                                        QStringLiteral("DVD image files (*.iso *.ISO);;All files (*)"));
+    QFileDialog dialog(this, folder ? QStringLiteral("Add DVD folder") : QStringLiteral("Add DVD image"),
+                       QDir::homePath());
+    if (folder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters({QStringLiteral("DVD image files (*.iso *.ISO)"), QStringLiteral("All files (*)")});
+    }
+    DialogSession session(dialog, this);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 void CMainWindow::OnAddDvdSource(bool folder) {

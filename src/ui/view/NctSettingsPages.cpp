@@ -1,5 +1,7 @@
 #include "ui/view/NctSettingsPages.h"
 
+#include "ui/view/DialogPlacement.h"
+
 #include "formats/FormatTables.h"
 #include "platform/Volumes.h"
 #include "shell/Log.h"
@@ -197,6 +199,7 @@ void CNctAviPage::OnConfigureCodec() {
         return;
     const QString encoder = compressors[index].encoder;
     CNctCodecDlg dialog(codec->currentText(), m_codecOptions.value(encoder), this);
+    DialogSession session(dialog, window());
     if (dialog.exec() == QDialog::Accepted)
         m_codecOptions[encoder] = dialog.Options();
 }
@@ -229,6 +232,7 @@ CNctMpegPage::CNctMpegPage(AppSettings& settings, QWidget* parent)
     connect(mpeg4, &QAbstractButton::clicked, this, [this] {
         WriteLog(L"CNctMpegPage - How Do I Convert to MPEG4?");
         CMPEG4Dlg help(this);
+        DialogSession session(help, window());
         help.exec();
     });
     AddNote(QString());
@@ -333,6 +337,7 @@ bool ShowNctSettingsSheet(QWidget* parent, CTrovikVideoConverter1Dlg& model) {
     CSettingsSheet sheet(parent);
     AddNctPages(sheet, model.Settings(), model.VideoCompressorNames(), DeviceListTexts(ListOpticalDevices()));
     sheet.SetActivePage(model.OutputFormatIndex());
+    DialogSession session(sheet, parent);
     const bool confirmed = sheet.exec() == QDialog::Accepted;
     WriteLog(L"ShowNctSettingsSheet - %s", confirmed ? L"OK" : L"Cancel");
     if (confirmed)

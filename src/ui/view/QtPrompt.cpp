@@ -5,6 +5,7 @@
 #include "ui/skin/SuccessDlg.h"
 
 #include "ui/skin/SkinMessageDlg.h"
+#include "ui/view/DialogPlacement.h"
 
 #include <algorithm>
 #include <QDialog>
@@ -61,6 +62,7 @@ void QtPrompt::ShowMessage(const QString& text, const QString& caption, MessageI
     WriteLog(L"QtPrompt::ShowMessage: %s", text);
     CSkinMessageDlg box(CaptionOrDefault(caption), text, ToBadge(icon), ToChoices(PromptButtons::Ok), kOk, kOk,
                         m_owner);
+    DialogSession session(box, m_owner);
     box.exec();
 }
 
@@ -81,6 +83,7 @@ PromptAnswer QtPrompt::AskWithExtra(const QString& text, const QString& caption,
     const int escape = buttons == PromptButtons::YesNo ? kNo : buttons == PromptButtons::Ok ? kOk : kCancel;
     CSkinMessageDlg box(CaptionOrDefault(caption), text, ToBadge(icon), choices,
                         preferredOffered ? ToId(preferred) : choices.first().id, escape, m_owner);
+    DialogSession session(box, m_owner);
     const int result = box.exec();
     PromptAnswer answer = buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
     switch (result) {
@@ -98,6 +101,7 @@ PromptAnswer QtPrompt::AskWithExtra(const QString& text, const QString& caption,
 void QtPrompt::ShowSuccess(const QString& path) {
     WriteLog(L"QtPrompt::ShowSuccess: %s", path);
     CSuccessDlg dialog(path, m_owner);
+    DialogSession session(dialog, m_owner);
     dialog.exec();
 }
 
@@ -127,6 +131,7 @@ bool QtPrompt::WaitUntil(const QString& text, const std::function<bool()>& ready
         checking = false;
     });
     poll.start(2000);
+    DialogSession session(dialog, m_owner);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     WriteLog(L"QtPrompt::WaitUntil - %s", accepted ? QStringLiteral("ready") : QStringLiteral("cancelled"));
     return accepted;

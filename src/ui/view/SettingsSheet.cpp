@@ -1,5 +1,7 @@
 #include "ui/view/SettingsSheet.h"
 
+#include "ui/view/DialogPlacement.h"
+
 #include "formats/OutputFormats.h"
 #include "platform/Volumes.h"
 #include "shell/Log.h"
@@ -84,6 +86,7 @@ bool ShowSettingsSheet(QWidget* parent, OutputFormats& formats, int currentForma
     CSettingsSheet sheet(parent);
     sheet.AddFfmpegPages(formats, DeviceListTexts(ListOpticalDevices()));
     sheet.SetActivePage(currentFormat);
+    DialogSession session(sheet, parent);
     const bool confirmed = sheet.exec() == QDialog::Accepted;
     WriteLog(L"ShowSettingsSheet - %s", confirmed ? L"OK" : L"Cancel");
     return confirmed;

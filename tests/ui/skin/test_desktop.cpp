@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -105,15 +106,41 @@ public slots:
     void ShowItems(const QStringList& uris, const QString& startupId) { shown += uris; }
 };
 
-// Takes the place of the desktop's opener for file URLs.
-class UrlRecorder : public QObject {
-    Q_OBJECT
+// Takes the place of the desktop's launcher (xdg-open on PATH): it records what it is asked
+// to open and ends with `status`.
+class UrlRecorder {
 public:
-    UrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-    ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> opened;
-public slots:
-    void Open(const QUrl& url) { opened << url; }
+    explicit UrlRecorder(int status = 0) : m_oldPath(qgetenv("PATH")) {
+        const QString dir = testenv::ScratchDir(QStringLiteral("launcher"));
+        m_log = dir + QStringLiteral("/opened.txt");
+        QFile script(dir + QStringLiteral("/xdg-open"));
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\nexit %2\n").arg(m_log).arg(status).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", dir.toUtf8() + ':' + m_oldPath);
+    }
+    ~UrlRecorder() { qputenv("PATH", m_oldPath); }
+    QList<QUrl> Opened() const {
+        QFile f(m_log);
+        QList<QUrl> urls;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (!line.isEmpty())
+                    urls << QUrl::fromLocalFile(QString::fromUtf8(line));
+        return urls;
+    }
+    // Waits until `count` things were opened, then a moment more for any beyond them.
+    QList<QUrl> WaitOpened(int count) const {
+        WaitFor([&] { return Opened().size() >= count; });
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return Opened();
+    }
+
+private:
+    QByteArray m_oldPath;
+    QString m_log;
 };
 
 TEST(TaskbarProgress, SendsLauncherUpdatesOnlyWhenTheyChange) {
@@ -168,8 +195,7 @@ TEST(ShowFileInFolder, AsksTheFileManagerAndFallsBackToTheFolder) {
     // No file manager on the bus: the folder itself is opened.
     QDBusConnection client = bus.Connect(QStringLiteral("client"));
     ShowFileInFolder(file, client);
-    ASSERT_TRUE(WaitFor([&] { return !recorder.opened.isEmpty(); }));
-    EXPECT_EQ(recorder.opened.first(), QUrl::fromLocalFile(dir));
+    ASSERT_EQ(recorder.WaitOpened(1), QList<QUrl>{QUrl::fromLocalFile(dir)});
 
     // A file manager answers: it is asked to show the file, nothing else is opened.
     QDBusConnection service = bus.Connect(QStringLiteral("service"));
@@ -177,13 +203,10 @@ TEST(ShowFileInFolder, AsksTheFileManagerAndFallsBackToTheFolder) {
     ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
                                        QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
-    recorder.opened.clear();
     ShowFileInFolder(file, client);
     ASSERT_TRUE(WaitFor([&] { return !fileManager.shown.isEmpty(); }));
     EXPECT_EQ(fileManager.shown, QStringList{QUrl::fromLocalFile(file).toString()});
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(recorder.opened.isEmpty());
+    EXPECT_EQ(recorder.WaitOpened(1).size(), 1); // only the folder of before
 }
 
 TEST(SuccessDlg, ShowsTheQuotedPathAndOpensFileOrFolder) {
@@ -205,16 +228,17 @@ TEST(SuccessDlg, ShowsTheQuotedPathAndOpensFileOrFolder) {
     UrlRecorder recorder;
     CSuccessDlg dlg(QStringLiteral("/home/me/Videos/clip_new.avi"));
     dlg.OnPlay();
+    ASSERT_EQ(recorder.WaitOpened(1).size(), 1); // one after the other: the launches run on their own
     dlg.OnFolder(); // no session bus here: the folder is opened
-    ASSERT_EQ(recorder.opened.size(), 2);
-    EXPECT_EQ(recorder.opened[0], QUrl::fromLocalFile(QStringLiteral("/home/me/Videos/clip_new.avi")));
-    EXPECT_EQ(recorder.opened[1], QUrl::fromLocalFile(QStringLiteral("/home/me/Videos")));
+    const QList<QUrl> opened = recorder.WaitOpened(2);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral("/home/me/Videos/clip_new.avi")));
+    EXPECT_EQ(opened[1], QUrl::fromLocalFile(QStringLiteral("/home/me/Videos")));
 
     // A bare name has no folder to show.
-    recorder.opened.clear();
     CSuccessDlg bare(QStringLiteral("clip_new.avi"));
     bare.OnFolder();
-    EXPECT_TRUE(recorder.opened.isEmpty());
+    EXPECT_EQ(recorder.WaitOpened(3).size(), 2);
 }
 
 TEST(Help, ThePageShipsBesideTheExecutableAndOpens) {
@@ -223,8 +247,7 @@ TEST(Help, ThePageShipsBesideTheExecutableAndOpens) {
     EXPECT_TRUE(page.endsWith(QStringLiteral("/help/index.html")));
     UrlRecorder recorder;
     EXPECT_TRUE(OpenHelp());
-    ASSERT_EQ(recorder.opened.size(), 1);
-    EXPECT_EQ(recorder.opened[0], QUrl::fromLocalFile(page));
+    EXPECT_EQ(recorder.WaitOpened(1), QList<QUrl>{QUrl::fromLocalFile(page)});
 }
 
 // Without a launcher the desktop opens nothing; the user is told, with the name of the
@@ -256,6 +279,27 @@ TEST(SuccessDlg, SaysWhenTheDesktopCannotOpenTheFileOrFolder) {
     EXPECT_TRUE(shown[0].contains(QStringLiteral("the file:\n\n/home/me/Videos/clip_new.avi")));
     EXPECT_TRUE(shown[1].contains(QStringLiteral("the folder:\n\n/home/me/Videos\n")));
     EXPECT_EQ(dlg.LastFailure(), shown[1]);
+}
+
+
+// A launcher that is there but fails (no file manager, no browser set up): the failure is
+// told later, on the window thread, with the name of what could not be opened.
+TEST(OpenOnDesktop, ALauncherThatFailsIsToldWithTheName) {
+    UrlRecorder failing(4);
+    for (const auto& [path, what] : {std::pair{QStringLiteral("/usr/share/doc/help/index.html"), QStringLiteral("the help page")},
+                                     std::pair{QStringLiteral("/home/me/Videos"), QStringLiteral("the folder")}}) {
+        QString told;
+        EXPECT_TRUE(OpenOnDesktop(path, what, [&](const QString& m) { told = m; }));
+        ASSERT_TRUE(WaitFor([&] { return !told.isEmpty(); })) << path.toStdString();
+        EXPECT_TRUE(told.startsWith(QStringLiteral("The desktop could not open %1:\n\n%2\n").arg(what, path)))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("status 4"))) << told.toStdString();
+    }
+    UrlRecorder working(0);
+    bool told = false;
+    EXPECT_TRUE(OpenOnDesktop(QStringLiteral("/home/me/Videos"), QStringLiteral("the folder"), [&](const QString&) { told = true; }));
+    working.WaitOpened(1);
+    EXPECT_FALSE(told);
 }
 
 #include "test_desktop.moc"

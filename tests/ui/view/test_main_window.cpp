@@ -178,7 +178,7 @@ TEST(MainWindow, PreviewButtonsActOnlyOnTheConvertTabAndDvdToolsRunTheModelsComm
         w.prompt.messages.clear();
         w.Click(t.action);
         ASSERT_EQ(w.prompt.messages.size(), 1u);
-        EXPECT_EQ(w.prompt.messages[0].text, QLatin1String(t.message));
+        EXPECT_TRUE(w.prompt.messages[0].text.startsWith(QLatin1String(t.message))) << w.prompt.messages[0].text.toStdString();
         EXPECT_EQ(w.prompt.messages[0].caption, t.caption);
         EXPECT_TRUE(w.model.ControlsEnabled());
     }
@@ -207,6 +207,66 @@ TEST(MainWindow, PreviewButtonsActOnlyOnTheConvertTabAndDvdToolsRunTheModelsComm
     EXPECT_EQ(w.window->Controls().files->GetCount(), 0);
     EXPECT_FALSE(w.window->Controls().previewScreen->HasImage());
     EXPECT_TRUE(w.LabelText(InfoCodec).isEmpty());
+}
+
+// Where a new user looks: an empty DVD source list says how to fill it, the list a drag
+// will land in lights up while the drag is over the window, and under the Convert list the
+// run's length and how it fits the chosen disc.
+TEST(MainWindow, EmptyListsHintDragTargetsLightUpAndTheFitLineFollowsTheChoices) {
+    TestWindow w(testenv::ScratchDir());
+    const MainWindowControls& c = w.window->Controls();
+    for (CListBoxCH* list : {c.cloneSource, c.extractSource})
+        EXPECT_EQ(list->EmptyHint(), CMainWindow::DvdSourceHint());
+
+    QMimeData folder;
+    folder.setUrls({QUrl::fromLocalFile(testenv::ScratchDir(QStringLiteral("VIDEO_TS")))});
+    QMimeData text;
+    text.setText(QStringLiteral("not a file"));
+    const auto dragOver = [&](QMimeData& mime) {
+        QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&*w.window, &enter);
+        return enter.isAccepted();
+    };
+    const auto leave = [&] {
+        QDragLeaveEvent event;
+        QApplication::sendEvent(&*w.window, &event);
+    };
+    const struct {
+        int selector;
+        CListBoxCH* target;
+    } tabs[] = {{TabClone, c.cloneSource}, {TabExtract, c.extractSource}};
+    for (const auto& t : tabs) {
+        w.Click(t.selector);
+        EXPECT_FALSE(dragOver(text));
+        EXPECT_FALSE(t.target->DropHighlight()) << "nothing it would take";
+        EXPECT_TRUE(dragOver(folder));
+        for (CListBoxCH* list : {c.files, c.cloneSource, c.extractSource, c.cloneTarget})
+            EXPECT_EQ(list->DropHighlight(), list == t.target);
+        leave();
+        EXPECT_FALSE(t.target->DropHighlight());
+    }
+
+    w.Click(TabConvert);
+    ASSERT_TRUE(w.Drop({testenv::ClipMp4(), testenv::ClipMp4()}));
+    EXPECT_FALSE(c.files->DropHighlight()) << "the drop ends the highlight";
+    const struct {
+        int radio;
+        int select; // -1: none
+        QString text;
+    } lines[] = {
+        {RadioDvd, -1, QStringLiteral("0:00:06 on one DVD at 8.0 Mbit/s")},
+        {RadioVcd, 1, QStringLiteral("0:00:06 in all; the selected file: 0:00:03 on 1 CD")},
+        {RadioVcd, -1, QStringLiteral("0:00:06 in all; select the one file to burn on VCD")},
+        {RadioAvi, -1, QStringLiteral("0:00:06 in all")},
+    };
+    for (const auto& l : lines) {
+        w.Click(l.radio);
+        c.files->SetSelection(l.select);
+        EXPECT_EQ(w.LabelText(DiscFitLabel), l.text);
+        EXPECT_TRUE(w.Shown(DiscFitLabel));
+    }
+    w.Click(TabClone);
+    EXPECT_FALSE(w.Shown(DiscFitLabel));
 }
 
 TEST(MainWindow, AddFileAndSelectFolderThroughTheirDialogs) {
@@ -385,7 +445,7 @@ TEST(MainWindow, DvdFolderAndImageAddedToTheCloneAndExtractListsByDropAndByTheLi
     w.Click(Clone);
     ASSERT_TRUE(WaitFor([&] { return w.model.ControlsEnabled() && !w.model.IsJobRunning(); }, 60000));
     EXPECT_TRUE(QFile::exists(QDir(out).filePath(fx.label + QStringLiteral(".iso"))));
-    EXPECT_TRUE(w.prompt.Saw(QStringLiteral("DVD copying completed successfully")));
+    EXPECT_EQ(w.prompt.successes, QStringList{QDir(out).filePath(fx.label + QStringLiteral(".iso"))});
     EXPECT_EQ(c.cloneSource->GetCount(), c.extractSource->GetCount()) << "the rescan keeps the added sources";
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -78,4 +79,30 @@ TEST(PromptDialogs, QuestionsAndMessagesUseTheSkinnedDialog) {
     });
     prompt.ShowMessage("Could not open file\n\n/v/a.avi", QString(), MessageIcon::Error);
     EXPECT_TRUE(shown);
+}
+
+// A message opens over the middle of the window it belongs to, wherever that window is, and
+// when it closes the keyboard is back on the button that was pressed before it.
+TEST(PromptDialogs, MessagesOpenCentredOnTheWindowAndGiveTheFocusBack) {
+    QWidget owner;
+    owner.setGeometry(300, 200, 700, 500);
+    auto* opener = new QPushButton(QStringLiteral("Open"), &owner);
+    auto* other = new QPushButton(QStringLiteral("Other"), &owner);
+    other->move(0, 40);
+    owner.show();
+    QApplication::setActiveWindow(&owner);
+    opener->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener->hasFocus(); }));
+
+    QtPrompt prompt(&owner);
+    QPoint offset(1000, 1000);
+    WhenShown([&](CSkinMessageDlg& box) {
+        offset = box.frameGeometry().center() - owner.frameGeometry().center();
+        other->setFocus(); // as the window manager may do while the dialog is up
+        box.accept();
+    });
+    prompt.ShowMessage(QStringLiteral("Centred?"), QString(), MessageIcon::Information);
+    EXPECT_LE(std::abs(offset.x()), 2) << offset.x();
+    EXPECT_LE(std::abs(offset.y()), 2) << offset.y();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opener->hasFocus(); }));
 }
