@@ -110,8 +110,8 @@ void CTrovikVideoConverter1Dlg::EndJob(const JobOutcome& outcome) {
         SetStatusLine(outcome.status);
     else if (outcome.end == JobEnd::Done)
         SetStatusLine(QStringLiteral("Ready"));
-    else if (stoppedByStop)
-        SetStatusLine(QStringLiteral("Completed: 0.00%")); // what Stop showed, whatever came after
+    else if (stoppedByStop && StatusLine().contains(QStringLiteral(" Completed: ")))
+        SetStatusLine(QStringLiteral("Completed: 0.00%")); // what Stop showed, not a late percentage
     CleanTempFiles();
     RemoveAllFiles();
     m_createdFiles = outcome.createdFiles;
