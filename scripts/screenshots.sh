@@ -226,7 +226,7 @@ open_list() { # $1 $2: the box's centre in the sheet, $3: the picture's name
 }
 open_list 255 145 08a-settings-tv-standard-open
 open_list 255 181 08b-settings-video-bitrate-open
-open_list 422 424 08c-settings-dvd-device-open
+open_list 422 405 08c-settings-dvd-device-open
 key_in '^Output file format settings$' Escape
 # The folder dialog opens over the middle of the window too.
 click 368 460 1.5
