@@ -269,6 +269,8 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
     });
     interruptPoll.start(100);
 
+    bool ended = false;
+    QObject::connect(&model, &CTrovikVideoConverter1Dlg::jobEnded, [&] { ended = true; });
     QObject::connect(&model, &CTrovikVideoConverter1Dlg::jobEnded, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     QTimer::singleShot(0, &model, [&] {
@@ -291,7 +293,9 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
         dvd->SetChapterMinutes(storedChapters);
     model.SaveSettings();
 
-    if (const int signal = CliStopSignal())
+    // A signal that came after the job had finished what it was asked changes nothing: the
+    // files are there and were reported.
+    if (const int signal = CliStopSignal(); signal != 0 && !(ended && model.LastJobEnd() == JobEnd::Done))
         return 128 + signal;
     // The job's own ending decides: a conversion that made nothing ends Failed, while a disc
     // written in a recorder ends Done without a file to show for it.

@@ -55,10 +55,24 @@ CdBurnJob::CdBurnJob(IJobHost& host, CdBurnRequest request, disc::BurnerLibrary&
 CdBurnJob::~CdBurnJob() {
     // An ended job has detached its handlers already (another job's may be registered now).
     if (m_thread.joinable()) {
-        Cancel();
+        Cancel(); // an ended job's thread is on its way out by itself
+        JoinWorkers();
+    }
+}
+
+void CdBurnJob::JoinWorkers() {
+    if (m_thread.joinable()) {
         m_thread.join();
         m_library.WaitIdle(60000);
     }
+}
+
+JobOutcome CdBurnJob::StoppedBeforeStart() const {
+    JobOutcome stopped;
+    stopped.end = JobEnd::Stopped;
+    stopped.message = QStringLiteral("Burning process canceled by user");
+    stopped.status = QStringLiteral("Cancel");
+    return stopped;
 }
 
 QStringList CdBurnJob::BurnedFiles() const {
@@ -66,13 +80,15 @@ QStringList CdBurnJob::BurnedFiles() const {
     return m_burnedFiles;
 }
 
-void CdBurnJob::Start() {
+void CdBurnJob::OnStart() { StartCDBurn(); }
+
+void CdBurnJob::StartCDBurn() {
     WriteLog(L"Start burning CD actions: ");
     if (m_request.files.isEmpty() || m_request.cdCount < 1) {
         WriteLog(L"No converted file to burn");
         JobOutcome refused;
         refused.end = JobEnd::Refused;
-        Finish(refused);
+        End(refused);
         return;
     }
     m_busy = true;
@@ -90,10 +106,8 @@ void CdBurnJob::Start() {
     m_thread = std::thread(&CdBurnJob::VCDBurnThread, this);
 }
 
-void CdBurnJob::Cancel() {
+void CdBurnJob::OnCancel() {
     WriteLog(L"CdBurnJob::Cancel");
-    m_cancelled = true;
-    m_cancel.Cancel();
     m_worker.SetStopped(true);
     // Once the handlers are detached the scan-done and burn-done events never come: the
     // waits are released instead, and the library's running work is stopped.
@@ -121,7 +135,7 @@ void CdBurnJob::VCDBurnThread() {
             WriteLog(L"The burning library is still busy");
     }
     m_library.ResetCallbacks();
-    QMetaObject::invokeMethod(this, [this, outcome] { Finish(outcome); }, Qt::QueuedConnection);
+    End(outcome); // delivered on the job's thread once this thread has been joined
 }
 
 JobOutcome CdBurnJob::BurnAll() {
@@ -146,7 +160,7 @@ JobOutcome CdBurnJob::BurnAll() {
         failed.status = QStringLiteral("Error!");
         failed.message = QStringLiteral("The CD recorder chosen in the settings is not connected. Please choose a "
                                         "recorder (or the disc image file) in the %1 settings and convert again.")
-                             .arg(m_request.format == 6 ? QStringLiteral("SVCD")
+                             .arg(m_request.format == kFormatSVCD ? QStringLiteral("SVCD")
                                                                                 : QStringLiteral("VCD"));
         return failed;
     }
@@ -156,7 +170,7 @@ JobOutcome CdBurnJob::BurnAll() {
 
     QString error;
     if (!PrepareParts(error)) {
-        if (m_cancelled)
+        if (IsCancelled())
             return CancelEnding();
         WriteLog(L"%s", error);
         JobOutcome failed;
@@ -171,12 +185,12 @@ JobOutcome CdBurnJob::BurnAll() {
         // 1. the CD
         if (!m_image && !ShowDlg(InsertEmptyCdPrompt(n, count)))
             return CancelEnding();
-        if (m_cancelled)
+        if (IsCancelled())
             return CancelEnding();
         // 2. the project
         WriteLog(L"DeleteProject");
         m_library.DeleteProject();
-        const bool svcd = m_request.format == 6;
+        const bool svcd = m_request.format == kFormatSVCD;
         WriteLog(svcd ? L"CreateProject(BS_BURNER_SVCD)" : L"CreateProject(BS_BURNER_VCD)");
         if (const int r = m_library.CreateProject(svcd ? disc::BS_BURNER_SVCD : disc::BS_BURNER_VCD); r != 0)
             return ErrorEnding(r);
@@ -204,7 +218,7 @@ JobOutcome CdBurnJob::BurnAll() {
             return ErrorEnding(r);
         // 5.-7. the analysis
         SetStatusAndPrefix(AnalyzingStatus(n, count));
-        if (!m_pMPEGScanned.Wait() || m_cancelled)
+        if (!m_pMPEGScanned.Wait() || IsCancelled())
             return CancelEnding();
         // 8. the recorder
         WriteLog(L"GetDevices");
@@ -228,27 +242,27 @@ JobOutcome CdBurnJob::BurnAll() {
         WriteLog(L"Burn");
         int r = m_library.Burn();
         bool proceed = true;
-        while ((r == kCdNoDisc || r == kCdNotBlank) && proceed && !m_cancelled) {
+        while ((r == kCdNoDisc || r == kCdNotBlank) && proceed && !IsCancelled()) {
             if (r == kCdNoDisc)
                 proceed = m_worker.Prompt().Ask(InsertBlankCdPrompt(n, count), MessageCaption::Message(),
                                                 MessageIcon::Information, PromptButtons::OkCancel,
                                                 PromptAnswer::Cancel) == PromptAnswer::Ok;
             else
                 proceed = ShowDlg(NotBlankCdPrompt(n, count));
-            if (proceed && !m_cancelled) {
+            if (proceed && !IsCancelled()) {
                 WriteLog(L"m_pCDBurned->ResetEvent");
                 m_pCDBurned.Reset();
                 r = m_library.Burn();
             }
         }
         // 11.
-        if (!proceed || m_cancelled)
+        if (!proceed || IsCancelled())
             return CancelEnding(L"Burning canceled VCD");
         if (r != 0)
             return ErrorEnding(r);
         // 12.-14.
         SetStatusAndPrefix(BurningStatus(n, count));
-        if (!m_pCDBurned.Wait() || m_cancelled)
+        if (!m_pCDBurned.Wait() || IsCancelled())
             return CancelEnding(L"Burning canceled VCD 2");
         if (m_image) {
             std::lock_guard<std::mutex> guard(m_lock);
@@ -268,7 +282,7 @@ bool CdBurnJob::PrepareParts(QString& error) {
     const QString whole = CdFileName(first, 1, 1, m_request.encoderEngine);
     WriteLog(L"Dividing %s into %d CDs", whole, count);
     SetStatusAndPrefix(QStringLiteral("Dividing the video into %1 CDs...").arg(count));
-    if (!CutIntoCdParts(whole, count, m_request.format == 6, m_request.durationMs, m_cancel, error))
+    if (!CutIntoCdParts(whole, count, m_request.format == kFormatSVCD, m_request.durationMs, Token(), error))
         return false;
     m_request.files.first() = CdPartName(whole, 1);
     return true;
@@ -277,15 +291,15 @@ bool CdBurnJob::PrepareParts(QString& error) {
 bool CdBurnJob::ShowDlg(const QString& text) {
     WriteLog(L"CTrovikVideoConverter1Dlg::ShowDlg - show CCDCountDlg dialog");
     for (;;) {
-        if (m_cancelled)
+        if (IsCancelled())
             return false; // no more questions after Stop
         // Continue (OK), Cancel, or "Erase Rewritable CD"; unattended, Cancel.
         const PromptAnswer answer =
             m_worker.Prompt().AskWithExtra(text, MessageCaption::Message(), MessageIcon::Question,
                                            PromptButtons::OkCancel, QStringLiteral("Erase Rewritable CD"),
                                            PromptAnswer::Cancel);
-        if (answer != PromptAnswer::Extra || m_cancelled)
-            return answer == PromptAnswer::Ok && !m_cancelled;
+        if (answer != PromptAnswer::Extra || IsCancelled())
+            return answer == PromptAnswer::Ok && !IsCancelled();
         // "Erase Rewritable CD": the library's erase dialog; the question stays.
         WriteLog(L"CCDCountDlg::OnErase");
         m_library.SetDevice(m_device);
@@ -330,8 +344,8 @@ JobOutcome CdBurnJob::CancelEnding(const wchar_t* log) {
 
 JobOutcome CdBurnJob::OnFinishVCDBurn() {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnFinishVCDBurn");
-    Post(100, QStringLiteral("Completed %1.00%").arg(100));
-    if (m_cancelled)
+    Post({false, 100, {}, {}, QStringLiteral("Completed %1.00%").arg(100)});
+    if (IsCancelled())
         return CancelEnding();
     JobOutcome outcome;
     std::lock_guard<std::mutex> guard(m_lock);
@@ -349,25 +363,22 @@ JobOutcome CdBurnJob::OnFinishVCDBurn() {
     return outcome;
 }
 
-void CdBurnJob::Finish(const JobOutcome& outcome) {
-    if (m_finished.exchange(true))
-        return;
-    if (m_thread.joinable())
-        m_thread.join();
-    emit finished(outcome);
-}
-
 // ---------------------------------------------------------------- status and bar
 
-void CdBurnJob::Post(int bar, const QString& status) {
+// A status text, a bar value, or both as "<prefix> Completed: <value>%<suffix>" (the value
+// placed by the host first), on the job's thread.
+void CdBurnJob::Post(const Report& report) {
     QMetaObject::invokeMethod(
         this,
-        [this, bar, status] {
-            if (m_cancelled)
+        [this, report] {
+            if (IsCancelled())
                 return;
-            if (bar >= 0)
-                Host().SetJobProgress(bar);
-            Host().SetJobStatus(status);
+            if (report.completed)
+                Host().SetJobCompleted(report.prefix, report.value, report.suffix);
+            else if (report.value >= 0)
+                Host().SetJobProgress(report.value);
+            if (!report.status.isEmpty())
+                Host().SetJobStatus(report.status);
         },
         Qt::QueuedConnection);
 }
@@ -376,38 +387,41 @@ void CdBurnJob::SetStatusAndPrefix(const QString& text) {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_prefix = text;
-        m_status = text;
+        m_plainStatus = text;
     }
-    Post(-1, text);
+    Post({false, -1, {}, {}, text});
 }
 
 void CdBurnJob::ShowValue(double value, const QString& statusAfter) {
-    QString status;
+    Report report{true, value, {}, {}, statusAfter};
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_status = CompletedStatus(m_prefix, value);
-        if (!statusAfter.isEmpty())
-            m_status = statusAfter;
-        status = m_status;
+        m_value = value;
+        m_plainStatus = statusAfter;
+        report.prefix = m_prefix;
     }
-    Post(int(value), status);
+    Post(report);
 }
 
 void CdBurnJob::AppendDone() {
-    QString status;
+    Report report;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_status = m_status.left(100) + QStringLiteral("Done!");
-        status = m_status;
+        if (m_plainStatus.isEmpty()) {
+            report = {true, m_value, m_prefix, QStringLiteral("Done!"), {}};
+        } else {
+            m_plainStatus = m_plainStatus.left(100) + QStringLiteral("Done!");
+            report.status = m_plainStatus;
+        }
     }
-    Post(-1, status);
+    Post(report);
 }
 
 // ---------------------------------------------------------------- the library's handlers
 
 void CdBurnJob::OnScanProgress(float percent, void* context) {
     auto* job = static_cast<CdBurnJob*>(context);
-    if (job->m_cancelled && job->m_busy) {
+    if (job->IsCancelled() && job->m_busy) {
         job->m_busy = false;
         return;
     }
@@ -424,7 +438,7 @@ void CdBurnJob::OnProcess(float percent, void* context) {
     auto* job = static_cast<CdBurnJob*>(context);
     if (job->m_erasing)
         return; // the erase dialog's progress is its own
-    if (job->m_cancelled && job->m_busy) {
+    if (job->IsCancelled() && job->m_busy) {
         job->m_library.Abort();
         job->m_busy = false;
         return;
@@ -434,7 +448,7 @@ void CdBurnJob::OnProcess(float percent, void* context) {
 
 void CdBurnJob::OnFinalize(void* context) {
     auto* job = static_cast<CdBurnJob*>(context);
-    if (job->m_cancelled && job->m_busy) {
+    if (job->IsCancelled() && job->m_busy) {
         job->m_library.Abort();
         job->m_busy = false;
         return;

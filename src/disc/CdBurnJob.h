@@ -13,6 +13,7 @@
 // library has gone idle. Destroying a running job cancels it and waits.
 #include "disc/BurnerLibrary.h"
 #include "platform/CancelToken.h"
+#include "formats/FormatTables.h"
 #include "workflow/Job.h"
 #include "workflow/WorkerJobHost.h"
 
@@ -25,7 +26,7 @@
 #include <thread>
 
 struct CdBurnRequest {
-    int format = 5;            // 5 VCD, 6 SVCD
+    int format = kFormatVCD;   // kFormatVCD or kFormatSVCD
     int cdCount = 1;           // CDs of the job (1..)
     QStringList files;         // the converted files; the first names CD 1 (or is the whole file)
     QString input;             // the input they were made from (names the disc images)
@@ -63,13 +64,18 @@ public:
     // failure (the others were still written), or a library call failed ("Burning error:
     // ..."). Stopped: Cancel, or Cancel at a prompt ("Burning process canceled by user").
     // Refused: no converted file.
-    void Start() override;
-    void Cancel() override;
-
     // The file each CD took, in order (for the log and tests).
     QStringList BurnedFiles() const;
 
+protected:
+    void OnStart() override;
+    void OnCancel() override;
+    JobOutcome StoppedBeforeStart() const override;
+    void JoinWorkers() override;
+
 private:
+    // Registers the library's five CD handlers and starts VCDBurnThread.
+    void StartCDBurn();
     static void OnFinalize(void* context);
     static void OnBurnDone(const QString* text, void* context);
     static void OnProcess(float percent, void* context);
@@ -87,8 +93,14 @@ private:
     void SetStatusAndPrefix(const QString& text);
     void ShowValue(double value, const QString& statusAfter = QString());
     void AppendDone();
-    void Post(int bar, const QString& status);
-    void Finish(const JobOutcome& outcome);
+    struct Report {
+        bool completed = false; // the bar and "<prefix> Completed: <value>%<suffix>"
+        double value = -1;      // the bar; -1: unchanged
+        QString prefix;
+        QString suffix;
+        QString status; // a status line to show (after the completed text)
+    };
+    void Post(const Report& report);
 
     CdBurnRequest m_request;
     disc::BurnerLibrary& m_library;
@@ -96,18 +108,16 @@ private:
     std::thread m_thread;
     AutoResetEvent m_pMPEGScanned;
     AutoResetEvent m_pCDBurned;
-    std::atomic<bool> m_cancelled{false};
-    platform::CancelToken m_cancel; // stops the steps that run programs
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_erasing{false};
     std::atomic<bool> m_cdErrors{false};
     std::atomic<int> m_currentCd{1};
-    std::atomic<bool> m_finished{false};
     bool m_image = false;
     QString m_device; // set by the thread before its first CD
     mutable std::mutex m_lock; // guards the texts below
     QString m_prefix;
-    QString m_status;
+    QString m_plainStatus; // the last status when it was not a completed text
+    double m_value = 0;    // the last value shown
     QStringList m_failures;
     QStringList m_burnedFiles;
     QStringList m_imageFiles;

@@ -71,8 +71,8 @@ QString BurningStatus(int n, int count) { return Numbered(count, "Burning CD..."
 QString FinalizingStatus(int n, int count) { return Numbered(count, "Finalizing CD...", "Finalizing CD #%1...", n); }
 
 double CdBandValue(int n, int count, CdPhase phase, double percent) {
-    const double share = 25.0 / std::max(1, count);
-    const double start = 75.0 + (n - 1) * share;
+    const double share = 100.0 / std::max(1, count);
+    const double start = (n - 1) * share;
     percent = std::clamp(percent, 0.0, 100.0);
     switch (phase) {
     case CdPhase::Scan: return start + 0.2 * share * percent / 100.0;
@@ -80,7 +80,7 @@ double CdBandValue(int n, int count, CdPhase phase, double percent) {
     case CdPhase::Finalize: return start + 0.9 * share;
     case CdPhase::Done: break;
     }
-    return 75.0 + n * share;
+    return n * share;
 }
 
 QString CompletedStatus(const QString& prefix, double value) {

@@ -31,7 +31,7 @@ QString AnalyzingStatus(int n, int count);     // "Analyzing file #%d..."
 QString BurningStatus(int n, int count);       // "Burning CD #%d..."
 QString FinalizingStatus(int n, int count);    // "Finalizing CD #%d..."
 
-// Where the bar stands for CD n of `count` in the band 75..100: each CD's share splits
+// Where the job's own 0..100 stands for CD n of `count`: each CD's share splits
 // into analysis (20 %), writing (70 %) and closing (10 %).
 enum class CdPhase { Scan, Write, Finalize, Done };
 double CdBandValue(int n, int count, CdPhase phase, double percent = 0);

@@ -22,10 +22,6 @@ bool AsksForAnotherDisc(int r) {
 
 } // namespace
 
-double dvdburn::OverallPercent(double burnPercent) {
-    return 85.0 + 10.0 * burnPercent / 100.0;
-}
-
 DvdBurnJob::DvdBurnJob(IJobHost& host, DvdBurnRequest request, BurnerLibrary& library, QObject* parent)
     : Job(host, parent), m_request(std::move(request)), m_library(library) {
     m_abortWatch.setInterval(50);
@@ -76,18 +72,16 @@ void DvdBurnJob::ProcessEvent(float percent, void* context) {
 }
 
 void DvdBurnJob::OnFinalize() {
-    if (m_finished || m_cancelled)
+    if (HasEnded() || IsCancelled())
         return;
     m_statusPrefix = dvdburn::kFinalizing;
     Host().SetJobStatus(m_statusPrefix);
 }
 
 void DvdBurnJob::OnProcess(double percent) {
-    if (m_finished || m_erasing.load() || m_cancelled)
+    if (HasEnded() || m_erasing.load() || IsCancelled())
         return;
-    const double v = dvdburn::OverallPercent(percent);
-    Host().SetJobProgress(int(v + 0.5));
-    Host().SetJobStatus(QStringLiteral("%1 Completed: %2%").arg(m_statusPrefix).arg(v, 0, 'f', 2));
+    Host().SetJobCompleted(m_statusPrefix, percent);
 }
 
 // ------------------------------------------------------------------ the burn
@@ -105,11 +99,11 @@ void DvdBurnJob::RegisterHandlers() {
     m_registered = true;
 }
 
-void DvdBurnJob::Start() {
-    if (m_registered || m_finished)
-        return;
-    if (m_cancelled)
-        return CancelEnding(dvdburn::kBurnCanceled);
+JobOutcome DvdBurnJob::StoppedBeforeStart() const {
+    return {JobEnd::Stopped, dvdburn::kBurnCanceled, {}, {}, QStringLiteral("Canceled")};
+}
+
+void DvdBurnJob::OnStart() {
     RegisterHandlers();
     disc::BurnerOptions options;
     m_library.GetOptions(options);
@@ -183,7 +177,7 @@ PromptAnswer DvdBurnJob::AskNotBlank() {
             dvdburn::kEraseButton, PromptAnswer::Cancel);
         if (answer != PromptAnswer::Extra)
             return answer == PromptAnswer::Ok ? PromptAnswer::Ok : PromptAnswer::Cancel;
-        if (m_cancelled)
+        if (IsCancelled())
             return PromptAnswer::Cancel;
         WriteLog(L"EraseDialog");
         m_erasing = true;
@@ -202,7 +196,7 @@ void DvdBurnJob::BurnWithPrompts(bool setStatusLine) {
     const QString canceledText = setStatusLine ? dvdburn::kProcessCanceled : dvdburn::kBurnCanceled;
     int r = m_library.Burn();
     PromptAnswer answer = PromptAnswer::Ok;
-    while (AsksForAnotherDisc(r) && answer == PromptAnswer::Ok && !m_cancelled) {
+    while (AsksForAnotherDisc(r) && answer == PromptAnswer::Ok && !IsCancelled()) {
         if (r == burnstatus::kNoMedium)
             answer = Host().Prompt().Ask(dvdburn::kInsertBlank, kMessageCaption, MessageIcon::Question,
                                          PromptButtons::OkCancel, PromptAnswer::Cancel) == PromptAnswer::Ok
@@ -210,10 +204,10 @@ void DvdBurnJob::BurnWithPrompts(bool setStatusLine) {
                          : PromptAnswer::Cancel;
         else
             answer = AskNotBlank();
-        if (answer == PromptAnswer::Ok && !m_cancelled)
+        if (answer == PromptAnswer::Ok && !IsCancelled())
             r = m_library.Burn();
     }
-    if (answer == PromptAnswer::Cancel || m_cancelled) {
+    if (answer == PromptAnswer::Cancel || IsCancelled()) {
         WriteLog(L"Burning canceled DVD");
         if (r == 0) { // a burn began before the stop arrived
             m_library.Abort();
@@ -231,10 +225,10 @@ void DvdBurnJob::BurnWithPrompts(bool setStatusLine) {
 
 void DvdBurnJob::OnFinishDVD(std::optional<QString> failure) {
     m_burning = false;
-    if (m_finished)
+    if (HasEnded())
         return;
     m_abortWatch.stop();
-    if (m_cancelled)
+    if (IsCancelled())
         return CancelEnding(dvdburn::kProcessCanceled);
     if (failure && *failure == dvdburn::kEraseBeforeWriting) {
         WriteLog(L"Erase disc before writing");
@@ -265,10 +259,10 @@ void DvdBurnJob::OnFinishDVD(std::optional<QString> failure) {
 
 void DvdBurnJob::OnEraseDisk() {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnEraseDisk");
-    if (m_finished)
+    if (HasEnded())
         return;
-    const PromptAnswer answer = m_cancelled ? PromptAnswer::Cancel : AskNotBlank();
-    if (answer == PromptAnswer::Cancel || m_cancelled)
+    const PromptAnswer answer = IsCancelled() ? PromptAnswer::Cancel : AskNotBlank();
+    if (answer == PromptAnswer::Cancel || IsCancelled())
         return CancelEnding(dvdburn::kProcessCanceled);
     WriteLog(L"Burn()");
     BurnWithPrompts(true);
@@ -286,7 +280,7 @@ void DvdBurnJob::ErrorEnding(int code) {
 }
 
 void DvdBurnJob::CancelEnding(const QString& text) {
-    if (m_finished)
+    if (HasEnded())
         return;
     WriteLog(L"%s", text);
     Finish({JobEnd::Stopped,
@@ -297,34 +291,28 @@ void DvdBurnJob::CancelEnding(const QString& text) {
 }
 
 void DvdBurnJob::Finish(JobOutcome outcome) {
-    if (m_finished)
+    if (HasEnded())
         return;
-    m_finished = true;
     m_burning = false;
     m_abortWatch.stop();
     if (m_registered) {
         m_library.ResetCallbacks();
         m_library.SetEraseChooser(nullptr);
-        m_library.WaitIdle(120000);
     }
-    QMetaObject::invokeMethod(
-        this, [this, outcome] { emit finished(outcome); }, Qt::QueuedConnection);
+    End(std::move(outcome));
 }
 
-void DvdBurnJob::Cancel() {
-    if (m_finished || m_cancelled)
-        return;
-    m_cancelled = true;
+void DvdBurnJob::JoinWorkers() {
+    // The library writes on threads of its own: finished comes once it has stopped.
+    if (m_registered)
+        m_library.WaitIdle(120000);
+}
+
+void DvdBurnJob::OnCancel() {
     WriteLog(L"DVD burn: stop asked");
-    if (!m_registered) // not started
-        return CancelEnding(dvdburn::kBurnCanceled);
     if (m_burning) {
         m_library.Abort();
-        WatchAbort();
+        m_abortWatch.start();
     }
-    // Otherwise a prompt or the erase dialog is open: its loop sees the flag when it returns.
-}
-
-void DvdBurnJob::WatchAbort() {
-    m_abortWatch.start();
+    // Otherwise a prompt or the erase dialog is open: its loop sees the token when it returns.
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The DVD burn: writes an authored VIDEO_TS folder to the chosen recorder, or to a disc image
 // file in the output folder, through the burning library. It asks for a blank disc when the
-// recorder has none (23) and offers to erase a disc that is not blank (21), shows the burn's
-// progress as 85..95 of the whole conversion-to-disc job and ends at 100.
+// recorder has none (23) and offers to erase a disc that is not blank (21), and shows the
+// burn's progress as its own 0..100.
 //
 // Thread contract: construct, Start and Cancel on the model's thread. Start and the prompts
 // run there; the library's events come from its own thread and are posted back to the job
@@ -46,8 +46,6 @@ inline const QString kCreated = QStringLiteral("DVD created successfully!");
 inline const QString kWithErrors = QStringLiteral("DVD has been Burned With Errors!");
 inline const QString kBurningPrefix = QStringLiteral("Burning in progress...");
 inline const QString kFinalizing = QStringLiteral("Finalizing the DVD, Please Wait...");
-// 85 + 10 * p / 100: the burn's share of the whole job.
-double OverallPercent(double burnPercent);
 } // namespace dvdburn
 
 class DvdBurnJob : public Job {
@@ -61,14 +59,17 @@ public:
     // error: <text>", or "DVD has been Burned With Errors!" with the library's text, or the
     // recorder is no longer there. Stopped: the user cancelled at a prompt or stopped the
     // burn; a stopped image write leaves no file behind.
-    void Start() override;
-    void Cancel() override;
-
     // The end of a burn, with the library's failure text (none on success); the text
     // "Erase disc before writing." leads to OnEraseDisk instead of an ending.
     void OnFinishDVD(std::optional<QString> failure);
     // Offers the erase dialog, then burns again (same project) or ends as cancelled.
     void OnEraseDisk();
+
+protected:
+    void OnStart() override;
+    void OnCancel() override;
+    JobOutcome StoppedBeforeStart() const override;
+    void JoinWorkers() override;
 
 private:
     static void FinalizeEvent(void* context);
@@ -86,17 +87,14 @@ private:
     void ErrorEnding(int code);
     void CancelEnding(const QString& text);
     void Finish(JobOutcome outcome);
-    void WatchAbort();
 
     DvdBurnRequest m_request;
     disc::BurnerLibrary& m_library;
     QString m_device;
     QString m_statusPrefix;
     std::atomic<bool> m_erasing{false};
-    bool m_cancelled = false;
     bool m_burning = false;
     bool m_registered = false;
-    bool m_finished = false;
     QTimer m_abortWatch;
     std::unique_ptr<disc::PromptEraseChooser> m_chooser;
 };

@@ -1,11 +1,12 @@
 #pragma once
 // The DVD job that follows a conversion to DVD: authors the converted MPEG files into a
-// DVD-Video folder (DvdAuthoringJob, 75..85) and burns it (DvdBurnJob, 85..100) to the chosen
-// recorder or to a disc image file in the output folder. Its work folder is private to the
-// run (made with mkdtemp under `workParent`) and removed when the job ends.
+// DVD-Video folder (DvdAuthoringJob) and burns it (DvdBurnJob) to the chosen recorder or to
+// a disc image file in the output folder, as two steps of one sequence. Its work folder is
+// private to the run (made with mkdtemp under `workParent`) and removed when the job ends.
 //
-// Thread contract: as Job; the model's thread throughout. finished is emitted once, after the
-// step running at the time has ended.
+// Progress: authoring fills the first 40 of its 100, the burn the next 40; the job's end
+// fills the rest. Thread contract: as Job; the model's thread throughout. finished is
+// emitted once, after the step running at the time has ended.
 #include "disc/DvdBurnJob.h"
 #include "disc/DvdJobAuthoring.h"
 
@@ -25,23 +26,27 @@ struct DvdJobRequest {
 // The image's name without ".iso": the single input's name, else "Video DVD".
 QString DvdImageBaseName(const QStringList& entries);
 
-class DvdJob : public Job {
+class DvdJob : public SequenceJob {
     Q_OBJECT
 public:
     DvdJob(IJobHost& host, DvdJobRequest request, QObject* parent = nullptr);
     ~DvdJob() override;
 
-    void Start() override;
-    void Cancel() override;
+    // The private work folder while the job runs; empty before and after.
+    QString WorkFolder() const { return m_work ? m_work->path() : QString(); }
+
+protected:
+    void OnStart() override;
+    JobOutcome StoppedBeforeStart() const override;
+    void JoinWorkers() override;
 
 private:
-    void AuthoringEnded(const JobOutcome& outcome);
-    void Finish(const JobOutcome& outcome);
+    // Makes the private work folder and starts the authoring step.
+    void CreateDVD();
+    std::unique_ptr<Job> MakeAuthoring(IJobHost& host);
+    std::unique_ptr<Job> MakeBurn(IJobHost& host);
 
     DvdJobRequest m_request;
     std::unique_ptr<QTemporaryDir> m_work;
-    std::unique_ptr<DvdAuthoringJob> m_authoring;
-    std::unique_ptr<DvdBurnJob> m_burn;
-    bool m_cancelled = false;
-    bool m_finished = false;
+    DvdAuthoringJob* m_authoring = nullptr; // owned by the sequence
 };

@@ -49,19 +49,21 @@ QString DvdAuthoringJob::VideoTsFolder() const {
 }
 
 void DvdAuthoringJob::Finish(JobOutcome outcome) {
-    if (m_finished)
-        return;
-    m_finished = true;
     m_running = false;
-    // Always from the event loop, never from inside Start.
-    QMetaObject::invokeMethod(
-        this, [this, outcome] { emit finished(outcome); }, Qt::QueuedConnection);
+    End(std::move(outcome));
 }
 
-void DvdAuthoringJob::Start() {
+void DvdAuthoringJob::JoinWorkers() {
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+JobOutcome DvdAuthoringJob::StoppedBeforeStart() const {
+    return {JobEnd::Stopped, kCanceledText, {}, {}, QStringLiteral("Action canceled!")};
+}
+
+void DvdAuthoringJob::OnStart() {
     WriteLog(L"Start burning DVD actions: ");
-    if (m_running || m_finished)
-        return;
     const int n = static_cast<int>(m_request.entries.size());
     if (n < 1 || m_request.convertedFiles.size() != n || !QFileInfo(m_request.workFolder).isDir()) {
         WriteLog(L"DVD job refused: %d entries, %d converted files, work folder \"%s\"", n,
@@ -158,7 +160,7 @@ bool DvdAuthoringJob::Author(QString& failure) {
     }
 
     WriteLog(L"m_Builder.BuildDVD()");
-    if (m_cancelled.load())
+    if (IsCancelled())
         DVDImageBuild_StopBuildDVD(m_builder);
     DVDImageBuildHandle builder = m_builder;
     m_worker = std::thread([this, builder] {
@@ -193,19 +195,16 @@ void DvdAuthoringJob::OnBuildProgress(void* context, float percent, int step, in
 }
 
 void DvdAuthoringJob::ShowProgress(double percent, int step, int stepCount) {
-    if (m_finished || m_cancelled.load())
+    if (HasEnded() || IsCancelled())
         return;
-    const double v = AuthoringOverallPercent(percent, step, stepCount);
-    if (const auto d = AuthoringDisplayFor(v, QString::fromLatin1(kAuthoringPrefix))) {
-        Host().SetJobProgress(d->bar);
-        Host().SetJobStatus(d->status);
-    }
+    const double v = AuthoringPercent(percent, step, stepCount);
+    if (ShowsAuthoringValue(v))
+        Host().SetJobCompleted(QString::fromLatin1(kAuthoringPrefix), v);
 }
 
 void DvdAuthoringJob::BuildEnded(int result, const QString& error) {
-    if (m_worker.joinable())
-        m_worker.join();
-    if (m_cancelled.load() || result == DVDIMAGE_STOPPED) {
+    JoinWorkers();
+    if (IsCancelled() || result == DVDIMAGE_STOPPED) {
         WriteLog(L"process canceled");
         ResetFolder(VideoTsFolder());
         Host().SetJobStatus(QStringLiteral("Action canceled!"));
@@ -220,16 +219,9 @@ void DvdAuthoringJob::BuildEnded(int result, const QString& error) {
     Finish({JobEnd::Done, QString(), {}});
 }
 
-void DvdAuthoringJob::Cancel() {
-    m_cancelled.store(true);
-    if (m_finished)
-        return;
-    if (m_builder && m_worker.joinable()) {
+void DvdAuthoringJob::OnCancel() {
+    // The build on the worker stops and its end comes through BuildEnded; before the build
+    // began (Start is on this thread) there is nothing else to stop.
+    if (m_builder && m_worker.joinable())
         DVDImageBuild_StopBuildDVD(m_builder);
-        return;
-    }
-    if (!m_running) { // not started: end as stopped at once
-        Host().SetJobStatus(QStringLiteral("Action canceled!"));
-        Finish({JobEnd::Stopped, kCanceledText, {}});
-    }
 }

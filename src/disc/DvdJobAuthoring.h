@@ -2,7 +2,7 @@
 // The DVD authoring job: from the converted DVD MPEG files to a DVD-Video folder
 // (<work folder>/DVD/VIDEO_TS and AUDIO_TS), with a title menu when there are two or more
 // files ("vizavivura.ini" and "vizavivura.mpg" in the work folder) and none for one file.
-// Progress runs 75..85 of the whole conversion-to-disc job. It does not burn: its caller
+// Progress: the build's own 0..100. It does not burn: its caller
 // decides what follows a Done ending (burn VideoTsFolder(), or write an image of it).
 //
 // Thread contract: construct, Start and Cancel on the model's thread. Start sets the titles
@@ -40,11 +40,14 @@ public:
     // build menu!", "Authoring Error" with the reason). Stopped: message "DVD creation
     // process canceled by user.", the status line reads "Action canceled!" and VIDEO_TS is
     // left empty. Refused: nothing to author (no files, or entries and files disagree).
-    void Start() override;
-    void Cancel() override;
-
     QString DvdFolder() const;     // <work folder>/DVD
     QString VideoTsFolder() const; // <work folder>/DVD/VIDEO_TS, what a burn takes
+
+protected:
+    void OnStart() override;
+    void OnCancel() override;
+    JobOutcome StoppedBeforeStart() const override;
+    void JoinWorkers() override;
 
 private:
     static void OnBuildProgress(void* context, float percent, int step, int stepCount);
@@ -57,7 +60,5 @@ private:
     DvdAuthoringRequest m_request;
     DVDImageBuildHandle m_builder = nullptr;
     std::thread m_worker;
-    std::atomic<bool> m_cancelled{false};
     bool m_running = false;
-    bool m_finished = false;
 };

@@ -95,24 +95,33 @@ CloneJob::CloneJob(IJobHost& host, CloneRequest request, QObject* parent)
 
 CloneJob::~CloneJob() {
     if (m_worker.joinable()) {
-        m_cancelled = true;
+        Cancel();
         m_copy.Stop();
         hdtodvdBurnFolderStop();
-        JoinWorker();
     }
-    if (!m_workRoot.isEmpty())
-        RemoveFolder(m_workRoot);
+    JoinWorkers();
 }
 
-void CloneJob::JoinWorker() {
+void CloneJob::JoinWorkers() {
     if (m_worker.joinable())
         m_worker.join();
+    if (!m_workRoot.isEmpty()) {
+        RemoveFolder(m_workRoot);
+        m_workRoot.clear();
+    }
 }
 
-void CloneJob::Start() {
+JobOutcome CloneJob::StoppedBeforeStart() const {
+    JobOutcome stopped;
+    stopped.end = JobEnd::Stopped;
+    stopped.message = QStringLiteral("DVD copying canceled");
+    return stopped;
+}
+
+void CloneJob::OnStart() {
     WriteLog(L"CloneJob::Start(%s -> %s)", m_request.source, m_request.target);
     if (m_request.target.isEmpty()) {
-        Finish(JobEnd::Refused, QStringLiteral("No target drive is selected for the copy."), MessageIcon::Error);
+        Finish(JobEnd::Refused, QStringLiteral("No target drive is selected for the copy."));
         return;
     }
     m_stage = Stage::Copying;
@@ -129,7 +138,7 @@ CloneJob::CopyResult CloneJob::CopyOnWorker() {
     // The work folder goes where there is room: the temporary folder first, then a folder of
     // ours on each other volume; a volume too small is left without a word.
     for (const QString& parent : m_request.workParents) {
-        if (m_cancelled) {
+        if (IsCancelled()) {
             result.code = kDvdToHdStopped;
             break;
         }
@@ -155,7 +164,7 @@ CloneJob::CopyResult CloneJob::CopyOnWorker() {
         m_label = label;
         break;
     }
-    if (result.code == kDvdToHdCopied && m_cancelled)
+    if (result.code == kDvdToHdCopied && IsCancelled())
         result.code = kDvdToHdStopped;
     if (result.code == kDvdToHdCopied) {
         const QString id = CloneIdentificationText();
@@ -170,26 +179,27 @@ CloneJob::CopyResult CloneJob::CopyOnWorker() {
 }
 
 void CloneJob::CopyEnded(const CopyResult& result) {
-    JoinWorker();
+    if (m_worker.joinable())
+        m_worker.join();
     Host().SetJobStatus(QString());
     switch (result.code) {
     case kDvdToHdCopied: break;
     case kDvdToHdNoDvdVideo:
-        Finish(JobEnd::Failed, QStringLiteral("Couldn't find any DVD Video discs"), MessageIcon::Error);
+        Finish(JobEnd::Failed, QStringLiteral("Couldn't find any DVD Video discs"));
         return;
     case kDvdToHdStopped:
-        Finish(JobEnd::Stopped, QStringLiteral("DVD copying canceled"), MessageIcon::Information);
+        Finish(JobEnd::Stopped, QStringLiteral("DVD copying canceled"));
         return;
     case kDvdToHdNoDestination:
-        Finish(JobEnd::Failed, QStringLiteral("Destination folder doesn't exist"), MessageIcon::Error);
+        Finish(JobEnd::Failed, QStringLiteral("Destination folder doesn't exist"));
         return;
     case kDvdToHdNoRoom:
-        Finish(JobEnd::Failed, QStringLiteral("Not enough free space on target disk"), MessageIcon::Error);
+        Finish(JobEnd::Failed, QStringLiteral("Not enough free space on target disk"));
         return;
-    default: Finish(JobEnd::Failed, result.error, MessageIcon::Error); return;
+    default: Finish(JobEnd::Failed, result.error); return;
     }
     if (result.imageBytes <= 0) {
-        Finish(JobEnd::Failed, QStringLiteral("DVD Video is corrupt"), MessageIcon::Error);
+        Finish(JobEnd::Failed, QStringLiteral("DVD Video is corrupt"));
         return;
     }
 
@@ -200,30 +210,30 @@ void CloneJob::CopyEnded(const CopyResult& result) {
         // Nothing to wait for: the image goes into the output folder, next to what is there.
         const QString folder = QFileInfo(m_request.outputFolder).absoluteFilePath();
         if (m_request.outputFolder.isEmpty() || !QFileInfo(folder).isDir()) {
-            Finish(JobEnd::Failed, QStringLiteral("The output folder %1 doesn't exist").arg(folder), MessageIcon::Error);
+            Finish(JobEnd::Failed, QStringLiteral("The output folder %1 doesn't exist").arg(folder));
             return;
         }
         hdtodvdSetImageDestination(folder, ImageBaseName(m_label));
         if (hdtodvdCheckDevice(m_request.target, low, high, accepted) != 0) {
-            Finish(JobEnd::Failed, QStringLiteral("Not enough free space for the disc image in %1").arg(folder),
-                   MessageIcon::Error);
+            Finish(JobEnd::Failed, QStringLiteral("Not enough free space for the disc image in %1").arg(folder));
             return;
         }
     } else {
         m_stage = Stage::Waiting;
         const QString target = m_request.target;
         const bool ready = Host().Prompt().WaitUntil(WaitForDiscText(result.imageBytes), [&] {
-            return hdtodvdCheckDevice(target, low, high, accepted) == 0;
+            // A Stop ends the wait as well; the copy then ends as stopped below.
+            return IsCancelled() || hdtodvdCheckDevice(target, low, high, accepted) == 0;
         });
         if (!ready) {
             WriteLog(L"Clone: the wait for a disc was cancelled");
             m_skipRescan = true;
-            Finish(JobEnd::Stopped, QString(), MessageIcon::None);
+            Finish(JobEnd::Stopped, QString());
             return;
         }
     }
-    if (m_cancelled) {
-        Finish(JobEnd::Stopped, QStringLiteral("DVD copying canceled"), MessageIcon::Information);
+    if (IsCancelled()) {
+        Finish(JobEnd::Stopped, QStringLiteral("DVD copying canceled"));
         return;
     }
 
@@ -241,47 +251,40 @@ void CloneJob::CopyEnded(const CopyResult& result) {
 }
 
 void CloneJob::BurnEnded(int result) {
-    JoinWorker();
+    if (m_worker.joinable())
+        m_worker.join();
     Host().SetJobStatus(QString());
     if (result == 0) {
         const QString image = m_request.target == disc::kImageFileDevice ? hdtodvdLastImageFile() : QString();
         if (!image.isEmpty()) {
             // The image stands for the disc: the success dialog names it and opens its folder.
             Host().Prompt().ShowSuccess(image);
-            Finish(JobEnd::Done, QString(), MessageIcon::Information, {image});
+            Finish(JobEnd::Done, QString(), {image});
             return;
         }
-        Finish(JobEnd::Done, QStringLiteral("DVD copying completed successfully"), MessageIcon::Information);
+        Finish(JobEnd::Done, QStringLiteral("DVD copying completed successfully"));
     } else if (result == 4) {
-        Finish(JobEnd::Stopped, QStringLiteral("DVD copying canceled"), MessageIcon::Information);
+        Finish(JobEnd::Stopped, QStringLiteral("DVD copying canceled"));
     } else {
-        Finish(JobEnd::Failed, QStringLiteral("An error occurred while burning"), MessageIcon::Error);
+        Finish(JobEnd::Failed, QStringLiteral("An error occurred while burning"));
     }
 }
 
-void CloneJob::Cancel() {
+void CloneJob::OnCancel() {
     WriteLog(L"CloneJob::Cancel");
-    m_cancelled = true;
     if (m_stage == Stage::Copying)
         m_copy.Stop();
     else if (m_stage == Stage::Burning)
         hdtodvdBurnFolderStop();
 }
 
-void CloneJob::Finish(JobEnd end, const QString& text, MessageIcon icon, const QStringList& created) {
-    if (!text.isEmpty())
-        Host().Prompt().ShowMessage(text,
-                                    icon == MessageIcon::Error ? MessageCaption::Error() : MessageCaption::Information(),
-                                    icon);
-    if (!m_workRoot.isEmpty()) {
-        RemoveFolder(m_workRoot);
-        m_workRoot.clear();
-    }
+void CloneJob::Finish(JobEnd end, const QString& text, const QStringList& created) {
     m_stage = Stage::Ended;
     JobOutcome outcome;
     outcome.end = end;
+    outcome.message = text;
     outcome.createdFiles = created;
-    emit finished(outcome);
+    End(outcome);
 }
 
 } // namespace dvdtools

@@ -9,7 +9,8 @@
 // worker thread, so the window stays live throughout, not just between mebibytes; the wait
 // for a disc is a modal wait of the prompt on the job's thread; the burn runs on a second
 // worker thread. Workers report through a host that posts to the job's thread, and the
-// burning kit's host is pointed at it for the burn. finished comes after the worker ended.
+// burning kit's host is pointed at it for the burn. finished comes after the worker ended
+// and the work folder is gone; the end message is the outcome's.
 #include "dvdtools/DvdToHd.h"
 #include "workflow/Job.h"
 
@@ -56,10 +57,6 @@ public:
     // Stops a running worker and waits for it.
     ~CloneJob() override;
 
-    void Start() override;
-    // The Stop button: stops the copy while copying, the burn while burning.
-    void Cancel() override;
-
     bool Copying() const { return m_stage == Stage::Copying; }
     bool Burning() const { return m_stage == Stage::Burning; }
     // Set when the user cancelled the wait for a disc: the drives are not rescanned then.
@@ -68,6 +65,15 @@ public:
     QString WorkFolder() const { return m_workRoot; }
     // The source's label, the label of the burned disc.
     QString Label() const { return m_label; }
+
+protected:
+    void OnStart() override;
+    // The Stop button: stops the copy while copying, the burn while burning, the wait for a
+    // disc while waiting.
+    void OnCancel() override;
+    JobOutcome StoppedBeforeStart() const override;
+    // Joins the worker and removes the work folder.
+    void JoinWorkers() override;
 
 private:
     enum class Stage { Idle, Copying, Waiting, Burning, Ended };
@@ -81,15 +87,13 @@ private:
     CopyResult CopyOnWorker();
     void CopyEnded(const CopyResult& result);
     void BurnEnded(int result);
-    void Finish(JobEnd end, const QString& text, MessageIcon icon, const QStringList& created = {});
-    void JoinWorker();
+    void Finish(JobEnd end, const QString& text, const QStringList& created = {});
 
     CloneRequest m_request;
     std::unique_ptr<WorkerHost> m_workerHost;
     DVDtoHD m_copy;
     std::thread m_worker;
     std::atomic<Stage> m_stage{Stage::Idle};
-    std::atomic<bool> m_cancelled{false};
     bool m_skipRescan = false;
     QString m_workRoot;
     QString m_label;

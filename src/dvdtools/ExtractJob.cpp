@@ -1,7 +1,6 @@
 #include "dvdtools/ExtractJob.h"
 
 #include "dvdtools/ExtractPlanning.h"
-#include "engine/StopFlag.h"
 #include "shell/Log.h"
 #include "shell/PrivateFolders.h"
 #include "shell/TempFolders.h"
@@ -37,15 +36,15 @@ ExtractJob::ExtractJob(IJobHost& host, ExtractPlan plan, ExtractConversionFactor
     : Job(host, parent), m_plan(std::move(plan)), m_convert(std::move(convert)) {}
 
 ExtractJob::~ExtractJob() {
-    m_cancelled = true;
-    JoinMerge();
+    Cancel();
+    JoinWorkers();
     m_conversion.reset();
+    m_conversionHost.reset();
     DeleteMergeFile();
 }
 
-void ExtractJob::Start() {
+void ExtractJob::OnStart() {
     WriteLog(L"ExtractJob::Start(%s)", m_plan.source);
-    m_cancelled = false;
 
     WriteLog(L"check if space available");
     const VolumeSpace volume = m_plan.volumeSpace ? m_plan.volumeSpace(m_plan.outputFolder)
@@ -111,33 +110,31 @@ void ExtractJob::Start() {
     });
 }
 
-void ExtractJob::Cancel() {
+void ExtractJob::OnCancel() {
     WriteLog(L"ExtractJob::Cancel");
-    m_cancelled = true;
     if (m_conversion)
         m_conversion->Cancel();
 }
 
-bool ExtractJob::MergeStopRequested() { return m_cancelled.load() || StopFlag::Instance().Read(); }
+bool ExtractJob::MergeStopRequested() { return IsCancelled(); }
 
 void ExtractJob::OnMergeProgress(double percent) {
     QPointer<ExtractJob> self(this);
     QMetaObject::invokeMethod(
         this,
         [self, percent] {
-            if (!self || self->m_cancelled || self->m_finished || self->m_conversion)
+            if (!self || self->IsCancelled() || self->HasEnded() || self->m_conversion)
                 return;
-            self->Host().SetJobProgress(percent);
-            self->Host().SetJobStatus(logfmt::Format(L"%s Completed: %0.2lf%%", kMergeStatus, percent));
+            self->Host().SetJobCompleted(kMergeStatus, percent);
         },
         Qt::QueuedConnection);
 }
 
 void ExtractJob::OnMergeEnded(const MergeResult& result) {
-    JoinMerge();
-    if (m_finished)
+    JoinWorkers();
+    if (HasEnded())
         return;
-    if (m_cancelled || StopFlag::Instance().Read() || result.end == MergeResult::End::Stopped) {
+    if (IsCancelled() || result.end == MergeResult::End::Stopped) {
         JobOutcome stopped;
         stopped.end = JobEnd::Stopped;
         Finish(stopped);
@@ -158,7 +155,8 @@ void ExtractJob::ConvertRippedVideo() {
     QDir().mkpath(m_plan.outputFolder);
     m_outputPath = ExtractOutputPath(m_plan.outputFolder, m_label, m_plan.format);
     m_outputExistedBefore = QFileInfo::exists(m_outputPath);
-    std::unique_ptr<Job> conversion = m_convert ? m_convert(Host(), m_mergePath, m_outputPath) : nullptr;
+    m_conversionHost = std::make_unique<JobShareHost>(Host(), 50, 100);
+    std::unique_ptr<Job> conversion = m_convert ? m_convert(*m_conversionHost, m_mergePath, m_outputPath) : nullptr;
     if (!conversion) {
         JobOutcome failed;
         failed.end = JobEnd::Failed;
@@ -178,13 +176,17 @@ void ExtractJob::ConvertRippedVideo() {
 }
 
 void ExtractJob::OnConversionEnded(const JobOutcome& outcome) {
-    if (m_finished)
+    if (HasEnded())
         return;
     if (m_conversion)
         m_conversion.release()->deleteLater(); // it is inside its finished signal
     JobOutcome ended = outcome;
-    if (m_cancelled && ended.end == JobEnd::Done)
+    if (IsCancelled() && ended.end == JobEnd::Done)
         ended.end = JobEnd::Stopped;
+    if (ended.end == JobEnd::Stopped) {
+        ended.message.clear();
+        ended.status.clear();
+    }
     // A stopped conversion must not leave a cut file under the movie's name.
     if (ended.end == JobEnd::Stopped && !m_outputExistedBefore && !ended.createdFiles.contains(m_outputPath) &&
         QFileInfo::exists(m_outputPath)) {
@@ -204,9 +206,8 @@ void ExtractJob::Refuse(const QString& message, const QString& logText) {
 }
 
 void ExtractJob::Finish(JobOutcome outcome) {
-    if (m_finished)
+    if (HasEnded())
         return;
-    m_finished = true;
     if (m_mergeFileOurs) {
         WriteLog(L"delete ripped DVD files");
         Host().SetJobStatus(QStringLiteral("Clear temporary files..."));
@@ -214,7 +215,7 @@ void ExtractJob::Finish(JobOutcome outcome) {
         if (outcome.end != JobEnd::Done)
             Host().SetJobStatus(QStringLiteral("Ready"));
     }
-    emit finished(outcome);
+    End(std::move(outcome));
 }
 
 void ExtractJob::DeleteMergeFile() {
@@ -228,7 +229,7 @@ void ExtractJob::DeleteMergeFile() {
     m_mergeFolder.clear();
 }
 
-void ExtractJob::JoinMerge() {
+void ExtractJob::JoinWorkers() {
     if (m_merge.joinable())
         m_merge.join();
 }

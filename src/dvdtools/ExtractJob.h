@@ -5,8 +5,8 @@
 // thread; when the merge is complete the job hands that file to a conversion job made by its
 // owner and ends when that conversion ends. The merge file is deleted on every ending.
 //
-// Progress: the merge fills the bar from 0 to 50 ("Merge DVD video files into one file...
-// Completed: x.xx%"); the conversion's own progress is the owner's to map onto 50..100.
+// Progress: the merge fills the job's bar from 0 to 50 ("Merge DVD video files into one
+// file... Completed: x.xx%"); the conversion's own 0..100 is placed in 50..100.
 //
 // Thread contract: construct, Start, Cancel and the destructor on the model's thread; the
 // host is called on that thread only (the merge thread posts its progress there). finished
@@ -36,7 +36,8 @@ struct ExtractPlan {
 
 // Makes the conversion of the merge file into `outputPath` (the owner's Convert machinery:
 // one input, one output, the plan's format). The job returned is started by the Extract job,
-// which owns it, cancels it on Stop and ends with its outcome. Null: the conversion could
+// which owns it, cancels it on Stop and ends with its outcome (a stop ends without the
+// conversion's message: the Extract tab's Stop says nothing). Null: the conversion could
 // not be set up (the job then ends Failed).
 using ExtractConversionFactory =
     std::function<std::unique_ptr<Job>(IJobHost& host, const QString& mergeFile, const QString& outputPath)>;
@@ -46,9 +47,6 @@ class ExtractJob : public Job, private MergeListener {
 public:
     ExtractJob(IJobHost& host, ExtractPlan plan, ExtractConversionFactory convert, QObject* parent = nullptr);
     ~ExtractJob() override;
-
-    void Start() override;
-    void Cancel() override;
 
     // What Start found and chose; valid after Start. MergePath stays set after the merge
     // file has been deleted.
@@ -62,6 +60,11 @@ signals:
     // The merge is complete and the conversion starts now (the owner maps its progress).
     void conversionStarting(const QString& mergeFile, const QString& outputPath);
 
+protected:
+    void OnStart() override;
+    void OnCancel() override;
+    void JoinWorkers() override;
+
 private:
     bool MergeStopRequested() override;       // merge thread
     void OnMergeProgress(double percent) override; // merge thread
@@ -71,7 +74,6 @@ private:
     void Refuse(const QString& message, const QString& logText);
     void Finish(JobOutcome outcome);
     void DeleteMergeFile();
-    void JoinMerge();
 
     ExtractPlan m_plan;
     ExtractConversionFactory m_convert;
@@ -83,9 +85,8 @@ private:
     QString m_outputPath;
     bool m_outputExistedBefore = false;
     std::thread m_merge;
+    std::unique_ptr<JobShareHost> m_conversionHost; // the conversion's half of the bar
     std::unique_ptr<Job> m_conversion;
-    std::atomic<bool> m_cancelled{false};
-    bool m_finished = false;
 };
 
 } // namespace dvdtools

@@ -14,7 +14,7 @@ void NewBackgroundTaskThread(const ConvertTaskList& list);
 // thread could be started (neither function runs then).
 bool NewBackgroundTaskThread(std::function<void()> work, std::function<void()> ended);
 
-// For shutdown: after StopFlag has been set, waits until every worker started by
+// For shutdown: after the running job was cancelled, waits until every worker started by
 // NewBackgroundTaskThread has ended (their encoder processes are gone by then), at most
 // `timeoutMs`. On the application's main thread it keeps handling queued events meanwhile,
 // so workers waiting for the window to take a ping can finish. True when none is left.

@@ -7,9 +7,6 @@
 #include <chrono>
 
 namespace {
-constexpr int kDvdFormat = 4;
-constexpr int kFirstDiscFormat = 4;
-constexpr int kLastDiscFormat = 6;
 
 double SteadySeconds() {
     using namespace std::chrono;
@@ -17,18 +14,13 @@ double SteadySeconds() {
 }
 } // namespace
 
-double ConversionBarShare(int format, bool secondEngine) {
-    const bool leavesAQuarter =
-        secondEngine ? format >= kFirstDiscFormat && format <= kLastDiscFormat : format == kDvdFormat;
-    return leavesAQuarter ? 0.75 : 1.0;
-}
-
 void ConversionProgress::BeginRun(int fileCount) {
     WriteLog(L"ConversionProgress::BeginRun %d", fileCount);
     m_currentFile = 1;
     m_fileCount = fileCount;
     m_cancelled = false;
     m_runStart = m_clock ? m_clock() : SteadySeconds();
+    m_position = m_extract ? -1 : 0;
     SetBar(0);
     SetStatus(QStringLiteral("Completed: 0.00%"));
     UpdateDetail(0);
@@ -59,7 +51,6 @@ void ConversionProgress::UpdateDetail(int overall) {
 
 void ConversionProgress::SetBar(int position) {
     m_bar = position;
-    m_position = position;
     if (m_hooks.setBar)
         m_hooks.setBar(position);
 }
@@ -93,7 +84,7 @@ void ConversionProgress::OnPercentage(int percent) {
         return;
     int overall;
     if (m_extract) {
-        overall = percent / 2 + 50;
+        overall = percent;
         if (!(m_position < overall && overall < 100))
             return;
     } else {
@@ -106,14 +97,14 @@ void ConversionProgress::OnPercentage(int percent) {
     }
     // The acceptance window above lets a value pass a little beyond the file's share (an
     // encoder reporting past the probed duration); the display never goes beyond full.
-    double shown = overall < FullScale ? overall : FullScale;
-    if (!m_extract)
-        shown *= ConversionBarShare(m_outputFormat, false);
-    m_bar = static_cast<int>(shown);
+    const double shown = overall < FullScale ? overall : FullScale;
     m_position = overall;
-    if (m_hooks.setBar)
-        m_hooks.setBar(m_bar);
     UpdateDetail(std::min(overall, int(FullScale))); // first: a status line may show it
+    if (m_hooks.report) {
+        m_hooks.report(shown, m_statusPrefix);
+        return;
+    }
+    SetBar(static_cast<int>(shown));
     SetStatus(logfmt::Format(L"%s Completed: %0.2lf%%", m_statusPrefix, shown));
 }
 

@@ -14,12 +14,6 @@
 
 class Pinger;
 
-// The share of the progress bar (0..1) that the conversion run of output format `format`
-// (0 AVI .. 6 SVCD) fills; the rest belongs to the disc job after it. Runs of the external
-// encoder leave a quarter to DVD authoring; runs of the second engine leave it to every
-// disc format (authoring or burning).
-double ConversionBarShare(int format, bool secondEngine);
-
 class ConversionProgress {
 public:
     static constexpr int FullScale = 100; // T: the bar's range is 0..FullScale
@@ -36,6 +30,10 @@ public:
         std::function<void()> extractEnd{};
         // The run's plan beside the bar: "File 2 of 3, about 4 min left" (see Detail).
         std::function<void(const QString& text)> setDetail{};
+        // The conversion's own progress (0..100 of the run) with the status prefix: the
+        // owner places it in the bar and shows "<prefix> Completed: <value>%". Without it the
+        // bar and the status line are set here as they are.
+        std::function<void(double percent, const QString& prefix)> report{};
     };
 
     void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
@@ -61,7 +59,12 @@ public:
     void SetOutputFormat(int index) { m_outputFormat = index; }
     // Read by workers as well, hence atomic.
     void SetCancelled(bool on) { m_cancelled = on; }
-    void SetExtract(bool on) { m_extract = on; }
+    // An Extract run's conversion: 0 % is shown, 100 % never (the run's end shows it).
+    void SetExtract(bool on) {
+        m_extract = on;
+        if (on)
+            m_position = -1;
+    }
 
     int Bar() const { return m_bar; }
     const QString& Status() const { return m_status; }
@@ -81,8 +84,8 @@ private:
     int m_currentFile = 1;
     int m_fileCount = 1;
     int m_bar = 0;
-    // The last accepted overall percentage before any display scaling (DVD). The window
-    // on stray values compares against it, so a scaled bar never blocks later pings.
+    // The last accepted percentage of the run, before the owner places it in the bar; the
+    // window on stray values compares against it, never against the bar.
     int m_position = 0;
     int m_outputFormat = 0; // 0 AVI, 1 MPEG, 2 WMV, 3 RM, 4 DVD, 5 VCD, 6 SVCD
     QString m_statusPrefix;

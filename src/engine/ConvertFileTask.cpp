@@ -23,9 +23,9 @@ QString MakeUniqueOutputPath(const QString& path, const QStringList& taken) {
 }
 
 ConvertFileTask::ConvertFileTask(PingReceiver* receiver, const QString& inputPath, const QString& outputPath,
-                                 const EncodingParameters& parameters)
-    : Pinger(receiver), m_inputPath(inputPath), m_outputPath(outputPath),
-      m_parameters(parameters) {}
+                                 const EncodingParameters& parameters, const platform::CancelToken* cancel)
+    : Pinger(receiver), m_inputPath(inputPath), m_outputPath(outputPath), m_parameters(parameters),
+      m_cancel(cancel) {}
 
 ConvertFileTask::Outcome ConvertFileTask::operator()() {
     WriteLog(L"ConvertFileTask::operator()()");
@@ -41,7 +41,7 @@ ConvertFileTask::Outcome ConvertFileTask::operator()() {
     if (extracting)
         host->SetLastProducedFile(m_outputPath);
 
-    ExternalConverter converter(m_inputPath, m_outputPath, m_parameters, GetReceiver());
+    ExternalConverter converter(m_inputPath, m_outputPath, m_parameters, GetReceiver(), m_cancel);
     converter.Convert();
     if (converter.OutputPath() != m_outputPath) { // the name was taken while the encoder ran
         m_outputPath = converter.OutputPath();

@@ -2,6 +2,7 @@
 // One input file to one output file: the unit of a conversion run.
 #include "engine/EncodingParameters.h"
 #include "engine/Pinger.h"
+#include "platform/ChildProcess.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,8 +16,9 @@ public:
 
     // Paths are taken whole, whatever their length; a name the file system refuses makes
     // the conversion fail with the encoder's error.
+    // `cancel` (null: none) stops the encoder; it must outlive the task.
     ConvertFileTask(PingReceiver* receiver, const QString& inputPath, const QString& outputPath,
-                    const EncodingParameters& parameters);
+                    const EncodingParameters& parameters, const platform::CancelToken* cancel = nullptr);
 
     // Converts the file, between the pings begin_converting and end_converting (the
     // latter also when an exception leaves). The output path is first made unique; the
@@ -33,6 +35,7 @@ private:
     QString m_inputPath;
     QString m_outputPath;
     EncodingParameters m_parameters;
+    const platform::CancelToken* m_cancel = nullptr;
 };
 
 // `path` itself when nothing exists there; otherwise "base(n).ext" with the smallest free

@@ -2,7 +2,6 @@
 
 #include "engine/ConversionHost.h"
 #include "engine/EngineExceptions.h"
-#include "engine/StopFlag.h"
 #include "shell/Log.h"
 
 namespace {
@@ -18,26 +17,29 @@ void ShowError(const QString& text) {
 } // namespace
 
 ConvertTaskList::ConvertTaskList(const QStringList& inputs, const QStringList& outputs,
-                                 EncodingParametersSource& format, PingReceiver* receiver)
+                                 EncodingParametersSource& format, PingReceiver* receiver,
+                                 const platform::CancelToken* cancel)
     : Pinger(receiver) {
-    Build(inputs, outputs, format.GetEncodingParameters());
+    Build(inputs, outputs, format.GetEncodingParameters(), cancel);
 }
 
 ConvertTaskList::ConvertTaskList(const QStringList& inputs, const QStringList& outputs,
-                                 const EncodingParameters& parameters, PingReceiver* receiver)
+                                 const EncodingParameters& parameters, PingReceiver* receiver,
+                                 const platform::CancelToken* cancel)
     : Pinger(receiver) {
-    Build(inputs, outputs, parameters);
+    Build(inputs, outputs, parameters, cancel);
 }
 
 void ConvertTaskList::Build(const QStringList& inputs, const QStringList& outputs,
-                            const EncodingParameters& parameters) {
+                            const EncodingParameters& parameters, const platform::CancelToken* cancel) {
     WriteLog(L"ConvertTaskList constructor");
+    m_cancel = cancel;
     if (outputs.size() < inputs.size())
         WriteLog(L"ConvertTaskList - %d inputs but only %d outputs", inputs.size(), outputs.size());
     const qsizetype count = qMin(inputs.size(), outputs.size());
     m_tasks.reserve(static_cast<std::size_t>(count));
     for (qsizetype i = 0; i < count; ++i)
-        m_tasks.emplace_back(GetReceiver(), inputs[i], outputs[i], parameters);
+        m_tasks.emplace_back(GetReceiver(), inputs[i], outputs[i], parameters, cancel);
 }
 
 void ConvertTaskList::operator()() {
@@ -45,7 +47,7 @@ void ConvertTaskList::operator()() {
     m_takenOverAt = -1;
     for (std::size_t i = 0; i < m_tasks.size(); ++i) {
         ConvertFileTask& task = m_tasks[i];
-        if (StopFlag::Instance().Read())
+        if (m_cancel && m_cancel->IsCancelled())
             break;
         try {
             if (task() == ConvertFileTask::Outcome::ListTakenOver) {

@@ -3,6 +3,7 @@
 #include "engine/ConvertFileTask.h"
 #include "engine/EncodingParameters.h"
 #include "engine/Pinger.h"
+#include "platform/ChildProcess.h"
 
 #include <QStringList>
 
@@ -10,14 +11,16 @@
 
 class ConvertTaskList : public Pinger {
 public:
-    // Output i belongs to input i. Asks `format` once for the encoding parameters.
+    // Output i belongs to input i. Asks `format` once for the encoding parameters. `cancel`
+    // (null: none) is the run's stop request; it must outlive the run.
     ConvertTaskList(const QStringList& inputs, const QStringList& outputs, EncodingParametersSource& format,
-                    PingReceiver* receiver);
+                    PingReceiver* receiver, const platform::CancelToken* cancel = nullptr);
     ConvertTaskList(const QStringList& inputs, const QStringList& outputs,
-                    const EncodingParameters& parameters, PingReceiver* receiver);
+                    const EncodingParameters& parameters, PingReceiver* receiver,
+                    const platform::CancelToken* cancel = nullptr);
 
     // Runs the tasks in order and pings list_finished at the end. Stops before a task when
-    // StopFlag is set, on a user stop, and after the second engine took the list over.
+    // the token is raised, on a user stop, and after the second engine took the list over.
     // Other failures are shown (ConversionHost::ShowEngineError) or logged, and the next
     // file is tried. Never throws.
     void operator()();
@@ -27,8 +30,10 @@ public:
     int TakenOverAt() const { return m_takenOverAt; }
 
 private:
-    void Build(const QStringList& inputs, const QStringList& outputs, const EncodingParameters& parameters);
+    void Build(const QStringList& inputs, const QStringList& outputs, const EncodingParameters& parameters,
+               const platform::CancelToken* cancel);
 
     std::vector<ConvertFileTask> m_tasks;
     int m_takenOverAt = -1;
+    const platform::CancelToken* m_cancel = nullptr;
 };

@@ -15,9 +15,10 @@
 #include <QFileInfo>
 
 ExternalConverter::ExternalConverter(const QString& inputPath, const QString& outputPath,
-                                     const EncodingParameters& parameters, PingReceiver* receiver)
-    : Converter(receiver), m_inputPath(inputPath), m_outputPath(outputPath),
-      m_parameters(parameters) {
+                                     const EncodingParameters& parameters, PingReceiver* receiver,
+                                     const platform::CancelToken* cancel)
+    : Converter(receiver), m_inputPath(inputPath), m_outputPath(outputPath), m_parameters(parameters),
+      m_cancel(cancel) {
     WriteLog(L"ExternalConverter constructor");
     m_duration = ProbeDurationSeconds(m_inputPath);
     // A DVD title states the picture's shape; a source of another shape gets black bars.
@@ -62,7 +63,7 @@ void ExternalConverter::Convert() {
     // name in a folder others can write could be swapped for a link meanwhile.
     FfmpegProcess process(CommandLineFor(pending.TempPath()),
                           WithOutputDescriptor(ArgumentsFor(pending.TempPath()), pending.FdPath(), m_outputPath),
-                          GetReceiver(), m_duration);
+                          GetReceiver(), m_duration, m_cancel);
     process.SetPassFds({pending.Fd()});
     WriteLog(L"ffmpeg_process.Start();");
     WriteLog(L"Starting process:\n%s\n", process.CommandLine());

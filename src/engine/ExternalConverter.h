@@ -4,6 +4,7 @@
 #include "engine/Converter.h"
 #include "engine/EncoderArguments.h"
 #include "engine/EncodingParameters.h"
+#include "platform/ChildProcess.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,8 +13,10 @@ class ExternalConverter : public Converter {
 public:
     // Probes the input's duration (whole seconds, 0 when probing fails) and, for a DVD, the
     // shape of its picture (FitDvdPicture: the aspect and black bars). Never fails.
+    // `cancel` (null: none) stops the encoder (stop_by_user_exception); it must outlive Convert.
     ExternalConverter(const QString& inputPath, const QString& outputPath,
-                      const EncodingParameters& parameters, PingReceiver* receiver);
+                      const EncodingParameters& parameters, PingReceiver* receiver,
+                      const platform::CancelToken* cancel = nullptr);
     ~ExternalConverter() override;
 
     // The encoder's arguments as the log shows them and as the vector the encoder gets;
@@ -50,4 +53,5 @@ private:
     QString m_videoFilter;
     double m_duration = 0;
     bool m_secondEngineRan = false;
+    const platform::CancelToken* m_cancel = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include "engine/EncoderLocation.h"
 #include "engine/EngineExceptions.h"
-#include "engine/StopFlag.h"
 #include "shell/Log.h"
 
 #include <algorithm>
@@ -17,15 +16,15 @@ void FfmpegProcess::SetSilenceLimit(int milliseconds) {
 }
 
 FfmpegProcess::FfmpegProcess(const QString& arguments, const QStringList& argumentList,
-                             PingReceiver* receiver, double duration)
-    : ProgressPinger(receiver), m_duration(duration) {
+                             PingReceiver* receiver, double duration, const platform::CancelToken* cancel)
+    : ProgressPinger(receiver), m_duration(duration), m_cancel(cancel) {
     WriteLog(L"FfmpegProcess constructor");
     const QString encoder = GetEncoderPath();
     m_commandLine = logfmt::Format(L"\"%s\" %s", encoder, arguments);
     m_argv << encoder << argumentList;
     // 'q' lets the encoder finish the file it writes; SIGTERM follows for one that ignores it.
     SetStopStyle(platform::StopStyle::QuitKey);
-    SetCancelToken(&StopFlag::Instance().Token());
+    SetCancelToken(m_cancel);
     CRedirector::SetSilenceLimit(g_silenceLimitMs);
 }
 
@@ -42,7 +41,7 @@ bool FfmpegProcess::Start() {
 }
 
 void FfmpegProcess::WriteStdOut(std::string_view chunk) {
-    if (StopFlag::Instance().Read())
+    if (m_cancel && m_cancel->IsCancelled())
         throw stop_by_user_exception();
     const double seconds = m_parser.Feed(chunk);
     if (seconds > 0 && m_duration > 0) {

@@ -1,7 +1,7 @@
 #pragma once
 // The encoder run: a CRedirector whose output handler turns the encoder's "time=" status
 // into percentage pings, raises stop_by_user_exception when the user asked to stop (also
-// while the encoder prints nothing: the stop flag's token ends it), and whose Close judges
+// while the encoder prints nothing: the token ends it), and whose Close judges
 // success by the exit code (0 only). An encoder silent longer than the silence limit
 // (it prints its statistics twice a second, so that is a hang) is ended and has failed.
 #include "engine/FfmpegProgressParser.h"
@@ -15,8 +15,10 @@ class FfmpegProcess : public ProgressPinger, public CRedirector {
 public:
     // `arguments` is the encoder's argument text (for the log), `argumentList` the same
     // arguments as the vector the encoder gets. `duration` (seconds) is the 100 % mark.
+    // `cancel` (null: none) is the run's stop request: raised, it ends the encoder at once
+    // and Start throws stop_by_user_exception. It must outlive the process.
     FfmpegProcess(const QString& arguments, const QStringList& argumentList, PingReceiver* receiver,
-                  double duration);
+                  double duration, const platform::CancelToken* cancel = nullptr);
 
     static constexpr int kDefaultSilenceLimitMs = 120000;
     // The silence limit of every encoder run started after the call (tests shorten it).
@@ -38,4 +40,5 @@ private:
     QString m_commandLine;
     QStringList m_argv;
     FfmpegProgressParser m_parser;
+    const platform::CancelToken* m_cancel = nullptr;
 };

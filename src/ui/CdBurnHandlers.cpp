@@ -4,8 +4,7 @@
 #include "shell/Log.h"
 #include "ui/MainWindowModel.h"
 
-std::unique_ptr<Job> CTrovikVideoConverter1Dlg::StartCDBurn(IJobHost& host, const DiscRun& run) {
-    WriteLog(L"CTrovikVideoConverter1Dlg::StartCDBurn");
+std::unique_ptr<Job> CTrovikVideoConverter1Dlg::MakeCdBurnJob(IJobHost& host, const DiscRun& run) {
     CdBurnRequest request;
     request.format = run.format;
     request.cdCount = run.cdCount;

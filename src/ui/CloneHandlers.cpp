@@ -8,7 +8,7 @@
 
 void CTrovikVideoConverter1Dlg::OnButtonClone(const dvdtools::DriveEntry* source, const dvdtools::DriveEntry* target) {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnButtonClone");
-    if (m_job)
+    if (m_runner.IsRunning())
         return; // one job at a time; the controls are disabled meanwhile
     m_skipRescan = false;
     if (!source) {
@@ -16,7 +16,7 @@ void CTrovikVideoConverter1Dlg::OnButtonClone(const dvdtools::DriveEntry* source
         refused.end = JobEnd::Refused;
         refused.message = QStringLiteral("Couldn't find any DVD Video discs") + QStringLiteral("\n\n") +
                           DvdSourceAddHint();
-        EndJob(refused);
+        m_runner.EndWithoutJob(refused);
         return;
     }
     dvdtools::CloneRequest request;
@@ -26,10 +26,9 @@ void CTrovikVideoConverter1Dlg::OnButtonClone(const dvdtools::DriveEntry* source
     request.outputFolder = OutputFolder();
     auto job = std::make_unique<dvdtools::CloneJob>(*this, request);
     dvdtools::CloneJob* clone = job.get();
-    // Connected before RunJob's own handler, so the flag is set when the job ends there.
-    connect(clone, &Job::finished, this, [this, clone](const JobOutcome&) {
+    // The clone's own ending, before the common one re-enables the controls (and rescans).
+    RunJob(std::move(job), [this, clone](JobOutcome&) {
         m_skipRescan = clone->SkipRescan();
         m_skipRescanPending = m_skipRescan;
     });
-    RunJob(std::move(job));
 }

@@ -1,11 +1,10 @@
-// The Convert command of the main window: from the input list to the conversion job, its
-// end and the disc job after it, Stop, and the one end of every job.
+// The Convert command of the main window: from the input list to the conversion run (the
+// conversion and the disc job after it), its ending, Stop, and the common end of every job.
 #include "ui/MainWindowModel.h"
 
 #include "engine/BackgroundTaskThread.h"
 #include "engine/EncodingParameters.h"
 #include "engine/ConvertFileTask.h"
-#include "engine/StopFlag.h"
 #include "shell/Leftovers.h"
 #include "shell/Log.h"
 #include "shell/PendingOutput.h"
@@ -13,6 +12,7 @@
 #include "shell/TemporaryFiles.h"
 #include "workflow/ConversionJob.h"
 #include "workflow/ConversionPlan.h"
+#include "workflow/ConversionRun.h"
 #include "workflow/ConvertPlanning.h"
 #include "workflow/videolib/ConvertFile.h"
 
@@ -51,17 +51,12 @@ QString DiscScratchFolderOn(const QString& driveFolder, const QString& name) {
     return folder.isEmpty() ? folder : folder + QLatin1Char('/');
 }
 
-void CTrovikVideoConverter1Dlg::RemoveAllFiles() {
-    m_runInputs.clear();
-    m_runOutputs.clear();
-}
-
-void CTrovikVideoConverter1Dlg::CleanTempFiles() {
-    if (m_discWorkFolder.isEmpty())
+void CTrovikVideoConverter1Dlg::CleanTempFiles(const QString& workFolder) {
+    if (workFolder.isEmpty())
         WriteLog(L"CTrovikVideoConverter1Dlg::CleanTempFiles");
     CTemporaryFiles::DeleteTempFiles();
-    if (!m_discWorkFolder.isEmpty())
-        ::CleanTempFiles({}, m_discWorkFolder);
+    if (!workFolder.isEmpty())
+        ::CleanTempFiles({}, workFolder);
     m_progress.SetStatusPrefix(QString());
 }
 
@@ -75,36 +70,32 @@ void CTrovikVideoConverter1Dlg::SetJobProgress(double percent) {
 
 void CTrovikVideoConverter1Dlg::ProcessEvents() { QCoreApplication::processEvents(); }
 
-void CTrovikVideoConverter1Dlg::RunJob(std::unique_ptr<Job> job) {
-    if (m_job)
-        m_job.release()->deleteLater(); // the conversion a disc job follows
-    Job* running = job.get();
-    m_job = std::move(job);
-    m_busy = true;
+bool CTrovikVideoConverter1Dlg::RunJob(std::unique_ptr<Job> job, JobRunner::RunEnding ending) {
+    if (m_runner.IsRunning())
+        return false;
     m_progress.SetCancelled(false);
     if (m_controlsEnabled)
         EnableControls(false);
-    connect(running, &Job::finished, this, [this, running](const JobOutcome& outcome) {
-        if (m_job.get() == running)
-            EndJob(outcome);
-    });
-    running->Start();
+    return m_runner.Run(std::move(job), std::move(ending));
+}
+
+bool CTrovikVideoConverter1Dlg::IsConversionInProgress() const {
+    Job* job = m_runner.Current();
+    return job && (qobject_cast<ConversionRun*>(job) || IsExtracting());
 }
 
 void CTrovikVideoConverter1Dlg::EndJob(const JobOutcome& outcome) {
     static const wchar_t* const kEnds[] = {L"done", L"failed", L"stopped", L"refused"};
     WriteLog(L"CTrovikVideoConverter1Dlg::EndJob - %s", kEnds[int(outcome.end)]);
-    if (m_job)
-        m_job.release()->deleteLater(); // it may still be inside its finished signal
-    m_conversion = nullptr;
+    m_conversionHost = nullptr;
     m_lastJobEnd = outcome.end;
     const bool stoppedByStop = outcome.end == JobEnd::Stopped && m_progress.IsCancelled();
-    m_busy = false;
-    m_conversionInProgress = false;
     m_progress.SetCancelled(false);
     m_progress.SetExtract(false);
-    StopFlag::Instance().Set(false);
-    if (outcome.end == JobEnd::Stopped)
+    // 100 % and "Ready" come once, here, at the real end of the run.
+    if (outcome.end == JobEnd::Done)
+        SetProgressBar(ConversionProgress::FullScale);
+    else if (outcome.end == JobEnd::Stopped)
         SetProgressBar(0);
     if (!outcome.status.isEmpty())
         SetStatusLine(outcome.status);
@@ -113,7 +104,6 @@ void CTrovikVideoConverter1Dlg::EndJob(const JobOutcome& outcome) {
     else if (stoppedByStop && StatusLine().contains(QStringLiteral(" Completed: ")))
         SetStatusLine(QStringLiteral("Completed: 0.00%")); // what Stop showed, not a late percentage
     CleanTempFiles();
-    RemoveAllFiles();
     m_createdFiles = outcome.createdFiles;
     m_settings.runOutputFolder = m_settings.outputFolder;
     EnableControls(true);
@@ -125,10 +115,13 @@ void CTrovikVideoConverter1Dlg::EndJob(const JobOutcome& outcome) {
     emit jobEnded();
 }
 
-void CTrovikVideoConverter1Dlg::RefuseJob() {
+void CTrovikVideoConverter1Dlg::RefuseJob(const QString& workFolder) {
     JobOutcome refused;
     refused.end = JobEnd::Refused;
-    EndJob(refused);
+    m_runner.EndWithoutJob(refused, [workFolder](JobOutcome&) {
+        if (!workFolder.isEmpty())
+            ::CleanTempFiles({}, workFolder);
+    });
 }
 
 // ---------------------------------------------------------------- Convert
@@ -150,7 +143,7 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
         QStringLiteral("The previous conversion is still stopping. Please try again in a moment.");
     // A stopped run may still be winding down; never let two runs overlap. The running
     // job ends (and says so) on its own.
-    if (m_job) {
+    if (m_runner.IsRunning()) {
         m_prompt.ShowMessage(stillStopping, MessageCaption::Message(), MessageIcon::Information);
         return;
     }
@@ -165,8 +158,10 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     m_refused = 0;
     m_progress.SetCurrentFile(1);
     m_progress.SetFileCount(m_files.Count());
-    m_discWorkFolder.clear();
-    m_discScratchFolder.clear();
+    // What the disc job after the conversion gets; the folders are this run's.
+    DiscRun disc;
+    disc.format = format;
+    disc.outputFolder = m_settings.outputFolder;
     if (m_files.Count() == 0) {
         m_prompt.ShowMessage(QStringLiteral("No input files added.\nPlease click 'Add File' to add files!"),
                              MessageCaption::Application(), MessageIcon::Warning);
@@ -187,18 +182,18 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     }
 
     WriteLog(L"Start preparing for conversion to %d (0-avi, 1-mpeg, 2-wmv, 3-rm, 4-dvd, 5-vcd, 6-svcd)", format);
-    StopFlag::Instance().Set(false);
     m_ffmpegEngine = true;
-    m_totalDurationMs = qint64(m_files.GetTotalDuration()) * 1000;
+    qint64 totalDurationMs = qint64(m_files.GetTotalDuration()) * 1000;
     m_createdFiles.clear();
     m_progress.SetOutputFormat(format);
     m_progress.BeginRun(m_files.Count());
     // The previous run's temporary files and work folders go before this run makes its own.
     CTemporaryFiles::DeleteTempFiles();
-    m_runOutputFolder = m_settings.outputFolder;
+    int selectedFile = -1;
+    QString runOutputFolder = m_settings.outputFolder;
     if (IsDiscFormat(format)) {
-        m_runOutputFolder = DiscIntermediateFolder(format);
-        if (m_runOutputFolder.isEmpty()) {
+        runOutputFolder = DiscIntermediateFolder(format);
+        if (runOutputFolder.isEmpty()) {
             m_prompt.ShowMessage(QStringLiteral("Cannot create a work folder in %1").arg(QDir::tempPath()),
                                  MessageCaption::Error(), MessageIcon::Error);
             RefuseJob();
@@ -214,44 +209,43 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
             RefuseJob();
             return;
         }
-        if (!DvdRunFits(m_totalDurationMs)) {
-            WriteLog(L"The videos (%d s) do not fit on one DVD", int(m_totalDurationMs / 1000));
+        if (!DvdRunFits(totalDurationMs)) {
+            WriteLog(L"The videos (%d s) do not fit on one DVD", int(totalDurationMs / 1000));
             m_prompt.ShowMessage(
                 QStringLiteral("The videos are too long for one DVD: %1 minutes in all, and a DVD holds at most "
                                "%2 minutes at an acceptable quality.\nPlease remove some files and convert again.")
-                    .arg(m_totalDurationMs / 60000)
+                    .arg(totalDurationMs / 60000)
                     .arg(kDvdBudgetBits / (qint64(kDvdLowestVideoKbps + kDvdAudioKbps) * 1000) / 60),
                 QString(), MessageIcon::Warning);
             RefuseJob();
             return;
         }
-        m_dvdBitRate = ComputeDvdBitRate(m_totalDurationMs, m_settings.dvdBitrate);
-        const qint64 estimatedMB = EstimateDvdSizeMB(m_totalDurationMs, m_dvdBitRate);
-        const qint64 freeMB = FreeMegabytes(m_runOutputFolder);
+        disc.dvdBitRate = ComputeDvdBitRate(totalDurationMs, m_settings.dvdBitrate);
+        const qint64 estimatedMB = EstimateDvdSizeMB(totalDurationMs, disc.dvdBitRate);
+        const qint64 freeMB = FreeMegabytes(runOutputFolder);
         if (double(freeMB) > DvdWorkSpaceNeededMB(estimatedMB)) {
-            m_discScratchFolder = m_discWorkFolder = m_runOutputFolder + QLatin1Char('/');
-        } else if (GetAvailableDrives(estimatedMB + 200, m_discScratchFolder, m_discWorkFolder)) {
-            const bool oneVolume = m_discScratchFolder == m_discWorkFolder;
-            m_discScratchFolder = DiscScratchFolderOn(m_discScratchFolder, QStringLiteral("temp"));
-            m_discWorkFolder =
-                oneVolume ? m_discScratchFolder : DiscScratchFolderOn(m_discWorkFolder, QStringLiteral("temp"));
-            if (m_discScratchFolder.isEmpty())
-                m_discScratchFolder = m_runOutputFolder + QLatin1Char('/');
-            if (m_discWorkFolder.isEmpty())
-                m_discWorkFolder = m_runOutputFolder + QLatin1Char('/');
+            disc.scratchFolder = disc.workFolder = runOutputFolder + QLatin1Char('/');
+        } else if (GetAvailableDrives(estimatedMB + 200, disc.scratchFolder, disc.workFolder)) {
+            const bool oneVolume = disc.scratchFolder == disc.workFolder;
+            disc.scratchFolder = DiscScratchFolderOn(disc.scratchFolder, QStringLiteral("temp"));
+            disc.workFolder =
+                oneVolume ? disc.scratchFolder : DiscScratchFolderOn(disc.workFolder, QStringLiteral("temp"));
+            if (disc.scratchFolder.isEmpty())
+                disc.scratchFolder = runOutputFolder + QLatin1Char('/');
+            if (disc.workFolder.isEmpty())
+                disc.workFolder = runOutputFolder + QLatin1Char('/');
         } else {
             m_prompt.ShowMessage(kFreeSpaceMessage.arg((3.0 * double(estimatedMB) + 600.0) / 1000.0, 0, 'f', 3),
                                  QString(), MessageIcon::Warning);
-            m_discWorkFolder.clear();
             RefuseJob();
             return;
         }
     } else if (format == kFormatVCD || format == kFormatSVCD) {
-        m_selectedFile = m_files.Count() > 1 ? m_files.Selection() : 0;
+        selectedFile = m_files.Count() > 1 ? m_files.Selection() : 0;
         if (m_files.Count() > 1) {
             const QString start = QStringLiteral("Trovik DVD Creator Pro can burn only one (the selected) file per ") +
                                   (format == kFormatSVCD ? QStringLiteral("S") : QString());
-            if (m_selectedFile < 0) {
+            if (selectedFile < 0) {
                 m_prompt.ShowMessage(start + QStringLiteral("VCD. Please select a file and press 'Start' again."),
                                      QString(), MessageIcon::None);
                 RefuseJob();
@@ -272,10 +266,10 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
             RefuseJob();
             return;
         }
-        m_discScratchFolder = DiscScratchFolderOn(second, QStringLiteral("tempVCD"));
-        if (m_discScratchFolder.isEmpty())
-            m_discScratchFolder = m_runOutputFolder + QLatin1Char('/');
-        m_discWorkFolder = m_discScratchFolder;
+        disc.scratchFolder = DiscScratchFolderOn(second, QStringLiteral("tempVCD"));
+        if (disc.scratchFolder.isEmpty())
+            disc.scratchFolder = runOutputFolder + QLatin1Char('/');
+        disc.workFolder = disc.scratchFolder;
     }
 
     const bool single = format == kFormatVCD || format == kFormatSVCD;
@@ -284,35 +278,32 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     request.paths = m_files.Paths();
     for (const VideoData& record : m_files.Records())
         request.durationsMs << qint64(record.duration) * 1000;
-    request.selected = m_selectedFile;
-    request.runFolder = m_runOutputFolder;
+    request.selected = selectedFile;
+    request.runFolder = runOutputFolder;
     request.settings = m_settings;
-    request.dvdBitRate = m_dvdBitRate;
+    request.dvdBitRate = disc.dvdBitRate;
 
     WriteLog(L"Convert using FFMpeg");
     ConversionPlan plan = PlanConversion(request, m_prompt, m_refused);
-    m_runInputs = plan.inputs;
-    m_runOutputs = plan.outputs;
-    if (m_runInputs.isEmpty()) {
-        RefuseJob();
+    if (plan.inputs.isEmpty()) {
+        RefuseJob(disc.workFolder);
         return;
     }
-    m_cdCount = 1;
     if (single)
-        m_totalDurationMs = request.durationsMs.value(m_selectedFile);
+        totalDurationMs = request.durationsMs.value(selectedFile);
     // The progress shares are those of the files that really run; a refused file would
     // otherwise leave the bar short.
-    m_progress.SetFileCount(int(m_runInputs.size()));
+    m_progress.SetFileCount(int(plan.inputs.size()));
     try {
         plan.parameters = GetCurrentOutputFormat()->GetEncodingParameters();
         if (single)
-            m_cdCount = ComputeCdCount(plan.parameters.videoBitRate, m_totalDurationMs);
+            disc.cdCount = ComputeCdCount(plan.parameters.videoBitRate, totalDurationMs);
         SetStatus();
         m_formats.SetVideoQuality(m_settings.QualityStep());
         plan.parameters = GetCurrentOutputFormat()->GetEncodingParameters();
         if (format == kFormatDVD) {
             // The table's rate when the disc holds the run at it, else the computed one.
-            const int rate = DvdEncoderBitRate(plan.parameters.videoBitRate, m_totalDurationMs, m_dvdBitRate);
+            const int rate = DvdEncoderBitRate(plan.parameters.videoBitRate, totalDurationMs, disc.dvdBitRate);
             if (rate != plan.parameters.videoBitRate)
                 WriteLog(L"DVD video bit rate %d instead of %d, so that the run fits on the disc", rate,
                          plan.parameters.videoBitRate);
@@ -322,66 +313,65 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
         WriteLog(L"Setting up the encoder's run failed");
         plan.secondEngineOnly = true;
     }
-    StartConversion(std::move(plan));
+    disc.totalDurationMs = totalDurationMs;
+    StartConversion(std::move(plan), disc);
 }
 
-void CTrovikVideoConverter1Dlg::StartConversion(ConversionPlan plan) {
+std::unique_ptr<ConversionJob> CTrovikVideoConverter1Dlg::MakeConversionJob(IJobHost& host, ConversionPlan plan) {
+    m_conversionHost = &host;
+    return std::make_unique<ConversionJob>(host, std::move(plan), this, *m_pIVideoFileIn);
+}
+
+void CTrovikVideoConverter1Dlg::StartConversion(ConversionPlan plan, const DiscRun& disc) {
     if (!m_pIVideoFileIn && !CreateObjects()) {
-        RefuseJob();
+        RefuseJob(disc.workFolder);
         return;
     }
-    auto job = std::make_unique<ConversionJob>(*this, std::move(plan), this, *m_pIVideoFileIn);
-    ConversionJob* conversion = job.get();
-    m_conversion = conversion;
-    m_conversionInProgress = true;
-    m_busy = true;
-    if (m_controlsEnabled)
-        EnableControls(false);
-    m_job = std::move(job);
-    connect(conversion, &Job::finished, this, [this, conversion](const JobOutcome& outcome) {
-        if (m_job.get() == conversion)
-            OnConversionTaskEnd(outcome);
+    ConversionRun::DiscMaker discStep;
+    if (IsDiscFormat(disc.format))
+        discStep = [this, disc](IJobHost& host, const JobOutcome& conversion, const ConversionResult& result) {
+            return MakeDiscFollowUp(host, disc, conversion, result);
+        };
+    auto run = std::make_unique<ConversionRun>(
+        *this, [this, plan](IJobHost& host) { return MakeConversionJob(host, plan); }, std::move(discStep));
+    ConversionRun* running = run.get();
+    const QString workFolder = disc.workFolder;
+    RunJob(std::move(run), [this, running, workFolder](JobOutcome& outcome) {
+        OnConversionTaskEnd(*running, outcome);
+        if (!workFolder.isEmpty())
+            ::CleanTempFiles({}, workFolder);
     });
-    conversion->Start();
 }
 
-void CTrovikVideoConverter1Dlg::OnConversionTaskEnd(const JobOutcome& outcome) {
+void CTrovikVideoConverter1Dlg::OnConversionTaskEnd(ConversionRun& run, JobOutcome& outcome) {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnConversionTaskEnd");
-    ConversionJob* conversion = m_conversion.exchange(nullptr);
-    const ConversionResult result = conversion ? conversion->Result() : ConversionResult();
+    const ConversionResult& result = run.Result();
+    const JobOutcome& converted = run.ConversionOutcome();
     if (result.secondEngine) {
         WriteLog(L"Not Using FFMpeg!");
         m_ffmpegEngine = false;
     }
-    m_refused += result.refusedInputs + int(outcome.failedFiles.size());
+    m_refused += result.refusedInputs + int(converted.failedFiles.size());
     if (m_forceExit) {
         WriteLog(L"trying to exit the application");
-        EndJob(outcome);
         return;
     }
-    if (!result.listEnded) {
-        // Stopped, or ended on an error that has been shown.
-        EndJob(outcome);
-        return;
-    }
-    // The run went through its list.
+    if (!result.listEnded || run.DiscStepRan())
+        return; // stopped, ended on an error that has been shown, or the disc job's ending
+    // The run went through its list and nothing follows: the converted files are the end.
     if (result.secondEngine) {
         SetProgressBar(outcome.createdFiles.isEmpty() ? 0 : ConversionProgress::FullScale);
     } else {
         SetProgressBar(ConversionProgress::FullScale);
-        SetStatusLine(QStringLiteral("%1 Completed: %2%").arg(m_progress.StatusPrefix()).arg(100.0, 0, 'f', 2));
+        SetStatusLine(CompletedText(m_progress.StatusPrefix(), 100.0));
     }
     SetStatusLine(QStringLiteral("Ready"));
     m_progress.SetStatusPrefix(QString());
-
     if (IsDiscFormat(m_settings.outputFormat)) {
-        if (StartDiscFollowUp(outcome, result.createdInputs))
-            return; // the disc job ends the run
-        EndJob(KeepDiscFilesWithoutDisc(outcome.createdFiles, result.createdInputs));
+        outcome = KeepDiscFilesWithoutDisc(converted.createdFiles, result.createdInputs);
         return;
     }
     ReportConversion(outcome);
-    EndJob(outcome);
 }
 
 void CTrovikVideoConverter1Dlg::ReportConversion(const JobOutcome& outcome) {
@@ -411,26 +401,19 @@ void CTrovikVideoConverter1Dlg::ReportConversion(const JobOutcome& outcome) {
     }
 }
 
-bool CTrovikVideoConverter1Dlg::StartDiscFollowUp(const JobOutcome& conversion, const QStringList& inputs) {
-    if (!m_discJobFactory)
-        return false;
-    DiscRun run;
-    run.format = m_settings.outputFormat;
+std::unique_ptr<Job> CTrovikVideoConverter1Dlg::MakeDiscFollowUp(IJobHost& host, DiscRun run,
+                                                                  const JobOutcome& conversion,
+                                                                  const ConversionResult& result) {
+    if (!m_discJobFactory || m_forceExit)
+        return nullptr;
+    // The CD burn takes the files as the engine that made them named them.
+    if (result.secondEngine)
+        m_ffmpegEngine = false;
     run.files = conversion.createdFiles;
-    run.inputs = inputs;
+    run.inputs = result.createdInputs;
     run.failedFiles = conversion.failedFiles;
-    run.workFolder = m_discWorkFolder;
-    run.scratchFolder = m_discScratchFolder;
-    run.outputFolder = m_settings.outputFolder;
-    run.dvdBitRate = m_dvdBitRate;
-    run.cdCount = m_cdCount;
-    run.totalDurationMs = m_totalDurationMs;
-    std::unique_ptr<Job> job = m_discJobFactory(*this, run);
-    if (!job)
-        return false;
-    WriteLog(L"CTrovikVideoConverter1Dlg::StartDiscFollowUp - %d files", run.files.size());
-    RunJob(std::move(job));
-    return true;
+    WriteLog(L"CTrovikVideoConverter1Dlg::MakeDiscFollowUp - %d files", run.files.size());
+    return m_discJobFactory(host, run);
 }
 
 // Without a disc job the converted MPEG files are moved from the intermediate folder into
@@ -486,28 +469,15 @@ JobOutcome CTrovikVideoConverter1Dlg::KeepDiscFilesWithoutDisc(const QStringList
 
 void CTrovikVideoConverter1Dlg::OnButtonStop() {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnButtonStop");
-    if (m_extracting) {
+    if (IsExtracting()) {
         StopExtract();
         return;
     }
-    if (m_tab == kTabClone && m_job) {
-        m_job->Cancel(); // the copy while copying, the burn while burning; it says so itself
-        return;
+    if (qobject_cast<ConversionRun*>(m_runner.Current())) {
+        m_progress.SetCancelled(true);
+        WriteLog(L"Cancelling conversion");
     }
-    m_progress.SetCancelled(true);
-    WriteLog(L"Cancelling conversion");
-    WriteLog(L"ResetCallbacks");
-    StopFlag::Instance().Set(true);
-    m_prompt.ShowMessage(QStringLiteral("Conversion canceled by user!"), MessageCaption::Message(),
-                         MessageIcon::Information);
-    SetStatusLine(QStringLiteral("Conversion canceled!"));
-    SetProgressBar(0);
-    SetStatusLine(QStringLiteral("Completed: 0.00%"));
-    if (m_job) {
-        m_job->Cancel(); // it ends through EndJob once its threads have ended
-        return;
-    }
-    JobOutcome stopped;
-    stopped.end = JobEnd::Stopped;
-    EndJob(stopped);
+    // The step running says so itself when it has ended: "Conversion canceled by user!" for
+    // the conversion, the disc job's or the copy's own message for theirs.
+    m_runner.Stop();
 }

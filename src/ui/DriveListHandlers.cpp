@@ -32,7 +32,7 @@ dvdtools::DvdSourceLists& CTrovikVideoConverter1Dlg::DriveLists() {
 }
 
 void CTrovikVideoConverter1Dlg::RescanDrives() {
-    if (m_job)
+    if (m_runner.IsRunning())
         return; // a job may be using a drive; the end of the job rescans
     WriteLog(L"CTrovikVideoConverter1Dlg::RescanDrives");
     DriveLists().Rescan();

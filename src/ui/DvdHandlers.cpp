@@ -6,8 +6,7 @@
 #include "formats/FormatTables.h"
 #include "shell/Log.h"
 
-std::unique_ptr<Job> CTrovikVideoConverter1Dlg::CreateDVD(IJobHost& host, const DiscRun& run) {
-    WriteLog(L"CTrovikVideoConverter1Dlg::CreateDVD");
+std::unique_ptr<Job> CTrovikVideoConverter1Dlg::MakeDvdJob(IJobHost& host, const DiscRun& run) {
     if (run.format != kFormatDVD)
         return nullptr;
     const OutputFormat* dvd = m_formats.Get(kFormatDVD);
@@ -30,7 +29,7 @@ std::unique_ptr<Job> CTrovikVideoConverter1Dlg::CreateDVD(IJobHost& host, const 
 void CTrovikVideoConverter1Dlg::InstallDiscJobs() {
     SetDiscJobFactory([this](IJobHost& host, const DiscRun& run) -> std::unique_ptr<Job> {
         if (run.format == kFormatVCD || run.format == kFormatSVCD)
-            return StartCDBurn(host, run);
-        return CreateDVD(host, run);
+            return MakeCdBurnJob(host, run);
+        return MakeDvdJob(host, run);
     });
 }

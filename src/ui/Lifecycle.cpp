@@ -2,7 +2,6 @@
 #include "ui/MainWindowModel.h"
 
 #include "engine/BackgroundTaskThread.h"
-#include "engine/StopFlag.h"
 #include "shell/Log.h"
 #include "shell/TemporaryFiles.h"
 
@@ -10,8 +9,8 @@ void CTrovikVideoConverter1Dlg::SaveAndCleanUpForExit() {
     SaveSettings();
     ClosePreview();
     // No encoder may outlive the program: stop any worker and wait for it.
+    m_runner.Stop();
     if (RunningBackgroundTasks() > 0) {
-        StopFlag::Instance().Set(true);
         if (!WaitForBackgroundTasks(30000))
             WriteLog(L"A conversion worker did not end in time");
     }
@@ -20,7 +19,7 @@ void CTrovikVideoConverter1Dlg::SaveAndCleanUpForExit() {
 
 void CTrovikVideoConverter1Dlg::OnSystemClose() {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnSystemClose()");
-    if (m_busy) {
+    if (IsBusy()) {
         OnButtonStop();
         m_forceExit = true;
     }
@@ -29,8 +28,8 @@ void CTrovikVideoConverter1Dlg::OnSystemClose() {
 
 bool CTrovikVideoConverter1Dlg::OnCancel() {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnCancel()");
-    if (!m_busy || m_forceExit) {
-        WriteLog(m_busy ? L"force exit application (still busy)" : L"simple exit application");
+    if (!IsBusy() || m_forceExit) {
+        WriteLog(IsBusy() ? L"force exit application (still busy)" : L"simple exit application");
         SaveAndCleanUpForExit();
         emit exitRequested();
         return true;

@@ -12,7 +12,8 @@
 #include <QTimer>
 
 CTrovikVideoConverter1Dlg::CTrovikVideoConverter1Dlg(IPrompt& prompt, const QString& settingsFile, QObject* parent)
-    : QObject(parent), m_prompt(prompt), m_settings(settingsFile), m_files(prompt) {
+    : QObject(parent), m_prompt(prompt), m_settings(settingsFile), m_files(prompt),
+      m_runner([this](const JobOutcome& outcome) { EndJob(outcome); }) {
     WriteLog(L"CTrovikVideoConverter1Dlg constructor");
     ConversionProgress::Hooks hooks;
     hooks.setBar = [this](int position) { emit progressChanged(position); };
@@ -23,26 +24,24 @@ CTrovikVideoConverter1Dlg::CTrovikVideoConverter1Dlg(IPrompt& prompt, const QStr
     // deletes the merge file.
     hooks.deleteRippedFile = [] {};
     hooks.extractEnd = [] {};
+    // The conversion's own progress goes to its host in the run, which places it in the bar.
+    hooks.report = [this](double percent, const QString& prefix) {
+        if (m_conversionHost)
+            m_conversionHost->SetJobCompleted(prefix, percent);
+        else
+            SetJobCompleted(prefix, percent);
+    };
     m_progress.SetHooks(std::move(hooks));
     SetConversionHost(this);
 }
 
 CTrovikVideoConverter1Dlg::~CTrovikVideoConverter1Dlg() {
-    // A job's worker may still call the model: stop it and wait for it first.
-    if (m_job) {
-        // Its worker may be waiting for this thread (a question, a status line) while the
-        // job's destructor would wait for the worker: handle events until the job has ended
-        // (at most 30 s), without the usual ending, which is for a window that stays.
-        disconnect(m_job.get(), &Job::finished, this, nullptr);
-        QEventLoop loop;
-        connect(m_job.get(), &Job::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        m_job->Cancel();
-        if (QThread::currentThread() == thread())
-            loop.exec();
+    // A job's worker may still call the model: stop it and wait for it first (without the
+    // usual ending, which is for a window that stays).
+    if (m_runner.IsRunning()) {
+        m_runner.WindDown(30000);
         if (RunningBackgroundTasks() > 0 && !WaitForBackgroundTasks(30000))
             WriteLog(L"A job's worker did not end before the window went away");
-        m_job.reset();
     }
     if (GetConversionHost() == this)
         SetConversionHost(nullptr);
@@ -71,7 +70,6 @@ void CTrovikVideoConverter1Dlg::SaveSettings() { m_settings.SaveAll(m_formats); 
 
 bool CTrovikVideoConverter1Dlg::OnInitDialog(const QString& commandLineFile) {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnInitDialog");
-    m_busy = false;
     m_forceExit = false;
     m_progress.SetExtract(false);
     SetConverterTab(m_tab, true);

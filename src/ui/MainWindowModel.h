@@ -7,8 +7,9 @@
 // Every handler runs on the thread the model lives on (the window thread). Workers reach it
 // through PingReceiver (synchronous, handled on the window thread) and ConversionHost.
 //
-// Jobs (the conversion run, the disc job after it, Clone, Extract) are Job objects run with
-// RunJob; each ends exactly once, in EndJob, after its own threads have ended.
+// Jobs (the conversion run with the disc job after it, Clone, Extract) are Job objects run by
+// the model's one JobRunner: one start (RunJob), Stop is the job's Cancel on every tab, and
+// each ends exactly once, in the run's own ending and then EndJob, after its threads ended.
 #include "engine/ConversionHost.h"
 #include "engine/ConversionProgress.h"
 #include "engine/Pinger.h"
@@ -17,6 +18,7 @@
 #include "formats/AppSettings.h"
 #include "formats/OutputFormats.h"
 #include "media/InputFileList.h"
+#include "ui/JobRunner.h"
 #include "media/PreviewPlayer.h"
 #include "workflow/DiscFollowUp.h"
 #include "workflow/Job.h"
@@ -43,7 +45,9 @@ QString DiscScratchFolderOn(const QString& driveFolder, const QString& name);
 QString DvdSourceAddHint();
 
 class ConversionJob;
+class ConversionRun;
 struct ConversionPlan;
+struct ConversionResult;
 namespace dvdtools {
 struct DriveEntry;
 }
@@ -126,25 +130,25 @@ public:
     void ShowPlayerMessage(const QString& text) override;
 
     // --- jobs ---
-    // Runs `job`: the window becomes busy and its controls are disabled; Stop cancels it; its
-    // finished outcome ends the run in EndJob. The model owns the job and deletes it after
-    // the end. On the model's thread, with no other job running.
-    void RunJob(std::unique_ptr<Job> job);
-    // The one place where every job ends: the conversion run (or the disc job that follows
-    // it), Clone, Extract, and a command refused before its work began. Clears the busy,
-    // cancelled, conversion and extract flags, enables the controls, leaves the status line
-    // (outcome.status, else "Ready" after Done) and the bar (0 after Stopped), deletes the
+    // Runs `job` through the runner: the window becomes busy and its controls are disabled;
+    // Stop cancels it; `ending` (the run's own, may be empty) and then EndJob take its end.
+    // The runner owns the job and deletes it after the end. On the model's thread, with no
+    // other job running (false then, and the job is dropped).
+    bool RunJob(std::unique_ptr<Job> job, JobRunner::RunEnding ending = {});
+    // The common end of every job: the conversion run, Clone, Extract, and a command refused
+    // before its work began. Enables the controls, leaves the status line (outcome.status,
+    // else "Ready" after Done) and the bar (100 after Done, 0 after Stopped), deletes the
     // run's temporary files, shows outcome.message and emits jobEnded once. Model's thread.
     void EndJob(const JobOutcome& outcome);
     // How the last job ended, and whether one is running now.
     JobEnd LastJobEnd() const { return m_lastJobEnd; }
-    bool IsJobRunning() const { return m_job != nullptr; }
+    bool IsJobRunning() const { return m_runner.IsRunning(); }
     // The disc job that follows a conversion to DVD, VCD or SVCD (see DiscFollowUp.h).
     // Without one the converted MPEG files are kept in the output folder.
     void SetDiscJobFactory(DiscJobFactory factory) { m_discJobFactory = std::move(factory); }
     // The DVD job (authoring, then the burn) for a conversion run to DVD; null for the other
-    // formats (ui/DvdHandlers.cpp).
-    std::unique_ptr<Job> CreateDVD(IJobHost& host, const DiscRun& run);
+    // formats (ui/DvdHandlers.cpp). It is started as the run's disc step.
+    std::unique_ptr<Job> MakeDvdJob(IJobHost& host, const DiscRun& run);
     // Makes the program's disc jobs follow conversions to disc formats (the front ends call
     // it; without it the converted MPEG files are kept).
     void InstallDiscJobs();
@@ -160,9 +164,11 @@ public:
 
     // --- Convert command ---
     void OnButtonConvert();
-    // The end of the conversion job, on the model's thread after its worker has ended:
-    // reports the run and starts the disc job after it, or ends the run (EndJob).
-    void OnConversionTaskEnd(const JobOutcome& outcome);
+    // The ending of a conversion run (the conversion and the disc job after it), on the
+    // model's thread once both have ended, before EndJob: reports the run, or keeps the
+    // converted files of a disc format when no disc job was made.
+    void OnConversionTaskEnd(ConversionRun& run, JobOutcome& outcome);
+    // Stop on every tab: the running job's Cancel; the job ends with its own message.
     void OnButtonStop();
     // --- Clone command (CloneHandlers.cpp) ---
     // The Clone button: copies the source entry to the target entry as a CloneJob (nullptr:
@@ -189,8 +195,9 @@ public:
     void EnableControls(bool enable);
     // The CD burn of a VCD or SVCD run (disc/CdBurnJob.h, ui/CdBurnHandlers.cpp): on the
     // session's recorder (SetDiscDevice) when one is set, else on the VCD settings page's
-    // while the external encoder made the files, else on the format's stored recorder.
-    std::unique_ptr<Job> StartCDBurn(IJobHost& host, const DiscRun& run);
+    // while the external encoder made the files, else on the format's stored recorder. It
+    // is started as the run's disc step.
+    std::unique_ptr<Job> MakeCdBurnJob(IJobHost& host, const DiscRun& run);
 
     // --- Extract command (ExtractHandlers.cpp) ---
     // Where OnButtonExtract reads from. The window gives the choice of its Extract list
@@ -205,7 +212,7 @@ public:
     // The Extract button: the DVD's main movie into one video file in the output folder, in
     // the selected file format (AVI for a disc format, which is selected again after).
     void OnButtonExtract();
-    bool IsExtracting() const { return m_extracting; }
+    bool IsExtracting() const;
 
     // --- PingReceiver / ConversionHost ---
     int OnPing(int value, Pinger* sender) override;
@@ -220,9 +227,11 @@ public:
     int OutputFormatIndex() const { return m_settings.outputFormat; }
     int QualitySliderPos() const { return m_settings.sliderPos; }
     const QString& OutputFolder() const { return m_settings.outputFolder; }
-    bool IsBusy() const { return m_busy; }
+    // A job runs (the busy flag of the window).
+    bool IsBusy() const { return m_runner.IsRunning(); }
     bool ControlsEnabled() const { return m_controlsEnabled; }
-    bool IsConversionInProgress() const { return m_conversionInProgress; }
+    // A conversion run or an Extract runs.
+    bool IsConversionInProgress() const;
     bool IsFfmpegEngine() const { return m_ffmpegEngine; }
     const QString& StatusLine() const { return m_progress.Status(); }
     int ProgressBar() const { return m_progress.Bar(); }
@@ -267,18 +276,24 @@ signals:
 private:
     void SetStatusLine(const QString& text);
     void SetProgressBar(int position);
-    void RemoveAllFiles();
-    void CleanTempFiles();
-    void StartConversion(ConversionPlan plan);
-    // A refused or failed start of the Convert command: ends it through EndJob.
-    void RefuseJob();
-    // The conversion's disc follow-up; false when there is none (the files are then kept).
-    bool StartDiscFollowUp(const JobOutcome& conversion, const QStringList& inputs);
+    // The run's temporary files, and `workFolder` (a disc run's) when given.
+    void CleanTempFiles(const QString& workFolder = QString());
+    void StartConversion(ConversionPlan plan, const DiscRun& disc);
+    // A refused or failed start of the Convert command: ends it through EndJob, cleaning
+    // `workFolder` (a disc run's, when made) first.
+    void RefuseJob(const QString& workFolder = QString());
+    // The disc job after a conversion that went through its list; null when there is none
+    // (the converted files are then kept).
+    std::unique_ptr<Job> MakeDiscFollowUp(IJobHost& host, DiscRun run, const JobOutcome& conversion,
+                                          const ConversionResult& result);
     JobOutcome KeepDiscFilesWithoutDisc(const QStringList& created, const QStringList& inputs);
     void ReportConversion(const JobOutcome& outcome);
-    // Extract: the conversion of the merge file, and the end of the job before EndJob.
-    std::unique_ptr<Job> ConvertRippedVideo(const QString& mergeFile, const QString& outputPath);
-    void OnExtractEnd(const JobOutcome& outcome);
+    // A conversion job of this window reporting through `host` (its pings come here and go
+    // on to `host`, placed in the run's bar).
+    std::unique_ptr<ConversionJob> MakeConversionJob(IJobHost& host, ConversionPlan plan);
+    // Extract: the conversion of the merge file, and the ending of the job before EndJob.
+    std::unique_ptr<Job> ConvertRippedVideo(IJobHost& host, const QString& mergeFile, const QString& outputPath);
+    void OnExtractEnd(JobOutcome& outcome);
     void StopExtract();
     void ApplyFormatSelection(int format);
     void SaveAndCleanUpForExit();
@@ -299,32 +314,21 @@ private:
     int m_tab = kTabConvert;
     bool m_layoutDone = false;
     bool m_controlsEnabled = true;
-    bool m_busy = false;
-    bool m_conversionInProgress = false;
     bool m_forceExit = false;
     std::atomic<bool> m_ffmpegEngine{true};
 
-    // run state of the Convert command
-    QStringList m_runInputs;
-    QStringList m_runOutputs;
+    // what the last run left for the window
     QStringList m_createdFiles;
-    QString m_runOutputFolder;
-    QString m_discWorkFolder;
-    QString m_discScratchFolder; // handed to the disc job (DiscRun)
-    qint64 m_totalDurationMs = 0;
-    int m_dvdBitRate = 0;
-    int m_cdCount = 1; // handed to the CD burn (DiscRun)
-    int m_selectedFile = -1;
     QString m_lastProducedFile;
     int m_refused = 0;
 
     // the running job
-    std::unique_ptr<Job> m_job;
-    std::atomic<ConversionJob*> m_conversion{nullptr}; // read by the worker (FFMpegFailed)
+    JobRunner m_runner;
+    // Where the running conversion's progress goes (its host in the run); null between runs.
+    IJobHost* m_conversionHost = nullptr;
     DiscJobFactory m_discJobFactory;
 
     // Extract
-    bool m_extracting = false;
     int m_savedDiscFormat = 0; // a disc format set aside while Extract converts to AVI; 0: none
     ExtractSourceProvider m_extractSource;
     std::function<VolumeSpace(const QString&)> m_extractVolumeSpace;

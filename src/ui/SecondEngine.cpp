@@ -9,7 +9,7 @@
 
 void CTrovikVideoConverter1Dlg::FFMpegFailed() {
     WriteLog(L"CTrovikVideoConverter1Dlg::FFMpegFailed");
-    if (ConversionJob* conversion = m_conversion.load())
+    if (ConversionJob* conversion = ConversionJob::RunningOnThisThread())
         conversion->ConvertWithSecondEngine();
     else
         WriteLog(L"CTrovikVideoConverter1Dlg::FFMpegFailed - no conversion is running");

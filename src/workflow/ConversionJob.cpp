@@ -2,7 +2,6 @@
 
 #include "engine/BackgroundTaskThread.h"
 #include "engine/ConvertTaskList.h"
-#include "engine/StopFlag.h"
 #include "shell/Log.h"
 
 #include <QCoreApplication>
@@ -13,6 +12,19 @@
 #include <algorithm>
 
 namespace {
+thread_local ConversionJob* t_running = nullptr;
+
+const QString kCanceledByUser = QStringLiteral("Conversion canceled by user!");
+
+// The ending of a stopped run: its one message, and the line the Stop leaves.
+JobOutcome StoppedRun() {
+    JobOutcome stopped;
+    stopped.end = JobEnd::Stopped;
+    stopped.message = kCanceledByUser;
+    stopped.status = QStringLiteral("Completed: 0.00%");
+    return stopped;
+}
+
 bool OutputExists(const QString& path) {
     const QFileInfo info(path);
     return info.isFile() && info.size() > 0;
@@ -24,46 +36,41 @@ ConversionJob::ConversionJob(IJobHost& host, ConversionPlan plan, PingReceiver* 
     : Job(host, parent), m_plan(std::move(plan)), m_receiver(receiver), m_videoInput(videoInput),
       m_workerHost(*this, host) {}
 
-void ConversionJob::Start() {
+void ConversionJob::OnStart() {
     WriteLog(L"Start NewBackgroundTaskThread");
-    // The end is posted to the application object, which outlives every job: a job deleted
-    // meanwhile (its model went away) is simply not told.
-    const QPointer<ConversionJob> self(this);
-    const bool started = NewBackgroundTaskThread([this] { Work(); },
-                                                 [self] {
-                                                     QMetaObject::invokeMethod(
-                                                         QCoreApplication::instance(),
-                                                         [self] {
-                                                             if (self)
-                                                                 emit self->finished(self->m_outcome);
-                                                         },
-                                                         Qt::QueuedConnection);
-                                                 });
+    // The worker's last act: the outcome it wrote is read on the job's thread after it.
+    const bool started = NewBackgroundTaskThread([this] { Work(); }, [this] { End(m_outcome); });
     if (!started) {
         JobOutcome outcome;
         outcome.end = JobEnd::Failed;
         outcome.message = QStringLiteral("The conversion could not be started.");
-        emit finished(outcome);
+        End(outcome);
     }
 }
 
-void ConversionJob::Cancel() {
+void ConversionJob::OnCancel() {
     WriteLog(L"ConversionJob::Cancel");
-    m_cancelled = true;
     m_workerHost.SetStopped(true);
-    StopFlag::Instance().Set(true);
 }
 
-bool ConversionJob::StopRequested() const { return m_cancelled || StopFlag::Instance().Read(); }
+JobOutcome ConversionJob::StoppedBeforeStart() const { return StoppedRun(); }
+
+ConversionJob* ConversionJob::RunningOnThisThread() { return t_running; }
+
+bool ConversionJob::StopRequested() const { return IsCancelled(); }
 
 void ConversionJob::Work() {
+    t_running = this;
+    struct Leave {
+        ~Leave() { t_running = nullptr; }
+    } leave;
     if (m_plan.secondEngineOnly) {
         WriteLog(L"FFMpeg crashed so try with NCT Video Library");
         WriteLog(L"CTrovikVideoConverter1Dlg::FFMpegFailed");
         RunSecondEngineFrom(-1, JobOutcome());
         return;
     }
-    ConvertTaskList list(m_plan.inputs, m_plan.outputs, m_plan.parameters, m_receiver);
+    ConvertTaskList list(m_plan.inputs, m_plan.outputs, m_plan.parameters, m_receiver, &Token());
     list();
     QStringList outputs;
     for (const ConvertFileTask& task : list.Tasks())
@@ -85,10 +92,8 @@ void ConversionJob::Work() {
 JobOutcome ConversionJob::CollectExternalRun(const QStringList& outputs) {
     JobOutcome outcome;
     ConversionResult& result = m_result;
-    if (StopRequested()) {
-        outcome.end = JobEnd::Stopped;
-        return outcome;
-    }
+    if (StopRequested())
+        return StoppedRun();
     result.listEnded = true;
     for (int i = 0; i < outputs.size(); ++i) {
         if (OutputExists(outputs[i])) {
@@ -122,4 +127,6 @@ void ConversionJob::RunSecondEngineFrom(int from, const JobOutcome& made) {
     m_outcome.failedFiles = made.failedFiles + r.failed;
     m_outcome.end = r.end == JobEnd::Done && m_outcome.createdFiles.isEmpty() ? JobEnd::Failed : r.end;
     m_outcome.status = r.status;
+    if (m_outcome.end == JobEnd::Stopped)
+        m_outcome.message = kCanceledByUser;
 }

@@ -37,16 +37,21 @@ public:
     ConversionJob(IJobHost& host, ConversionPlan plan, PingReceiver* receiver, videolib::VideoFile& videoInput,
                   QObject* parent = nullptr);
 
-    void Start() override;
-    void Cancel() override;
 
     // The encoder failed on the worker (ConversionHost::FFMpegFailed): the second engine
     // takes the run over from the file that failed, on the worker, once the encoder's list
     // has stopped. Called on the worker.
     void ConvertWithSecondEngine();
+    // The conversion job whose worker is the calling thread, or null.
+    static ConversionJob* RunningOnThisThread();
 
     // Valid once finished has been emitted.
     const ConversionResult& Result() const { return m_result; }
+
+protected:
+    void OnStart() override;
+    void OnCancel() override;
+    JobOutcome StoppedBeforeStart() const override;
 
 private:
     void Work(); // on the worker
@@ -60,7 +65,6 @@ private:
     PingReceiver* m_receiver;
     videolib::VideoFile& m_videoInput;
     WorkerJobHost m_workerHost;
-    std::atomic<bool> m_cancelled{false};
     // Written by the worker only, read on the model's thread after it has ended.
     ConversionResult m_result;
     JobOutcome m_outcome;

@@ -4,9 +4,12 @@
 //
 // The window model calls its DiscJobFactory on the model's thread once the conversion job
 // has finished, its worker has ended and the engine went through its whole list (not
-// stopped, not ended by an error). A job returned is started at once with RunJob and the
-// run ends when that job finishes (EndJob restores the window and deletes the intermediate
-// files then). No factory, or a null job, keeps the converted files in the output folder.
+// stopped, not ended by an error). A job returned is started at once as the second step of
+// the run (ConversionRun), reporting through `host` (the last quarter of the bar), and the
+// run ends when that job finishes (the model restores the window and deletes the
+// intermediate files then). No factory, or a null job, keeps the converted files in the
+// output folder.
+#include "formats/FormatTables.h"
 #include "workflow/Job.h"
 
 #include <QString>
@@ -16,7 +19,7 @@
 #include <memory>
 
 struct DiscRun {
-    int format = 0;           // 4 DVD, 5 VCD, 6 SVCD
+    int format = kFormatDVD;  // kFormatDVD, kFormatVCD or kFormatSVCD
     QStringList files;        // the converted MPEG files (intermediate, deleted after the job)
     QStringList inputs;       // the input each was made from
     QStringList failedFiles;  // outputs of the conversion that did not come out

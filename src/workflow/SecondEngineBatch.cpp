@@ -102,7 +102,7 @@ private:
     QString m_prefix;
     QStringList m_planned;
     int m_lastBar = -1;
-    QString m_lastStatus;
+    int m_lastHundredths = -1;
 };
 
 SecondEngineResult Batch::Run() {
@@ -318,15 +318,14 @@ void Batch::Progress(double filePercent) {
     else
         percent = (double(m_position) + filePercent / 100.0) * 100.0 /
                   double(std::max<qsizetype>(1, m_run.inputs.size()));
-    percent = std::clamp(percent * ConversionBarShare(m_run.format, true), 0.0, 100.0);
+    // The run's own 0..100; the host places it in the bar (a disc run leaves a share).
+    percent = std::clamp(percent, 0.0, 100.0);
     const int bar = qRound(percent);
-    const QString status =
-        QStringLiteral("%1 Completed: %2%").arg(m_prefix).arg(std::min(percent + 0.5, 100.0), 0, 'f', 2);
-    if (bar != m_lastBar || status != m_lastStatus) {
+    const int hundredths = qRound(std::min(percent + 0.5, 100.0) * 100);
+    if (bar != m_lastBar || hundredths != m_lastHundredths) {
         m_lastBar = bar;
-        m_lastStatus = status;
-        m_host.SetJobProgress(bar);
-        m_host.SetJobStatus(status);
+        m_lastHundredths = hundredths;
+        m_host.SetJobCompleted(m_prefix, std::min(percent + 0.5, 100.0));
     }
 }
 

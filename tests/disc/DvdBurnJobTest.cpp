@@ -253,9 +253,9 @@ TEST_F(DvdBurnJobTest, ImageTargetWritesNamedImagesIntoTheOutputFolderWithBurnPr
         EXPECT_EQ(disc::ReadDvdVideo(iso).titles, 1);
         ASSERT_GE(host.progress.size(), 2u);
         EXPECT_EQ(host.progress.back(), 100.0);
-        for (size_t i = 0; i + 1 < host.progress.size(); ++i) {
-            EXPECT_GE(host.progress[i], 85.0);
-            EXPECT_LE(host.progress[i], 95.0);
+        for (size_t i = 0; i + 1 < host.progress.size(); ++i) { // the burn's own 0..100, rising
+            EXPECT_GE(host.progress[i], 0.0);
+            EXPECT_LE(host.progress[i], host.progress[i + 1]);
         }
     }
     EXPECT_EQ(FilesIn(out),
@@ -325,7 +325,8 @@ TEST(DvdJob, ConvertedFilesBecomeAnImageNamedAfterTheJob) {
         request.workParent = work;
         request.burn.device = disc::kImageFileDevice;
         request.burn.outputFolder = out;
-        DvdJob job(host, request);
+        JobShareHost lastQuarter(host, 75, 100); // where a conversion run places its DVD job
+        DvdJob job(lastQuarter, request);
         const JobOutcome o = RunToEnd(job);
         ASSERT_EQ(o.end, JobEnd::Done) << o.message.toStdString();
         const QString iso = QDir(out).filePath(c.image);

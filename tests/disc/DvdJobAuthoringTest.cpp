@@ -184,12 +184,12 @@ TEST(DvdJobAuthoring, ThreeFilesGiveAMenuAndThreeTitles) {
     }
 
     ASSERT_FALSE(host.progress.empty());
-    for (double v : host.progress) {
-        EXPECT_GE(v, 75);
-        EXPECT_LE(v, 85);
+    for (double v : host.progress) { // the job's own 0..100; the run places it
+        EXPECT_GE(v, 0);
+        EXPECT_LE(v, 100);
     }
     EXPECT_EQ(host.statuses.first(), QStringLiteral("Authoring in progress......"));
-    EXPECT_TRUE(host.statuses.contains(QStringLiteral("Authoring in progress...... Completed: 85.00%")));
+    EXPECT_TRUE(host.statuses.contains(QStringLiteral("Authoring in progress...... Completed: 100.00%")));
     EXPECT_EQ(LiveChildren(), 0);
 }
 

@@ -1,11 +1,21 @@
-// The authoring share of the whole job's progress and its throttled display.
+// The authoring job's own progress and its throttled display; the run places it in 75..85.
 #include "disc/DvdJobProgress.h"
+#include "workflow/Job.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
-TEST(DvdJobProgress, MapsStepsIntoSeventyFiveToEightyFive) {
+struct NullHost : IJobHost {
+    IPrompt& Prompt() override { std::abort(); }
+    void SetJobStatus(const QString&) override {}
+    void SetJobProgress(double) override {}
+    void ProcessEvents() override {}
+};
+
+TEST(DvdJobProgress, StepsPlacedInSeventyFiveToEightyFive) {
     struct Case {
         double p;
         int k, m;
@@ -15,22 +25,19 @@ TEST(DvdJobProgress, MapsStepsIntoSeventyFiveToEightyFive) {
         {100, 1, 2, 85.0}, {30, 0, 0, 78.0}, // a step count of 0 counts as 1
         {100, 3, 2, 85.0},                   // capped
     };
+    NullHost parent;
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(AuthoringOverallPercent(c.p, c.k, c.m), c.v) << c.p << " " << c.k << "/" << c.m;
+        EXPECT_DOUBLE_EQ(JobShareHost(parent, 75, 85).Place(AuthoringPercent(c.p, c.k, c.m)), c.v)
+            << c.p << " " << c.k << "/" << c.m;
 }
 
 TEST(DvdJobProgress, DisplayChangesOnlyOnMultiplesOfFiveHundredths) {
-    const QString prefix = QString::fromLatin1(kAuthoringPrefix);
-    const auto shown = AuthoringDisplayFor(77.5, prefix);
-    ASSERT_TRUE(shown.has_value());
-    EXPECT_EQ(shown->bar, 78);
-    EXPECT_EQ(shown->status, QStringLiteral("Authoring in progress...... Completed: 77.50%"));
-    EXPECT_FALSE(AuthoringDisplayFor(77.625, prefix).has_value()); // 7762
-    EXPECT_FALSE(AuthoringDisplayFor(AuthoringOverallPercent(6.25, 0, 1), prefix).has_value()); // 75.625
-    const auto quarter = AuthoringDisplayFor(AuthoringOverallPercent(25, 0, 2), prefix);           // 76.25
-    ASSERT_TRUE(quarter.has_value());
-    EXPECT_EQ(quarter->bar, 76);
-    EXPECT_EQ(quarter->status, QStringLiteral("Authoring in progress...... Completed: 76.25%"));
+    EXPECT_TRUE(ShowsAuthoringValue(25.0));
+    EXPECT_TRUE(ShowsAuthoringValue(12.5));
+    EXPECT_FALSE(ShowsAuthoringValue(26.25 + 0.0125)); // 2626
+    EXPECT_FALSE(ShowsAuthoringValue(AuthoringPercent(6.26, 0, 1)));
+    EXPECT_EQ(CompletedText(QString::fromLatin1(kAuthoringPrefix), 77.5),
+              QStringLiteral("Authoring in progress...... Completed: 77.50%"));
 }
 
 } // namespace

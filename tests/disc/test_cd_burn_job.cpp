@@ -49,18 +49,6 @@ TEST(CdBurnSteps, FileOfEachCd) {
     EXPECT_EQ(CdImageBaseName(QString(), 1, 1), QStringLiteral("VideoCD"));
 }
 
-TEST(CdBurnSteps, BandOfEachCdSplitsIntoScanWriteAndClose) {
-    EXPECT_DOUBLE_EQ(CdBandValue(1, 1, CdPhase::Scan, 0), 75.0);
-    EXPECT_DOUBLE_EQ(CdBandValue(1, 1, CdPhase::Scan, 100), 80.0);
-    EXPECT_DOUBLE_EQ(CdBandValue(1, 1, CdPhase::Write, 50), 88.75);
-    EXPECT_DOUBLE_EQ(CdBandValue(1, 1, CdPhase::Finalize), 97.5);
-    EXPECT_DOUBLE_EQ(CdBandValue(1, 1, CdPhase::Done), 100.0);
-    EXPECT_EQ(CompletedStatus(QStringLiteral("Burning CD #1..."), CdBandValue(1, 3, CdPhase::Done)),
-              QStringLiteral("Burning CD #1... Completed: 83.33%"));
-    EXPECT_EQ(CompletedStatus(QString(), CdBandValue(2, 3, CdPhase::Done)), QStringLiteral(" Completed: 91.67%"));
-    EXPECT_DOUBLE_EQ(CdBandValue(3, 3, CdPhase::Scan, 0), CdBandValue(2, 3, CdPhase::Done));
-}
-
 // ---------------------------------------------------------------- the job
 
 // A model's thread in miniature: records the bar and status line, answers the questions.
@@ -109,6 +97,22 @@ struct TestHost : IJobHost, IPrompt {
         return values;
     }
 };
+
+// The job's own 0..100, placed by the run in the quarter after the conversion, gives the
+// bar of each CD: 75 to 83.33 for CD 1 of 3, and so on.
+TEST(CdBurnSteps, BandOfEachCdSplitsIntoScanWriteAndClose) {
+    TestHost parent;
+    const auto placed = [&](double own) { return JobShareHost(parent, 75, 100).Place(own); };
+    EXPECT_DOUBLE_EQ(placed(CdBandValue(1, 1, CdPhase::Scan, 0)), 75.0);
+    EXPECT_DOUBLE_EQ(placed(CdBandValue(1, 1, CdPhase::Scan, 100)), 80.0);
+    EXPECT_DOUBLE_EQ(placed(CdBandValue(1, 1, CdPhase::Write, 50)), 88.75);
+    EXPECT_DOUBLE_EQ(placed(CdBandValue(1, 1, CdPhase::Finalize)), 97.5);
+    EXPECT_DOUBLE_EQ(placed(CdBandValue(1, 1, CdPhase::Done)), 100.0);
+    EXPECT_EQ(CompletedStatus(QStringLiteral("Burning CD #1..."), placed(CdBandValue(1, 3, CdPhase::Done))),
+              QStringLiteral("Burning CD #1... Completed: 83.33%"));
+    EXPECT_EQ(CompletedStatus(QString(), placed(CdBandValue(2, 3, CdPhase::Done))), QStringLiteral(" Completed: 91.67%"));
+    EXPECT_DOUBLE_EQ(CdBandValue(3, 3, CdPhase::Scan, 0), CdBandValue(2, 3, CdPhase::Done));
+}
 
 class CdBurnJobTest : public ::testing::Test {
 protected:
@@ -190,7 +194,8 @@ protected:
 };
 
 TEST_F(CdBurnJobTest, ThreeCdsAskForEachAndRunTheBarThroughTheirBands) {
-    CdBurnJob job(host, Request(MakeParts(3), 3), library);
+    JobShareHost lastQuarter(host, 75, 100); // where a conversion run places its CD burn
+    CdBurnJob job(lastQuarter, Request(MakeParts(3), 3), library);
     const JobOutcome o = Run(job);
     EXPECT_EQ(o.end, JobEnd::Done) << o.message.toStdString();
     EXPECT_EQ(o.message, QStringLiteral("CDs created successfully!"));

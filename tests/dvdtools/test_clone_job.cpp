@@ -73,6 +73,14 @@ std::optional<JobOutcome> RunToEnd(CloneJob& job) {
     return outcome;
 }
 
+// What the user is told: the host's messages, then the end message the window shows.
+QStringList Said(const CloneHost& host, const JobOutcome& outcome) {
+    QStringList said = host.messages;
+    if (!outcome.message.isEmpty())
+        said << outcome.message;
+    return said;
+}
+
 bool IsEmptyFolder(const QString& folder) { return QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
 
 class CloneTest : public ::testing::Test {
@@ -158,11 +166,11 @@ TEST_F(CloneTest, FailuresBeforeTheBurnSayWhatWentWrongAndRemoveTheWorkFolder) {
     };
     const Case cases[] = {
         {"not a DVD-Video", plain, disc::kImageFileDevice, 1LL << 40, JobEnd::Failed,
-         QStringLiteral("Error: Couldn't find any DVD Video discs")},
+         QStringLiteral("Couldn't find any DVD Video discs")},
         {"no room on any volume", fx.folder, disc::kImageFileDevice, 1000, JobEnd::Failed,
-         QStringLiteral("Error: Not enough free space on target disk")},
+         QStringLiteral("Not enough free space on target disk")},
         {"no target chosen", fx.folder, QString(), 1LL << 40, JobEnd::Refused,
-         QStringLiteral("Error: No target drive is selected for the copy.")},
+         QStringLiteral("No target drive is selected for the copy.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,7 +181,7 @@ TEST_F(CloneTest, FailuresBeforeTheBurnSayWhatWentWrongAndRemoveTheWorkFolder) {
         const auto outcome = RunToEnd(job);
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->end, c.end);
-        EXPECT_EQ(host.messages, QStringList{c.message});
+        EXPECT_EQ(Said(host, *outcome), QStringList{c.message});
         EXPECT_TRUE(IsEmptyFolder(workA));
         EXPECT_TRUE(IsEmptyFolder(workB));
         EXPECT_TRUE(IsEmptyFolder(output));
@@ -190,7 +198,7 @@ TEST_F(CloneTest, StopDuringTheSecondVideoFileCancelsTheCopy) {
     const auto outcome = RunToEnd(job);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->end, JobEnd::Stopped);
-    EXPECT_EQ(host.messages, QStringList{QStringLiteral("Information: DVD copying canceled")});
+    EXPECT_EQ(Said(host, *outcome), QStringList{QStringLiteral("DVD copying canceled")});
     EXPECT_TRUE(host.statuses.filter(QLatin1String("VTS_01_1.VOB")).size() == 64) << "the first file was whole";
     EXPECT_LT(host.statuses.filter(QLatin1String("VTS_02_1.VOB")).size(), 64);
     EXPECT_TRUE(IsEmptyFolder(workA));
@@ -212,7 +220,7 @@ TEST_F(CloneTest, WaitsForASuitableDiscInTheTargetDriveOnly) {
     const Case cases[] = {
         {"exactly 4,700,000,000 bytes: any blank DVD", kSingleLayer,
          QStringLiteral("Waiting for disc...\nYou need a blank DVD R/RW, DVD DL or DVD-RAM disc"), true, JobEnd::Done,
-         {QStringLiteral("Information: DVD copying completed successfully")}},
+         {QStringLiteral("DVD copying completed successfully")}},
         {"one byte more: a DL disc, and the user cancels", kSingleLayer + 1,
          QStringLiteral("Waiting for disc...\nYou need a blank DVD DL disc"), false, JobEnd::Stopped, {}},
     };
@@ -245,7 +253,7 @@ TEST_F(CloneTest, WaitsForASuitableDiscInTheTargetDriveOnly) {
         EXPECT_EQ(outcome->end, c.end);
         EXPECT_EQ(host.waitTexts, QStringList{c.waitText});
         EXPECT_EQ(host.checks, 3);
-        EXPECT_EQ(host.messages, c.messages);
+        EXPECT_EQ(Said(host, *outcome), c.messages);
         EXPECT_TRUE(workFolderWhileWaiting.startsWith(workA + QLatin1Char('/')));
         EXPECT_TRUE(copiedWhileWaiting);
         EXPECT_EQ(job.SkipRescan(), !c.insertIntoTarget);
@@ -268,7 +276,7 @@ TEST_F(CloneTest, TooLittleRoomOnTheFirstVolumeMovesTheCopyToTheNext) {
     const auto outcome = RunToEnd(job);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->end, JobEnd::Stopped);
-    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_TRUE(Said(host, *outcome).isEmpty());
     EXPECT_TRUE(workFolderWhileWaiting.startsWith(workB + QLatin1Char('/'))) << workFolderWhileWaiting.toStdString();
     EXPECT_TRUE(IsEmptyFolder(workA));
     EXPECT_TRUE(IsEmptyFolder(workB));
@@ -287,7 +295,7 @@ TEST_F(CloneTest, StopWhileBurningCancelsTheBurn) {
     const auto outcome = RunToEnd(job);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->end, JobEnd::Stopped);
-    EXPECT_EQ(host.messages, QStringList{QStringLiteral("Information: DVD copying canceled")});
+    EXPECT_EQ(Said(host, *outcome), QStringList{QStringLiteral("DVD copying canceled")});
     EXPECT_EQ(fake.drives[0].actions, std::vector<QString>{"write"});
     EXPECT_TRUE(IsEmptyFolder(workA));
 }

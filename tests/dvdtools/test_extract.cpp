@@ -68,14 +68,13 @@ struct RecordingHost : IJobHost {
 class FakeConversion : public Job {
 public:
     FakeConversion(IJobHost& host, JobEnd end) : Job(host), m_end(end) {}
-    void Start() override {
-        QTimer::singleShot(0, this, [this] {
-            JobOutcome outcome;
-            outcome.end = m_end;
-            emit finished(outcome);
-        });
+
+protected:
+    void OnStart() override {
+        JobOutcome outcome;
+        outcome.end = m_end;
+        End(outcome);
     }
-    void Cancel() override {}
 
 private:
     JobEnd m_end;

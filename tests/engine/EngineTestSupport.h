@@ -8,7 +8,6 @@
 #include "engine/EncodingParameters.h"
 #include "engine/FfmpegProcess.h"
 #include "engine/Pinger.h"
-#include "engine/StopFlag.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -105,17 +104,15 @@ public:
     }
 };
 
-// Registers a FakeHost, clears the stop flag and restores the encoder lookup.
+// Registers a FakeHost and restores the encoder lookup.
 class EngineFixture : public ::testing::Test {
 protected:
     FakeHost host;
     void SetUp() override {
         SetConversionHost(&host);
-        StopFlag::Instance().Set(false);
     }
     void TearDown() override {
         SetConversionHost(nullptr);
-        StopFlag::Instance().Set(false);
         SetEncoderPath(QString());
         FfmpegProcess::SetSilenceLimit(FfmpegProcess::kDefaultSilenceLimitMs);
     }

@@ -140,18 +140,6 @@ TEST(CommandLine, TextAndVectorRenderTheSameOptions) {
               EncoderArgumentVector(options));
 }
 
-TEST(ConversionBar, ShareLeftToTheDiscJob) {
-    struct Case {
-        int format;
-        bool secondEngine;
-        double share;
-    };
-    const Case cases[] = {{0, false, 1.0}, {4, false, 0.75}, {5, false, 1.0}, {6, false, 1.0},
-                          {0, true, 1.0},  {3, true, 1.0},   {4, true, 0.75}, {5, true, 0.75}, {6, true, 0.75}};
-    for (const Case& c : cases)
-        EXPECT_EQ(c.share, ConversionBarShare(c.format, c.secondEngine)) << c.format << " " << c.secondEngine;
-}
-
 // A DVD title states its picture's shape; a source of another shape is fitted in with black
 // bars, never stretched.
 TEST(DvdPicture, AspectAndBarsFollowTheSourceShape) {

@@ -127,11 +127,12 @@ TEST_F(ExternalConverterTest, StopEndsTheEncoderWithoutSecondEngine) {
                                    "echo partial >> \"$OUT\"; " +
                                    kNap + "; done"));
     RecordingReceiver receiver;
-    receiver.onPing = [](const Ping& p) {
+    platform::CancelToken stop;
+    receiver.onPing = [&stop](const Ping& p) {
         if (p.kind == 'p')
-            StopFlag::Instance().Set(true); // the user presses Stop
+            stop.Cancel(); // the user presses Stop
     };
-    ExternalConverter converter(testenv::ClipMp4(), output, AviParameters(), &receiver);
+    ExternalConverter converter(testenv::ClipMp4(), output, AviParameters(), &receiver, &stop);
     EXPECT_THROW(converter.Convert(), stop_by_user_exception);
 
     QFile pidFile(dir + "/pid");
@@ -154,14 +155,15 @@ TEST_F(ExternalConverterTest, StopEndsASilentEncoderAtOnce) {
                                    "/helper'; wait"));
     // The stop comes once the encoder runs (its pid file is there), whatever the probe took.
     QElapsedTimer sinceStop;
+    platform::CancelToken stop;
     std::thread stopper([&] {
         for (int i = 0; i < 1000 && !QFile::exists(dir + "/helper"); ++i)
             QThread::msleep(10);
         QThread::msleep(300);
         sinceStop.start();
-        StopFlag::Instance().Set(true);
+        stop.Cancel();
     });
-    ExternalConverter converter(testenv::ClipMp4(), output, AviParameters(), nullptr);
+    ExternalConverter converter(testenv::ClipMp4(), output, AviParameters(), nullptr, &stop);
     EXPECT_THROW(converter.Convert(), stop_by_user_exception);
     stopper.join();
     const qint64 elapsed = sinceStop.elapsed();

@@ -52,11 +52,11 @@ TEST(FfmpegProgress, TimeStatusInChunksBecomesPercentPings) {
 
 TEST(FfmpegProgress, StopRequestRaisesOnAnyChunk) {
     RecordingReceiver receiver;
-    FfmpegProcess process("", {}, &receiver, 10);
-    StopFlag::Instance().Set(true);
+    platform::CancelToken stop;
+    FfmpegProcess process("", {}, &receiver, 10, &stop);
+    stop.Cancel();
     EXPECT_THROW(process.WriteStdOut("time=00:00:01.00 x"), stop_by_user_exception);
     EXPECT_THROW(process.WriteStdOut("\r\n<TEST INFO>: Child process ended\r\n"), stop_by_user_exception);
-    StopFlag::Instance().Set(false);
     EXPECT_TRUE(receiver.Pings().empty());
     try {
         throw stop_by_user_exception();

@@ -129,11 +129,12 @@ TEST_F(TaskListTest, StopBetweenFilesStartsNoFurtherFile) {
     SetEncoderPath(GoodEncoder(dir));
     const QString clip = testenv::ClipMp4();
     RecordingReceiver receiver;
-    receiver.onPing = [](const Ping& p) {
+    platform::CancelToken stop;
+    receiver.onPing = [&stop](const Ping& p) {
         if (p.kind == 't' && p.value == end_converting)
-            StopFlag::Instance().Set(true);
+            stop.Cancel();
     };
-    ConvertTaskList list({clip, clip}, {dir + "/one.avi", dir + "/two.avi"}, AviParameters(), &receiver);
+    ConvertTaskList list({clip, clip}, {dir + "/one.avi", dir + "/two.avi"}, AviParameters(), &receiver, &stop);
     list();
     EXPECT_EQ("t2 p t3 l0", receiver.Sequence());
     EXPECT_FALSE(QFileInfo::exists(dir + "/two.avi"));
@@ -233,11 +234,12 @@ TEST_F(TaskListTest, WorkerThreadStopsAndIsWaitedFor) {
             started = true;
     };
 
+    platform::CancelToken stop;
     NewBackgroundTaskThread(
-        ConvertTaskList({clip, clip}, {dir + "/1.avi", dir + "/2.avi"}, AviParameters(), &receiver));
+        ConvertTaskList({clip, clip}, {dir + "/1.avi", dir + "/2.avi"}, AviParameters(), &receiver, &stop));
     while (!started && record.Pings().size() < 3) // pumps the pings until the encoder reports
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    StopFlag::Instance().Set(true);
+    stop.Cancel();
     EXPECT_TRUE(WaitForBackgroundTasks(60000));
     EXPECT_EQ(0, RunningBackgroundTasks());
 

@@ -34,4 +34,10 @@ QString ClipMp4();
 // Path of the ffmpeg program found on PATH, or empty.
 QString FfmpegPath();
 
+// Children of this process still alive (zombies not counted): none may stay after a job.
+int LiveChildren();
+
+// The entries of the temporary folder (TMPDIR), hidden ones too: what a run leaves there.
+QStringList TempEntries();
+
 } // namespace testenv

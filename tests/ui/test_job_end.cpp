@@ -22,18 +22,20 @@ class ScriptedJob : public Job {
 public:
     ScriptedJob(IJobHost& host, JobOutcome outcome, bool endInStart)
         : Job(host), m_outcome(std::move(outcome)), m_endInStart(endInStart) {}
-    void Start() override {
+
+protected:
+    void OnStart() override {
         Host().SetJobStatus(QStringLiteral("Working..."));
         Host().SetJobProgress(40);
         if (m_endInStart)
-            emit finished(m_outcome);
+            End(m_outcome);
         else if (m_outcome.end != JobEnd::Stopped)
-            QTimer::singleShot(10, this, [this] { emit finished(m_outcome); });
+            QTimer::singleShot(10, this, [this] { End(m_outcome); });
     }
-    void Cancel() override {
+    void OnCancel() override {
         JobOutcome stopped;
         stopped.end = JobEnd::Stopped;
-        QTimer::singleShot(10, this, [this, stopped] { emit finished(stopped); });
+        QTimer::singleShot(10, this, [this, stopped] { End(stopped); });
     }
 
 private:
@@ -63,9 +65,9 @@ TEST(JobEnd, EveryEndingRestoresTheWindow) {
         int expectedBar;        // -1: as the job left it
     };
     const Case cases[] = {
-        {"done", JobEnd::Done, false, {}, {}, "Ready", -1},
+        {"done", JobEnd::Done, false, {}, {}, "Ready", 100},
         {"failed with its message", JobEnd::Failed, false, "It went wrong.", {}, "Working...", -1},
-        {"stopped by Stop", JobEnd::Stopped, false, {}, {}, "Completed: 0.00%", 0},
+        {"stopped by Stop", JobEnd::Stopped, false, {}, {}, "Working...", 0},
         {"refused in Start", JobEnd::Refused, true, {}, "Not started.", "Not started.", -1},
     };
     for (const Case& c : cases) {
