@@ -282,7 +282,8 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
     QCoreApplication::exec();
     interruptPoll.stop();
     WaitForBackgroundTasks(30000);
-    CatchCliInterrupts(false);
+    // The catcher stays until the program ends: a signal from now on is noted (the exit
+    // status below weighs it), never a death in the middle of saving the settings.
     if (terminal && !lastStatus.isEmpty())
         Print(out, QStringLiteral("\n"));
 

@@ -133,6 +133,7 @@ void CdBurnJob::VCDBurnThread() {
         m_library.Abort();
         if (!m_library.WaitIdle(60000))
             WriteLog(L"The burning library is still busy");
+        m_library.ClearAll(); // the CD image's work folder of the library goes now, not at the next job
     }
     m_library.ResetCallbacks();
     End(outcome); // delivered on the job's thread once this thread has been joined

@@ -208,6 +208,36 @@ TEST(Cli, StopSignalsStopTheRun) {
     }
 }
 
+// A signal that arrives once the conversion has finished and said so does not turn the
+// finished run into a stopped one: the exit status stays 0, as for clone.
+TEST(Cli, SignalAfterAFinishedConvertExitsZero) {
+    const QString home = testenv::ScratchDir(QStringLiteral("home"));
+    QFile::copy(testenv::ClipMp4(), home + QStringLiteral("/clip.mp4"));
+    QProcess p;
+    p.setProcessEnvironment(FreshUser(home));
+    p.setWorkingDirectory(home);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(TROVIK_BIN_DIR "/trovik-cli"),
+            {QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("mpeg"),
+             QStringLiteral("--output-folder"), home, QStringLiteral("clip.mp4")});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray seen;
+    bool signalled = false;
+    while (p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(20);
+        seen += p.readAll();
+        if (!signalled && seen.contains("created successfully")) {
+            ::kill(pid_t(p.processId()), SIGTERM);
+            signalled = true;
+        }
+    }
+    seen += p.readAll();
+    ASSERT_TRUE(seen.contains("created successfully")) << seen.toStdString();
+    EXPECT_EQ(QProcess::NormalExit, p.exitStatus());
+    EXPECT_EQ(0, p.exitCode()) << seen.toStdString();
+    EXPECT_TRUE(QFileInfo(home + QStringLiteral("/clip_new.mpg")).size() > 0);
+}
+
 TEST(Cli, ConvertsWithTheSecondEngineWithoutFfmpeg) {
     const QString home = testenv::ScratchDir(QStringLiteral("home"));
     QFile::copy(testenv::ClipMp4(), home + QStringLiteral("/clip.mp4"));
