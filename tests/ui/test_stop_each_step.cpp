@@ -211,7 +211,7 @@ TEST(StopEachStep, Extract) {
     const auto from = [](const QString& source) {
         return [source](TestModel& m) {
             m.dlg.SetOutputFormat(kFormatAVI);
-            m.dlg.SetExtractVolumeSpace([](const QString&) { return dvdtools::VolumeSpace{QStringLiteral("/"), 100 * kGiB}; });
+            m.dlg.SetExtractVolumeSpace([](const QString&) { return VolumeSpace{QStringLiteral("/"), 100 * kGiB}; });
             m.dlg.SetExtractSourceProvider([source] { return dvdtools::ExtractSourceChoice{source, {}, {}}; });
         };
     };
