@@ -331,7 +331,7 @@ TEST(Cli, ExtractsTheMainTitleOfAnImageOnAFreshAccount) {
     EXPECT_TRUE(std::is_sorted(convert.begin(), convert.end()));
     EXPECT_GT(merge.front(), 0.0);
     EXPECT_DOUBLE_EQ(merge.back(), 50.0);
-    EXPECT_GT(convert.front(), 50.0);
+    EXPECT_GE(convert.front(), 50.0); // the conversion takes over where the merge ended
     EXPECT_LT(convert.back(), 100.0);
     EXPECT_GT(convert.back(), 90.0);
     // The merge comes first, then the conversion.

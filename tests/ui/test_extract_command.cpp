@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -15,8 +16,15 @@ constexpr qint64 kGiB = 1024LL * 1024 * 1024;
 
 VolumeSpace Roomy(const QString&) { return {QStringLiteral("/"), 100 * kGiB}; }
 
+// Merge files anywhere under the temporary folder: the run keeps its copy in a private work
+// folder there.
 QStringList TempMergeFiles() {
-    return QDir(QDir::tempPath()).entryList({QStringLiteral("__????????__")}, QDir::Files | QDir::Hidden);
+    QStringList found;
+    QDirIterator it(QDir::tempPath(), {QStringLiteral("__????????__")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
 }
 
 QString FormatName(const QString& path) {
