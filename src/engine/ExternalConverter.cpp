@@ -31,12 +31,11 @@ ExternalConverter::ExternalConverter(const QString& inputPath, const QString& ou
 
 ExternalConverter::~ExternalConverter() = default;
 
-QString ExternalConverter::GetCommandLine() const {
-    WriteLog(L"ExternalConverter::GetCommandLine");
-    return CommandLineFor(m_outputPath);
-}
+QString ExternalConverter::GetCommandLine() const { return CommandLineFor(m_outputPath); }
 
 QString ExternalConverter::CommandLineFor(const QString& output) const {
+    // Every rendering of the command line, the one the encoder is started with included.
+    WriteLog(L"ExternalConverter::GetCommandLine");
     return EncoderCommandText(EncoderOptions(m_parameters, m_inputPath, output, m_videoFilter));
 }
 

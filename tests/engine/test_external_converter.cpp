@@ -8,6 +8,7 @@
 #include "engine/MediaDuration.h"
 #include "engine/OutputCheck.h"
 #include "shell/Leftovers.h"
+#include "shell/Log.h"
 #include "shell/PendingOutput.h"
 
 #include <QDir>
@@ -44,6 +45,28 @@ bool Exists(const QString& path) {
 using ExternalConverterTest = EngineFixture;
 
 } // namespace
+
+// The log tells the steps of a conversion in their order: the command line is built (and
+// logged as such) between the start of Convert and the start of the encoder.
+TEST_F(ExternalConverterTest, TheLogShowsTheCommandLineBuiltBeforeTheEncoderStarts) {
+    const QString dir = testenv::ScratchDir("log");
+    QFile::copy(testenv::ClipMp4(), dir + "/in.mp4");
+    SetEncoderPath(WriteScript(dir, "encoder", "exit 0"));
+    const QString logPath = dir + "/log.txt";
+    ASSERT_TRUE(OpenLog(logPath));
+    ExternalConverter converter(dir + "/in.mp4", dir + "/out.avi", AviParameters(), nullptr);
+    converter.Convert();
+    QFile f(logPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray raw = f.readAll();
+    const QString log = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
+    const qsizetype convert = log.indexOf("ExternalConverter::Convert");
+    const qsizetype built = log.indexOf("ExternalConverter::GetCommandLine", convert);
+    const qsizetype started = log.indexOf("ffmpeg_process.Start();", convert);
+    EXPECT_GE(convert, 0) << log.toStdString();
+    EXPECT_GT(built, convert) << log.toStdString();
+    EXPECT_GT(started, built) << log.toStdString();
+}
 
 TEST_F(ExternalConverterTest, HostileFileNamesReachTheEncoderUnchanged) {
     const QString dir = testenv::ScratchDir("we \"ird\" $dir");
