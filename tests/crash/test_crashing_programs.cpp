@@ -157,9 +157,10 @@ TEST(CrashingPrograms, EachFaultIsReported) {
          "0x"},
         {"illegal", "crash-helper caused an Illegal Instruction (0xc000001d) ", nullptr, "crash-helper",
          "0x"},
-        // The stack pointer of an overflow lies on the guard: nothing there can be read.
-        {"overflow", "crash-helper caused a Stack Overflow (0xc00000fd) ", nullptr, "crash-helper",
-         "Exception encountered during stack dump.\r\n"},
+        // The stack pointer of an overflow lies on the guard, or just above it when the fault is
+        // the push of a call (where the recursion stops depends on the stack's random start):
+        // either the dump says it could not read, or it reads the last words above the guard.
+        {"overflow", "crash-helper caused a Stack Overflow (0xc00000fd) ", nullptr, "crash-helper", nullptr},
         {"abort", "crash-helper caused an Unknown exception type (0x40000015) ", nullptr, "libc.so.6", "0x"},
         {"exception", "crash-helper caused a Microsoft C++ Exception (0xe06d7363) ",
          "std::runtime_error: the disc is full", "libc.so.6", "0x"},
@@ -187,8 +188,12 @@ TEST(CrashingPrograms, EachFaultIsReported) {
               "% memory in use.\r\n", " MBytes user address space free.\r\n", "\r\nContext:\r\nRDI:    0x",
               "\r\nBytes at CS:RIP:\r\n", "\r\nModule 1\r\n"})
             EXPECT_TRUE(report.contains(QString::fromLatin1(part))) << part;
-        EXPECT_TRUE(
-            report.contains(QStringLiteral("\r\n\r\nStack:\r\n") + QString::fromLatin1(c.stackStart)));
+        const QString stack = QStringLiteral("\r\n\r\nStack:\r\n");
+        if (c.stackStart)
+            EXPECT_TRUE(report.contains(stack + QString::fromLatin1(c.stackStart)));
+        else
+            EXPECT_TRUE(report.contains(stack + QStringLiteral("Exception encountered during stack dump.\r\n")) ||
+                        report.contains(stack + QStringLiteral("0x")));
         EXPECT_TRUE(report.contains(QStringLiteral("/crash-helper\r\nImage Base: 0x")));
         EXPECT_TRUE(QRegularExpression(
                         QStringLiteral("/libc\\.so\\.6\\r\\nImage Base: 0x[0-9a-f]{16}  Image Size: 0x"))
