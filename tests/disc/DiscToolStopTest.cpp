@@ -19,22 +19,6 @@
 
 namespace {
 
-// Gone, or a zombie about to be collected.
-bool Gone(pid_t pid) {
-    for (int i = 0; i < 300; ++i) {
-        if (::kill(pid, 0) != 0 && errno == ESRCH)
-            return true;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto close = line.rfind(')');
-        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z')
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 // A folder of stand-ins, first on PATH while the fixture lives: each ignores SIGTERM, starts
 // a helper in its group, tells both pids on one line and then waits without a word.
 class StandIns : public ::testing::Test {
@@ -104,8 +88,8 @@ TEST_F(StandIns, StopEndsEverySilentDiscToolAndItsGroup) {
         EXPECT_FALSE(run.ok());
         EXPECT_LT(elapsed, 5000);
         ASSERT_GT(seen.helper, 0);
-        EXPECT_TRUE(Gone(seen.tool));
-        EXPECT_TRUE(Gone(seen.helper));
+        EXPECT_TRUE(testenv::ProcessGone(seen.tool));
+        EXPECT_TRUE(testenv::ProcessGone(seen.helper));
         // A raised token starts nothing.
         EXPECT_TRUE(disc::RunTool(tool, {}, {}, stop).cancelled);
     }
@@ -127,8 +111,8 @@ TEST_F(StandIns, StopEndsSilentAuthoringToolsAndTheirGroup) {
         EXPECT_EQ(run.end, DvdToolEnd::Stopped);
         EXPECT_LT(elapsed, 5000);
         ASSERT_GT(seen.helper, 0);
-        EXPECT_TRUE(Gone(seen.tool));
-        EXPECT_TRUE(Gone(seen.helper));
+        EXPECT_TRUE(testenv::ProcessGone(seen.tool));
+        EXPECT_TRUE(testenv::ProcessGone(seen.helper));
     }
 }
 

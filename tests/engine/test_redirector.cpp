@@ -40,22 +40,6 @@ public:
     }
 };
 
-// Gone, or a zombie about to be collected by its new parent.
-bool ProcessGone(pid_t pid) {
-    for (int i = 0; i < 500; ++i) {
-        if (::kill(pid, 0) != 0 && errno == ESRCH)
-            return true;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto close = line.rfind(')');
-        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z')
-            return true;
-        QThread::msleep(10);
-    }
-    return false;
-}
-
 pid_t ReadPid(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -108,10 +92,10 @@ TEST(Redirector, ReaderFailureEndsTheChildAndItsHelpers) {
     EXPECT_THROW(r.Open("child", {script}), std::runtime_error);
     const pid_t child = ReadPid(dir + "/pid");
     ASSERT_GT(child, 0);
-    EXPECT_TRUE(ProcessGone(child));
+    EXPECT_TRUE(testenv::ProcessGone(child, 5000));
     const pid_t helper = ReadPid(dir + "/helper");
     ASSERT_GT(helper, 0); // started before the first output line
-    EXPECT_TRUE(ProcessGone(helper));
+    EXPECT_TRUE(testenv::ProcessGone(helper, 5000));
     EXPECT_EQ(-1, r.ChildProcessId());
     EXPECT_EQ(-1, r.exitCode); // killed: no exit code
 }

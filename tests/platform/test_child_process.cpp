@@ -51,22 +51,6 @@ Outcome RunIt(const ChildLaunch& launch, const platform::CancelToken* cancel = n
     return run;
 }
 
-// Gone, or a zombie about to be collected by its new parent.
-bool ProcessGone(pid_t pid) {
-    for (int i = 0; i < 200; ++i) {
-        if (::kill(pid, 0) != 0 && errno == ESRCH)
-            return true;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto close = line.rfind(')');
-        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z')
-            return true;
-        QThread::msleep(10);
-    }
-    return false;
-}
-
 pid_t ReadPid(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -156,7 +140,7 @@ TEST(ChildProcess, CancelAndSilenceEndSilentChildrenAndTheirGroup) {
         ASSERT_GT(child, 0);
         ASSERT_GT(helper, 0);
         EXPECT_EQ(-1, ::kill(child, 0)); // reaped: not even a zombie
-        EXPECT_TRUE(ProcessGone(helper));
+        EXPECT_TRUE(testenv::ProcessGone(helper));
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <sys/types.h>
 // Shared helpers of the test executables: a private home for settings and data,
 // generated media clips, and scratch folders.
 #include <QString>
@@ -36,6 +37,9 @@ QString FfmpegPath();
 
 // Children of this process still alive (zombies not counted): none may stay after a job.
 int LiveChildren();
+
+// Waits up to `waitMs` for `pid` to be gone, or a zombie about to be collected by its parent.
+bool ProcessGone(pid_t pid, int waitMs = 3000);
 
 // The entries of the temporary folder (TMPDIR), hidden ones too: what a run leaves there.
 QStringList TempEntries();
