@@ -29,11 +29,11 @@ bool IsCdProject(int type) { return type == BS_BURNER_VCD || type == BS_BURNER_S
 
 // vcd-info finds the BIN beside the cue sheet under the sheet's own name: the published BIN
 // is read through a link of that name in a private folder.
-bool ReadBackVideoCd(const QString& cueFile, const QString& binFile) {
+bool ReadBackVideoCd(const QString& cueFile, const QString& binFile, const platform::CancelToken& cancel) {
     QTemporaryDir check(QDir::temp().filePath(WorkFolderTemplate(QStringLiteral("check"))));
     const QString cue = check.filePath(QStringLiteral("check.cue"));
     return check.isValid() && QFile::link(binFile, check.filePath(QStringLiteral("check.bin"))) &&
-           QFile::copy(cueFile, cue) && ReadVideoCd(cue);
+           QFile::copy(cueFile, cue) && ReadVideoCd(cue, cancel);
 }
 
 void JoinThread(std::thread& thread) {
@@ -68,8 +68,12 @@ struct BurnerLibrary::State {
     QStringList imageFiles;
     QString lastError;
 
-    std::atomic<bool> cancelBurn{false};
-    std::atomic<bool> cancelScan{false};
+    // Raised by Abort (and on destruction); lowered as a burn or an analysis begins.
+    platform::CancelToken cancelBurn; // the burn, its read-back included
+    platform::CancelToken cancelScan; // the analysis
+    // An erase runs to its end once begun (a running blank cannot be stopped safely): its
+    // token is never raised.
+    const platform::CancelToken eraseRuns;
     std::atomic<bool> burning{false};
     std::atomic<bool> erasing{false};
     std::thread burner, scannerThread, eraser;
@@ -132,9 +136,9 @@ struct BurnerLibrary::State {
     }
 
     void StopScan() {
-        cancelScan = true;
+        cancelScan.Cancel();
         JoinThread(scannerThread);
-        cancelScan = false;
+        cancelScan.Reset();
     }
 
     void BurnDvd(DvdWriteRequest request);
@@ -174,7 +178,7 @@ void BurnerLibrary::State::BurnCdImage(QString cue, QString bin, QString folderO
         QFile::remove(partialBin);
         return Fail(BurningErrorToMessage(burnstatus::kCouldNotCreateFile).replace(QLatin1String("%s"), finalBin));
     }
-    if (cancelBurn) {
+    if (cancelBurn.IsCancelled()) {
         QFile::remove(partialBin);
         return FailCode(burnstatus::kAbortedByUser);
     }
@@ -190,10 +194,10 @@ void BurnerLibrary::State::BurnCdImage(QString cue, QString bin, QString folderO
         QFile::remove(partialCue);
         return Fail(BurningErrorToMessage(burnstatus::kCouldNotCreateFile).replace(QLatin1String("%s"), finalBin));
     }
-    if (verify && !ReadBackVideoCd(partialCue, finalBin)) {
+    if (verify && !ReadBackVideoCd(partialCue, finalBin, cancelBurn)) {
         QFile::remove(finalBin);
         QFile::remove(partialCue);
-        return FailCode(burnstatus::kBurnedNotReadable);
+        return FailCode(cancelBurn.IsCancelled() ? burnstatus::kAbortedByUser : burnstatus::kBurnedNotReadable);
     }
     if (!PublishFile(partialCue, finalCue)) {
         QFile::remove(finalBin);
@@ -209,22 +213,22 @@ void BurnerLibrary::State::BurnCdImage(QString cue, QString bin, QString folderO
 
 void BurnerLibrary::State::BurnCdDevice(QString cue, QString target, bool verify, bool eject) {
     const ToolResult run = WriteVideoCd(cue, target, eject, [&](double p) { Process(float(p)); }, cancelBurn);
-    if (cancelBurn)
+    if (cancelBurn.IsCancelled())
         return FailCode(burnstatus::kAbortedByUser);
     if (!run.ok())
         return Fail(ToolFailureText(DiscTool::Cdrdao, run));
     Process(100.0f);
     Finalize();
-    if (verify && !eject && !ReadVideoCd(target, true))
-        return FailCode(burnstatus::kBurnedNotReadable);
+    if (verify && !eject && !ReadVideoCd(target, cancelBurn, true))
+        return FailCode(cancelBurn.IsCancelled() ? burnstatus::kAbortedByUser : burnstatus::kBurnedNotReadable);
     BurnDone(nullptr);
 }
 
 BurnerLibrary::BurnerLibrary() : d(std::make_unique<State>()) {}
 
 BurnerLibrary::~BurnerLibrary() {
-    d->cancelBurn = true;
-    d->cancelScan = true;
+    d->cancelBurn.Cancel();
+    d->cancelScan.Cancel();
     JoinThread(d->burner);
     JoinThread(d->scannerThread);
     JoinThread(d->eraser);
@@ -395,7 +399,7 @@ int BurnerLibrary::Burn() {
             return burnstatus::kWrongMedium;
     }
     JoinThread(d->burner);
-    d->cancelBurn = false;
+    d->cancelBurn.Reset();
     d->burning = true;
     {
         std::lock_guard<std::mutex> guard(d->lock);
@@ -439,8 +443,8 @@ int BurnerLibrary::ClearAll() {
 
 int BurnerLibrary::Abort() {
     WriteLog(L"BurnerLibrary::Abort");
-    d->cancelBurn = true;
-    d->cancelScan = true;
+    d->cancelBurn.Cancel();
+    d->cancelScan.Cancel();
     return burnstatus::kOk;
 }
 
@@ -485,11 +489,10 @@ int BurnerLibrary::EraseDialog(const QString& title) {
         d->lastPercent = -1.0f;
     }
     platform::DeviceResult result;
-    std::atomic<bool> never{false};
     JoinThread(d->eraser);
     d->eraser = std::thread([&] {
         result = platform::OpticalDevices().Erase(d->device, choice == EraseChoice::Fast,
-                                                  [&](double p) { d->Process(float(p)); }, never);
+                                                  [&](double p) { d->Process(float(p)); }, d->eraseRuns);
     });
     d->eraser.join();
     d->erasing = false;

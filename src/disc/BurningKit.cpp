@@ -16,8 +16,10 @@
 namespace {
 
 std::atomic<IJobHost*> g_host{nullptr};
-std::atomic<bool> g_burning{false};
-std::atomic<bool> g_stop{false};
+// The running burn's stop, owned by hdtodvdBurnFolder for the length of the burn; null while
+// none runs. hdtodvdBurnFolderStop raises it.
+std::mutex g_burnLock;
+platform::CancelToken* g_burnStop = nullptr;
 std::mutex g_imageLock;
 QString g_imageFolder, g_imageBase, g_lastImage;
 std::atomic<std::int64_t> g_lastWritePercent{0}; // one value for the whole run
@@ -82,7 +84,10 @@ int hdtodvdGetFolderSize(const QString& folder, const QString& label, const QStr
     WriteLog(L"DVDVideoGetTreeSize");
     WriteLog(L"Folder: %s; texts: %s, %s, %s", folder, label, publisher, application);
     const QString root = disc::DvdVideoRoot(folder);
-    size = root.isEmpty() ? 0 : std::max<std::int64_t>(0, disc::DvdIsoBytes(root, {label, publisher, application}));
+    // The kit has no stop call for sizing (a read of the folder's tree): nothing raises this.
+    const platform::CancelToken sizing;
+    size = root.isEmpty() ? 0
+                          : std::max<std::int64_t>(0, disc::DvdIsoBytes(root, {label, publisher, application}, sizing));
     WriteLog(L"Destroy DVD-Video file system");
     return size == 0 ? 1 : 0;
 }
@@ -125,11 +130,18 @@ int hdtodvdCheckDevice(const QString& device, std::uint32_t sizeLow, std::uint32
 int hdtodvdBurnFolder(const QString& folder, const QString& label, const QString& publisher,
                       const QString& application, const QString& device) {
     WriteLog(L"hdtodvdBurnFolder()");
-    if (g_burning.exchange(true))
-        return BurnFailure(QStringLiteral("another burn is running"));
-    g_stop = false;
+    platform::CancelToken stop;
+    {
+        std::lock_guard<std::mutex> guard(g_burnLock);
+        if (g_burnStop)
+            return BurnFailure(QStringLiteral("another burn is running"));
+        g_burnStop = &stop;
+    }
     struct EndBurn {
-        ~EndBurn() { g_burning = false; }
+        ~EndBurn() {
+            std::lock_guard<std::mutex> guard(g_burnLock);
+            g_burnStop = nullptr;
+        }
     } endBurn;
     platform::IOpticalDevices& devices = platform::OpticalDevices();
 
@@ -143,7 +155,11 @@ int hdtodvdBurnFolder(const QString& folder, const QString& label, const QString
         return BurnFailure(QStringLiteral("no VIDEO_TS folder in %1").arg(folder));
     BurnProgressCallback(4, 0, 0);
     QString sizeError;
-    const qint64 bytes = disc::DvdIsoBytes(request.root, request.texts, &sizeError);
+    const qint64 bytes = disc::DvdIsoBytes(request.root, request.texts, stop, &sizeError);
+    if (stop.IsCancelled()) {
+        WriteLog(L"Burning stopped by the user");
+        return 4;
+    }
     if (bytes <= 0)
         return BurnFailure(QStringLiteral("the DVD-Video file system could not be made: %1").arg(sizeError));
     BurnProgressCallback(5, 0, 0);
@@ -185,8 +201,8 @@ int hdtodvdBurnFolder(const QString& folder, const QString& label, const QString
     disc::DvdWriteEvents events;
     events.progress = [](double p) { BurnProgressCallback(12, 1000, std::int64_t(p * 10)); };
     events.finalizing = [] { WriteLog(L"Try to close the session"); };
-    const disc::DvdWriteResult written = disc::WriteDvdVideo(request, events, g_stop);
-    if (g_stop || written.cancelled()) {
+    const disc::DvdWriteResult written = disc::WriteDvdVideo(request, events, stop);
+    if (stop.IsCancelled() || written.cancelled()) {
         WriteLog(L"Burning stopped by the user");
         return 4;
     }
@@ -206,8 +222,9 @@ int hdtodvdBurnFolder(const QString& folder, const QString& label, const QString
 void hdtodvdBurnFolderStop() {
     WriteLog(L"hdtodvdBurnFolderStop()");
     WriteLog(L"DVDVideoTrackAtOnceFromTreeExStop");
-    if (g_burning)
-        g_stop = true;
+    std::lock_guard<std::mutex> guard(g_burnLock);
+    if (g_burnStop)
+        g_burnStop->Cancel();
 }
 
 void hdtodvdSetImageDestination(const QString& folder, const QString& baseName) {

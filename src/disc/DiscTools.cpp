@@ -6,11 +6,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <string_view>
 
 namespace disc {
@@ -118,32 +114,6 @@ ToolResult RunTool(DiscTool tool, const QStringList& arguments, const std::funct
         result.started = true;
         break;
     }
-    return result;
-}
-
-ToolResult RunTool(DiscTool tool, const QStringList& arguments, const std::function<void(const QString&)>& onLine,
-                   const std::atomic<bool>& cancel, const ToolStreams& streams) {
-    platform::CancelToken token;
-    if (cancel)
-        token.Cancel();
-    std::mutex lock;
-    std::condition_variable wake;
-    bool running = true;
-    std::thread relay([&] {
-        std::unique_lock<std::mutex> guard(lock);
-        while (running && !token.IsCancelled()) {
-            wake.wait_for(guard, std::chrono::milliseconds(20));
-            if (cancel)
-                token.Cancel();
-        }
-    });
-    ToolResult result = RunTool(tool, arguments, onLine, token, streams);
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        running = false;
-    }
-    wake.notify_all();
-    relay.join();
     return result;
 }
 

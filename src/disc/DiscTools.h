@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -43,11 +42,6 @@ struct ToolStreams {
 // child is silent; a token raised before the start runs nothing and returns cancelled.
 ToolResult RunTool(DiscTool tool, const QStringList& arguments, const std::function<void(const QString&)>& onLine,
                    const platform::CancelToken& cancel, const ToolStreams& streams = {});
-
-// The same for steps that still stop through a flag: it is watched every 20 ms and raises the
-// run's own token.
-ToolResult RunTool(DiscTool tool, const QStringList& arguments, const std::function<void(const QString&)>& onLine,
-                   const std::atomic<bool>& cancel, const ToolStreams& streams = {});
 
 // The time a disc tool is given to end after SIGTERM before its group is killed.
 constexpr int kDiscToolGraceMs = 300;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,10 +44,12 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
-// The image of `request.root` made by genisoimage on a thread of its own into `pipe`.
+// The image of `request.root` made by genisoimage on a thread of its own into `pipe`. It stops
+// with `cancel`, or alone (Stop) when what reads the image has failed.
 class ImageMaker {
 public:
-    ImageMaker(const DvdWriteRequest& request, const QString& pipe) {
+    ImageMaker(const DvdWriteRequest& request, const QString& pipe, const platform::CancelToken& cancel)
+        : m_stop(&cancel) {
         // Held open while genisoimage runs, so that it never waits for a reader and the reading
         // end sees the image's end only when genisoimage has ended.
         m_keeper = OpenPipe(pipe, O_RDWR);
@@ -63,7 +66,7 @@ public:
         CloseFd(m_out);
     }
     int Output() const { return m_out; }
-    void Stop() { m_stop = true; }
+    void Stop() { m_stop.Cancel(); }
     const ToolResult& Join() {
         if (m_thread.joinable())
             m_thread.join();
@@ -73,7 +76,7 @@ public:
 private:
     int m_keeper = -1;
     int m_out = -1;
-    std::atomic<bool> m_stop{false};
+    platform::CancelToken m_stop; // a child of the write's token
     std::thread m_thread;
     ToolResult m_tool;
 };
@@ -86,7 +89,7 @@ struct Written {
 
 // Image target: the bytes go into `file` (created here) on the calling thread.
 Written WriteImageFile(const DvdWriteRequest& request, const QString& pipe, const QString& file, qint64 bytes,
-                       const DvdWriteEvents& events, const std::atomic<bool>& cancel) {
+                       const DvdWriteEvents& events, const platform::CancelToken& cancel) {
     Written written;
     const int out = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                            0644);
@@ -94,7 +97,7 @@ Written WriteImageFile(const DvdWriteRequest& request, const QString& pipe, cons
         written.relayed.error = QString::fromLocal8Bit(strerror(errno));
         return written;
     }
-    ImageMaker maker(request, pipe);
+    ImageMaker maker(request, pipe, cancel);
     StableImageFilter stable;
     written.relayed = Relay(maker.Output(), out, bytes, events.progress, cancel, &stable);
     if (!written.relayed.ok())
@@ -109,11 +112,12 @@ Written WriteImageFile(const DvdWriteRequest& request, const QString& pipe, cons
 // own and the recorder on the calling thread.
 Written WriteRecorder(const DvdWriteRequest& request, const QString& pipe, const QString& trackPipe,
                       const QString& address, qint64 bytes, const DvdWriteEvents& events,
-                      const std::atomic<bool>& cancel) {
+                      const platform::CancelToken& cancel) {
     Written written;
-    ImageMaker maker(request, pipe);
-    std::atomic<bool> recorderDone{false};
-    std::atomic<bool> stopRelay{false};
+    // A stop reaches genisoimage and the relay at once through their child tokens: a recorder
+    // may wait for the track's end before it reports that it has stopped.
+    ImageMaker maker(request, pipe, cancel);
+    platform::CancelToken stopRelay(&cancel); // also raised alone once nobody reads the track
     std::atomic<bool> relayDone{false};
     std::thread relay([&] {
         struct Done {
@@ -123,7 +127,7 @@ Written WriteRecorder(const DvdWriteRequest& request, const QString& pipe, const
         // The track is opened for writing once the recorder has opened it for reading, and kept
         // open until all is sent: the recorder sees the track's end when it is closed.
         int track = -1;
-        while (!stopRelay) {
+        while (!stopRelay.IsCancelled()) {
             track = OpenPipe(trackPipe, O_WRONLY | O_NONBLOCK);
             if (track >= 0 || errno != ENXIO)
                 break;
@@ -144,27 +148,14 @@ Written WriteRecorder(const DvdWriteRequest& request, const QString& pipe, const
         CloseFd(track);
         CloseFd(guard);
     });
-    // A stop reaches genisoimage and the relay at once: a recorder may wait for the track's end
-    // before it reports that it has stopped.
-    std::thread stopper([&] {
-        while (!recorderDone) {
-            if (cancel) {
-                maker.Stop();
-                stopRelay = true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    });
     written.device = platform::OpticalDevices().WriteTrack(address, {trackPipe, bytes}, events.progress, cancel);
-    recorderDone = true;
     if (written.device.ok()) {
         // The recorder has all of the track; the relay ends when genisoimage has ended.
         for (int waited = 0; !relayDone && waited < 10000; waited += 20)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    stopRelay = true; // nobody reads the track any more
+    stopRelay.Cancel(); // nobody reads the track any more
     relay.join();
-    stopper.join();
     written.tool = maker.Join();
     return written;
 }
@@ -183,7 +174,7 @@ QString DvdWriteResult::Message() const {
 }
 
 DvdWriteResult WriteDvdVideo(const DvdWriteRequest& request, const DvdWriteEvents& events,
-                             const std::atomic<bool>& cancel) {
+                             const platform::CancelToken& cancel) {
     DvdWriteResult result;
     platform::IOpticalDevices& devices = platform::OpticalDevices();
     const bool image = request.device == kImageFileDevice;
@@ -198,7 +189,9 @@ DvdWriteResult WriteDvdVideo(const DvdWriteRequest& request, const DvdWriteEvent
     };
 
     QString error;
-    const qint64 bytes = DvdIsoBytes(request.root, request.texts, &error);
+    const qint64 bytes = DvdIsoBytes(request.root, request.texts, cancel, &error);
+    if (cancel.IsCancelled())
+        return fail(burnstatus::kAbortedByUser);
     if (bytes <= 0)
         return fail(burnstatus::kSourceNotReadable, error);
     QString address = request.device;
@@ -238,7 +231,7 @@ DvdWriteResult WriteDvdVideo(const DvdWriteRequest& request, const DvdWriteEvent
              result.file.isEmpty() ? request.device : result.file);
     const Written written = image ? WriteImageFile(request, pipe, partial, bytes, events, cancel)
                                   : WriteRecorder(request, pipe, trackPipe, address, bytes, events, cancel);
-    if (cancel || written.device.status == DeviceStatus::Cancelled)
+    if (cancel.IsCancelled() || written.device.status == DeviceStatus::Cancelled)
         return fail(burnstatus::kAbortedByUser);
     // genisoimage failing on its own comes first: the recorder's failure then follows from it.
     // A genisoimage stopped here was stopped because the recorder failed.
@@ -287,7 +280,7 @@ DvdWriteResult WriteDvdVideo(const DvdWriteRequest& request, const DvdWriteEvent
                 return true;
             },
             cancel);
-        if (cancel || readBack.status == DeviceStatus::Cancelled)
+        if (cancel.IsCancelled() || readBack.status == DeviceStatus::Cancelled)
             return fail(burnstatus::kAbortedByUser);
         if (!readBack.ok() || read != bytes) {
             WriteLog(L"Read-back failed: %s", readBack.message);

@@ -12,12 +12,12 @@
 // stopped, failed or killed write never leaves a file that looks finished.
 //
 // Threads: WriteDvdVideo runs on the calling thread and calls `events` from it; `cancel` may
-// be raised from any thread and ends the write promptly.
+// be raised from any thread and ends the write promptly (genisoimage, the relay and the
+// recorder at once).
 #include "disc/IsoWriter.h"
 
 #include <QString>
 
-#include <atomic>
 #include <functional>
 
 namespace disc {
@@ -48,6 +48,6 @@ struct DvdWriteResult {
 };
 
 DvdWriteResult WriteDvdVideo(const DvdWriteRequest& request, const DvdWriteEvents& events,
-                             const std::atomic<bool>& cancel);
+                             const platform::CancelToken& cancel);
 
 } // namespace disc

@@ -23,15 +23,14 @@ DvdReadBack ReadDvdVideo(const QString& path) {
     return result;
 }
 
-bool ReadVideoCd(const QString& cueFileOrDevice, bool isDevice) {
-    const std::atomic<bool> never{false};
+bool ReadVideoCd(const QString& cueFileOrDevice, const platform::CancelToken& cancel, bool isDevice) {
     const QStringList arguments{isDevice ? QStringLiteral("--cdrom-device=") + cueFileOrDevice
                                          : QStringLiteral("--cue-file=") + cueFileOrDevice,
                                 QStringLiteral("--no-banner"), QStringLiteral("--show-info-all")};
     bool sawInfo = false;
     const ToolResult run = RunTool(DiscTool::VcdInfo, arguments,
                                    [&](const QString& line) { sawInfo = sawInfo || line.contains(QLatin1String("ID: `")); },
-                                   never);
+                                   cancel);
     if (!run.ok())
         WriteLog(L"Video CD read-back failed: %s", run.lastLines);
     return run.ok() && sawInfo;

@@ -1,6 +1,8 @@
 #pragma once
 // Reading a written image or disc back: a DVD-Video (ISO file, device or VIDEO_TS folder)
 // through libdvdread, a VCD/SVCD BIN/CUE through vcd-info.
+#include "platform/CancelToken.h"
+
 #include <QString>
 
 namespace disc {
@@ -14,7 +16,8 @@ struct DvdReadBack {
 // `path` is an ISO image, a device or a folder holding VIDEO_TS.
 DvdReadBack ReadDvdVideo(const QString& path);
 
-// True when vcd-info reads the Video CD in `cueFile` (or on a device when `isDevice`).
-bool ReadVideoCd(const QString& cueFileOrDevice, bool isDevice = false);
+// True when vcd-info reads the Video CD in `cueFile` (or on a device when `isDevice`); false
+// also when `cancel` stops the read.
+bool ReadVideoCd(const QString& cueFileOrDevice, const platform::CancelToken& cancel, bool isDevice = false);
 
 } // namespace disc

@@ -14,15 +14,13 @@
 namespace disc {
 namespace {
 
-constexpr int kWaitMs = 100;
-
 // Waits until `fd` is ready for `events`; false when `stop` was raised first.
-bool WaitFor(int fd, short events, const std::atomic<bool>& stop) {
+bool WaitFor(int fd, short events, const platform::CancelToken& stop) {
     for (;;) {
-        if (stop)
+        pollfd p[2] = {{stop.PollFd(), POLLIN, 0}, {fd, events, 0}};
+        const int r = ::poll(p, 2, -1);
+        if (r > 0 && (p[0].revents & POLLIN))
             return false;
-        pollfd p{fd, events, 0};
-        const int r = ::poll(&p, 1, kWaitMs);
         if (r > 0)
             return true;
         if (r < 0 && errno != EINTR)
@@ -42,7 +40,7 @@ void ImageDigest::Add(const char* data, qint64 size) { m_hash->hash.addData(QByt
 QByteArray ImageDigest::Result() { return m_hash->hash.result(); }
 
 RelayResult Relay(int in, int out, qint64 expectedBytes, const std::function<void(double)>& progress,
-                  const std::atomic<bool>& stop, StableImageFilter* filter, bool keepDigest) {
+                  const platform::CancelToken& stop, StableImageFilter* filter, bool keepDigest) {
     RelayResult result;
     ImageDigest digest;
     std::vector<char> buffer(1 << 20);

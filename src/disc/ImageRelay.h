@@ -7,7 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include <atomic>
+#include "platform/CancelToken.h"
+
 #include <functional>
 
 namespace disc {
@@ -25,10 +26,10 @@ struct RelayResult {
 // Reads `in` (a pipe, opened non-blocking) to its end and writes everything to `out` (a file,
 // or a non-blocking pipe), through `filter` when given (whole sectors, from the image's
 // first), keeping their digest when `digest` is set. `expectedBytes` > 0 gives `progress`
-// 0..100. Both descriptors stay open. Waits on either side are cut short within 100 ms when
-// `stop` is raised.
+// 0..100. Both descriptors stay open. A wait on either side ends at once when `stop` is
+// raised.
 RelayResult Relay(int in, int out, qint64 expectedBytes, const std::function<void(double)>& progress,
-                  const std::atomic<bool>& stop, StableImageFilter* filter = nullptr, bool digest = false);
+                  const platform::CancelToken& stop, StableImageFilter* filter = nullptr, bool digest = false);
 
 // The digest Relay keeps, for comparing what was sent with what reads back.
 class ImageDigest {

@@ -33,8 +33,8 @@ QString DvdVideoRoot(const QString& folder) {
     return {};
 }
 
-qint64 DvdIsoBytes(const QString& root, const DvdVolumeTexts& texts, QString* error) {
-    const std::atomic<bool> never{false};
+qint64 DvdIsoBytes(const QString& root, const DvdVolumeTexts& texts, const platform::CancelToken& cancel,
+                   QString* error) {
     QStringList arguments = CommonArguments(texts);
     arguments << QStringLiteral("-quiet") << QStringLiteral("-print-size") << QStringLiteral("--") << root;
     qint64 extents = -1;
@@ -45,7 +45,7 @@ qint64 DvdIsoBytes(const QString& root, const DvdVolumeTexts& texts, QString* er
                                        if (ok)
                                            extents = value;
                                    },
-                                   never);
+                                   cancel);
     if (!run.ok() || extents < 0) {
         if (error)
             *error = run.started ? run.lastLines : MissingToolText(DiscTool::Genisoimage);
@@ -56,7 +56,7 @@ qint64 DvdIsoBytes(const QString& root, const DvdVolumeTexts& texts, QString* er
 }
 
 ToolResult WriteDvdIso(const QString& root, const DvdVolumeTexts& texts, const QString& output,
-                       const std::atomic<bool>& cancel) {
+                       const platform::CancelToken& cancel) {
     QStringList arguments = CommonArguments(texts);
     arguments << QStringLiteral("-quiet") << QStringLiteral("-o") << output << QStringLiteral("--") << root;
     return RunTool(DiscTool::Genisoimage, arguments, {}, cancel);

@@ -5,8 +5,6 @@
 
 #include <QString>
 
-#include <atomic>
-
 namespace disc {
 
 // The texts a DVD-Video file system carries about itself. Empty ones are left out.
@@ -23,12 +21,14 @@ inline QString ProgramIdentificationText() { return QStringLiteral("Trovik DVD C
 // is the VIDEO_TS folder; empty when neither.
 QString DvdVideoRoot(const QString& folder);
 
-// The image size in bytes genisoimage will write for `root`; -1 on failure (`error` says why).
-qint64 DvdIsoBytes(const QString& root, const DvdVolumeTexts& texts, QString* error = nullptr);
+// The image size in bytes genisoimage will write for `root`; -1 on failure or stop (`error`
+// says why).
+qint64 DvdIsoBytes(const QString& root, const DvdVolumeTexts& texts, const platform::CancelToken& cancel,
+                   QString* error = nullptr);
 
 // Writes the image of `root` to `output` (a file or a named pipe) and returns when genisoimage
 // has ended. A stopped run returns cancelled; the output is left as it is for the caller.
 ToolResult WriteDvdIso(const QString& root, const DvdVolumeTexts& texts, const QString& output,
-                       const std::atomic<bool>& cancel);
+                       const platform::CancelToken& cancel);
 
 } // namespace disc

@@ -11,7 +11,8 @@ namespace disc {
 
 ToolResult BuildVideoCdImage(VideoCdKind kind, const QString& mpegFile, const QString& cueFile,
                              const QString& binFile, const QString& label,
-                             const std::function<void(double)>& progress, const std::atomic<bool>& cancel) {
+                             const std::function<void(double)>& progress,
+                             const platform::CancelToken& cancel) {
     QFile::remove(cueFile); // leftovers of this work folder only
     QFile::remove(binFile);
     const QStringList arguments{QStringLiteral("--type=%1").arg(kind == VideoCdKind::Svcd ? QStringLiteral("svcd")
@@ -51,7 +52,7 @@ bool RetargetCueSheet(const QString& sourceCue, const QString& cueFile, const QS
 }
 
 ToolResult WriteVideoCd(const QString& cueFile, const QString& device, bool eject,
-                        const std::function<void(double)>& progress, const std::atomic<bool>& cancel) {
+                        const std::function<void(double)>& progress, const platform::CancelToken& cancel) {
     QStringList arguments{QStringLiteral("write"), QStringLiteral("--device"), device, QStringLiteral("-n")};
     if (eject)
         arguments << QStringLiteral("--eject");

@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <functional>
 
 namespace disc {
@@ -18,13 +17,14 @@ enum class VideoCdKind { Vcd, Svcd };
 // as current folder, or rewrite it with RetargetCueSheet).
 ToolResult BuildVideoCdImage(VideoCdKind kind, const QString& mpegFile, const QString& cueFile,
                              const QString& binFile, const QString& label,
-                             const std::function<void(double)>& progress, const std::atomic<bool>& cancel);
+                             const std::function<void(double)>& progress,
+                             const platform::CancelToken& cancel);
 
 // Writes `cueText` with its FILE line naming `binName` to `cueFile`. False on a write error.
 bool RetargetCueSheet(const QString& sourceCue, const QString& cueFile, const QString& binName);
 
 // Writes the BIN/CUE pair of `cueFile` to the CD in `device` with cdrdao.
 ToolResult WriteVideoCd(const QString& cueFile, const QString& device, bool eject,
-                        const std::function<void(double)>& progress, const std::atomic<bool>& cancel);
+                        const std::function<void(double)>& progress, const platform::CancelToken& cancel);
 
 } // namespace disc

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -128,33 +127,6 @@ int MsLeft(Clock::time_point deadline) {
 }
 
 } // namespace
-
-// ---- CancelToken ----------------------------------------------------------------------------
-
-CancelToken::CancelToken() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    if (m_fd >= 0)
-        RaiseFd(m_fd);
-}
-
-CancelToken::~CancelToken() {
-    CloseFd(m_fd);
-}
-
-void CancelToken::Cancel() noexcept {
-    // The counter only grows; it stays readable (non-zero) until Reset.
-    const std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = ::write(m_fd, &one, sizeof one);
-}
-
-void CancelToken::Reset() noexcept {
-    std::uint64_t value = 0;
-    [[maybe_unused]] ssize_t n = ::read(m_fd, &value, sizeof value);
-}
-
-bool CancelToken::IsCancelled() const noexcept {
-    pollfd p{m_fd, POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
-}
 
 // ---- ChildProcess ---------------------------------------------------------------------------
 

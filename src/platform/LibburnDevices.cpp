@@ -41,13 +41,13 @@ public:
     void EjectOnRelease() { m_eject = true; }
 
     // Waits until the drive's running job has ended; `progress` gets 0..100.
-    void WaitIdle(const DeviceProgress& progress, const std::atomic<bool>* cancel, bool erasing) {
+    void WaitIdle(const DeviceProgress& progress, const CancelToken* cancel, bool erasing) {
         burn_progress p{};
         while (burn_drive_get_status(m_drive, nullptr) == BURN_DRIVE_SPAWNING)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         bool cancelled = false;
         while (burn_drive_get_status(m_drive, &p) != BURN_DRIVE_IDLE) {
-            if (cancel && *cancel && !cancelled) {
+            if (cancel && !cancelled && cancel->IsCancelled()) {
                 burn_drive_cancel(m_drive);
                 cancelled = true;
             }
@@ -236,7 +236,7 @@ std::vector<int> LibburnDevices::WritableDiscTypes(const QString& device) {
 }
 
 DeviceResult LibburnDevices::Erase(const QString& device, bool fast, const DeviceProgress& progress,
-                                   const std::atomic<bool>& cancel) {
+                                   const CancelToken& cancel) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (!Start())
         return NoDriveResult(device);
@@ -257,13 +257,13 @@ DeviceResult LibburnDevices::Erase(const QString& device, bool fast, const Devic
         return {DeviceStatus::WriteError, QStringLiteral("Erasing the disc failed")};
     if (progress)
         progress(100);
-    if (cancel)
+    if (cancel.IsCancelled())
         return {DeviceStatus::Cancelled, {}};
     return {};
 }
 
 DeviceResult LibburnDevices::WriteTrack(const QString& device, const TrackSource& source,
-                                        const DeviceProgress& progress, const std::atomic<bool>& cancel) {
+                                        const DeviceProgress& progress, const CancelToken& cancel) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (!Start())
         return NoDriveResult(device);
@@ -314,7 +314,7 @@ DeviceResult LibburnDevices::WriteTrack(const QString& device, const TrackSource
         burn_drive_set_speed(drive.get(), 0, 0); // the fastest the disc allows
         burn_disc_write(options, disc);
         drive.WaitIdle(progress, &cancel, false);
-        if (cancel)
+        if (cancel.IsCancelled())
             result = {DeviceStatus::Cancelled, {}};
         else if (burn_drive_wrote_well(drive.get()) != 1)
             result = {DeviceStatus::WriteError, QStringLiteral("The drive reported a write error")};
@@ -349,7 +349,7 @@ DeviceResult LibburnDevices::Eject(const QString& device) {
 
 DeviceResult LibburnDevices::ReadTrack(const QString& device, qint64 bytes,
                                        const std::function<bool(const char*, qint64)>& sink,
-                                       const std::atomic<bool>& cancel) {
+                                       const CancelToken& cancel) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (!Start())
         return NoDriveResult(device);
@@ -360,7 +360,7 @@ DeviceResult LibburnDevices::ReadTrack(const QString& device, qint64 bytes,
     constexpr qint64 kChunk = 32 * 2048;
     std::vector<char> buffer(kChunk);
     for (qint64 at = 0; at < bytes;) {
-        if (cancel)
+        if (cancel.IsCancelled())
             return {DeviceStatus::Cancelled, {}};
         const qint64 want = std::min(kChunk, bytes - at);
         off_t got = 0;

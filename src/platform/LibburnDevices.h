@@ -6,7 +6,7 @@
 //
 // Thread contract: libburn keeps process-wide state; every operation holds one lock of this
 // class for its whole duration, so operations from different threads run one after another.
-// The cancel flag of Erase and WriteTrack is read without the lock.
+// The cancel token of Erase and WriteTrack is read without the lock.
 #include "platform/OpticalDevices.h"
 
 #include <mutex>
@@ -21,14 +21,14 @@ public:
     DiscInfo QueryDisc(const QString& device) override;
     std::vector<int> WritableDiscTypes(const QString& device) override;
     DeviceResult Erase(const QString& device, bool fast, const DeviceProgress& progress,
-                       const std::atomic<bool>& cancel) override;
+                       const CancelToken& cancel) override;
     DeviceResult WriteTrack(const QString& device, const TrackSource& source, const DeviceProgress& progress,
-                            const std::atomic<bool>& cancel) override;
+                            const CancelToken& cancel) override;
     DeviceResult CloseSession(const QString& device) override;
     DeviceResult Eject(const QString& device) override;
     DeviceResult ReadTrack(const QString& device, qint64 bytes,
                            const std::function<bool(const char* data, qint64 size)>& sink,
-                           const std::atomic<bool>& cancel) override;
+                           const CancelToken& cancel) override;
 
 private:
     bool Start();

@@ -27,16 +27,16 @@ void SetOpticalDevices(IOpticalDevices* devices) { g_installed = devices; }
 
 DiscInfo IOpticalDevices::QueryDisc(const QString&) { return {}; }
 std::vector<int> IOpticalDevices::WritableDiscTypes(const QString&) { return {}; }
-DeviceResult IOpticalDevices::Erase(const QString&, bool, const DeviceProgress&, const std::atomic<bool>&) {
+DeviceResult IOpticalDevices::Erase(const QString&, bool, const DeviceProgress&, const CancelToken&) {
     return Unsupported();
 }
 DeviceResult IOpticalDevices::WriteTrack(const QString&, const TrackSource&, const DeviceProgress&,
-                                         const std::atomic<bool>&) {
+                                         const CancelToken&) {
     return Unsupported();
 }
 DeviceResult IOpticalDevices::CloseSession(const QString&) { return Unsupported(); }
 DeviceResult IOpticalDevices::ReadTrack(const QString&, qint64, const std::function<bool(const char*, qint64)>&,
-                                        const std::atomic<bool>&) {
+                                        const CancelToken&) {
     return Unsupported();
 }
 
@@ -124,7 +124,7 @@ std::vector<int> FakeOpticalDevices::WritableDiscTypes(const QString& device) {
 }
 
 DeviceResult FakeOpticalDevices::Erase(const QString& device, bool fast, const DeviceProgress& progress,
-                                       const std::atomic<bool>& cancel) {
+                                       const CancelToken& cancel) {
     Drive* drive = Find(device);
     if (!drive)
         return {DeviceStatus::NoDrive, QStringLiteral("No such drive")};
@@ -134,7 +134,7 @@ DeviceResult FakeOpticalDevices::Erase(const QString& device, bool fast, const D
         return {DeviceStatus::NotWritable, QStringLiteral("The disc is not erasable")};
     drive->actions.push_back(fast ? QStringLiteral("erase fast") : QStringLiteral("erase full"));
     for (int step = 0; step <= 10; ++step) {
-        if (cancel)
+        if (cancel.IsCancelled())
             return {DeviceStatus::Cancelled, {}};
         if (progress)
             progress(step * 10.0);
@@ -145,7 +145,7 @@ DeviceResult FakeOpticalDevices::Erase(const QString& device, bool fast, const D
 }
 
 DeviceResult FakeOpticalDevices::WriteTrack(const QString& device, const TrackSource& source,
-                                            const DeviceProgress& progress, const std::atomic<bool>& cancel) {
+                                            const DeviceProgress& progress, const CancelToken& cancel) {
     Drive* drive = Find(device);
     if (!drive)
         return {DeviceStatus::NoDrive, QStringLiteral("No such drive")};
@@ -167,7 +167,7 @@ DeviceResult FakeOpticalDevices::WriteTrack(const QString& device, const TrackSo
     int lastStep = -1;
     QByteArray buffer(1 << 20, '\0');
     while (done < source.bytes) {
-        if (cancel)
+        if (cancel.IsCancelled())
             return {DeviceStatus::Cancelled, {}};
         const qint64 got = in.read(buffer.data(), std::min<qint64>(buffer.size(), source.bytes - done));
         if (got <= 0)
@@ -204,7 +204,7 @@ DeviceResult FakeOpticalDevices::CloseSession(const QString& device) {
 
 DeviceResult FakeOpticalDevices::ReadTrack(const QString& device, qint64 bytes,
                                            const std::function<bool(const char*, qint64)>& sink,
-                                           const std::atomic<bool>& cancel) {
+                                           const CancelToken& cancel) {
     Drive* drive = Find(device);
     if (!drive)
         return {DeviceStatus::NoDrive, {}};
@@ -214,7 +214,7 @@ DeviceResult FakeOpticalDevices::ReadTrack(const QString& device, qint64 bytes,
     QByteArray data = drive->written.left(bytes);
     if (drive->flipReadBackByte >= 0 && drive->flipReadBackByte < data.size())
         data[drive->flipReadBackByte] = char(data[drive->flipReadBackByte] ^ 0x5a);
-    if (cancel)
+    if (cancel.IsCancelled())
         return {DeviceStatus::Cancelled, {}};
     sink(data.constData(), data.size());
     return {};

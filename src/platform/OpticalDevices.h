@@ -8,7 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include <atomic>
+#include "platform/CancelToken.h"
+
 #include <functional>
 #include <vector>
 
@@ -80,7 +81,7 @@ enum class DeviceStatus {
     NotWritable, // the recorder cannot write this disc (or it is not erasable)
     NoSpace,     // the track does not fit on the disc
     WriteError,  // the drive failed during the write or erase
-    Cancelled,   // stopped through the cancel flag
+    Cancelled,   // stopped through the cancel token
     SourceError, // the track's data could not be read
 };
 
@@ -101,7 +102,7 @@ struct TrackSource {
 using DeviceProgress = std::function<void(double percent)>;
 
 // Thread contract for the long operations (Erase, WriteTrack): they run on the calling
-// thread and return when done; `cancel` may be set from any other thread and makes them
+// thread and return when done; `cancel` may be raised from any other thread and makes them
 // end promptly with DeviceStatus::Cancelled.
 class IOpticalDevices {
 public:
@@ -117,11 +118,11 @@ public:
     virtual std::vector<int> WritableDiscTypes(const QString& device);
     // Blanks a rewritable disc; `fast` erases only what makes it blank again.
     virtual DeviceResult Erase(const QString& device, bool fast, const DeviceProgress& progress,
-                               const std::atomic<bool>& cancel);
+                               const CancelToken& cancel);
     // Writes one data track (2048-byte sectors) in a session of its own, with buffer-underrun
     // protection on. The disc is left open for CloseSession.
     virtual DeviceResult WriteTrack(const QString& device, const TrackSource& source, const DeviceProgress& progress,
-                                    const std::atomic<bool>& cancel);
+                                    const CancelToken& cancel);
     // Closes the session (and the disc) after WriteTrack.
     virtual DeviceResult CloseSession(const QString& device);
     // Reads the first `bytes` of the disc in order and hands them to `sink` in pieces (on the
@@ -129,7 +130,7 @@ public:
     // read that far.
     virtual DeviceResult ReadTrack(const QString& device, qint64 bytes,
                                    const std::function<bool(const char* data, qint64 size)>& sink,
-                                   const std::atomic<bool>& cancel);
+                                   const CancelToken& cancel);
     virtual DeviceResult Eject(const QString& device);
 };
 
@@ -139,7 +140,7 @@ IOpticalDevices& OpticalDevices();
 void SetOpticalDevices(IOpticalDevices* devices);
 
 // A scripted set of drives for tests: each entry says which disc its drive holds.
-// The long operations honour the cancel flag between steps of `stepDelayMs`.
+// The long operations honour the cancel token between steps of `stepDelayMs`.
 class FakeOpticalDevices : public IOpticalDevices {
 public:
     struct Drive {
@@ -170,14 +171,14 @@ public:
     DiscInfo QueryDisc(const QString& device) override;
     std::vector<int> WritableDiscTypes(const QString& device) override;
     DeviceResult Erase(const QString& device, bool fast, const DeviceProgress& progress,
-                       const std::atomic<bool>& cancel) override;
+                       const CancelToken& cancel) override;
     DeviceResult WriteTrack(const QString& device, const TrackSource& source, const DeviceProgress& progress,
-                            const std::atomic<bool>& cancel) override;
+                            const CancelToken& cancel) override;
     DeviceResult CloseSession(const QString& device) override;
     DeviceResult Eject(const QString& device) override;
     DeviceResult ReadTrack(const QString& device, qint64 bytes,
                            const std::function<bool(const char* data, qint64 size)>& sink,
-                           const std::atomic<bool>& cancel) override;
+                           const CancelToken& cancel) override;
 
     Drive* Find(const QString& device);
 };

@@ -133,7 +133,7 @@ TEST_F(BurnerTest, VcdProjectScansIntoBinCueThenWritesTheImage) {
     QFile sheet(cue);
     ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
     EXPECT_TRUE(sheet.readAll().startsWith("FILE \"clip.bin\" BINARY"));
-    EXPECT_TRUE(ReadVideoCd(cue));
+    EXPECT_TRUE(ReadVideoCd(cue, platform::CancelToken()));
     EXPECT_EQ(FilesIn(out), (QStringList{QStringLiteral("clip.bin"), QStringLiteral("clip.cue")}));
 }
 

@@ -334,7 +334,7 @@ TEST_F(CdBurnJobTest, ImageTargetWritesOneBinCuePerCdWithoutPrompts) {
               (QStringList{out.filePath(QStringLiteral("clip_1(1).cue")), out.filePath(QStringLiteral("clip_1(1).bin")),
                            out.filePath(QStringLiteral("clip_2.cue")), out.filePath(QStringLiteral("clip_2.bin"))}));
     EXPECT_TRUE(o.message.contains(out.filePath(QStringLiteral("clip_2.bin"))));
-    EXPECT_TRUE(disc::ReadVideoCd(out.filePath(QStringLiteral("clip_2.cue"))));
+    EXPECT_TRUE(disc::ReadVideoCd(out.filePath(QStringLiteral("clip_2.cue")), platform::CancelToken()));
     EXPECT_EQ(QFileInfo(out.filePath(QStringLiteral("clip_1.cue"))).size(), 0);
 }
 

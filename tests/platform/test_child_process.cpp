@@ -156,6 +156,40 @@ TEST(ChildProcess, RaisedTokenStopsTheNextRunAtOnceUntilReset) {
     EXPECT_EQ("done\n", run.output);
 }
 
+// A child token stops with its parent (also a silent child run polling it) and may stop alone
+// without raising its parent or its siblings.
+TEST(ChildProcess, ChildTokenFollowsItsParentAndStopsAlone) {
+    platform::CancelToken job;
+    platform::CancelToken part(&job);
+    platform::CancelToken sibling(&job);
+    platform::CancelToken grandchild(&part);
+    EXPECT_FALSE(part.IsCancelled());
+
+    part.Cancel();
+    EXPECT_TRUE(part.IsCancelled());
+    EXPECT_TRUE(grandchild.IsCancelled());
+    EXPECT_FALSE(job.IsCancelled());
+    EXPECT_FALSE(sibling.IsCancelled());
+    part.Reset();
+    EXPECT_FALSE(grandchild.IsCancelled());
+
+    std::thread stopper([&job] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        job.Cancel();
+    });
+    const Outcome run = RunIt(Bash("sleep 10"), &grandchild);
+    stopper.join();
+    EXPECT_EQ(End::Cancelled, run.result.end);
+    EXPECT_LT(run.seconds, 1.5);
+    EXPECT_TRUE(part.IsCancelled());
+    EXPECT_TRUE(sibling.IsCancelled());
+    // Reset lowers only a token's own request: the parent's still holds.
+    part.Reset();
+    EXPECT_TRUE(part.IsCancelled());
+    job.Reset();
+    EXPECT_FALSE(grandchild.IsCancelled());
+}
+
 TEST(ChildProcess, QuitKeyReachesStandardInput) {
     ChildLaunch launch = Bash("trap '' TERM; read -r -n 1 key; echo \"got $key\"; exit 0");
     launch.stopStyle = platform::StopStyle::QuitKey;

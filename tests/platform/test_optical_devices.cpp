@@ -41,7 +41,7 @@ TEST(DiscTypes, FakeRecorderFollowsItsScript) {
     EXPECT_TRUE(info.read);
     EXPECT_TRUE(info.erasable);
     EXPECT_EQ(info.freeBlocks, 0);
-    const std::atomic<bool> never{false};
+    const platform::CancelToken never;
     EXPECT_EQ(fake.WriteTrack(QStringLiteral("/dev/sr0"), {}, {}, never).status, DeviceStatus::NotBlank);
     EXPECT_TRUE(fake.Erase(QStringLiteral("/dev/sr0"), false, {}, never).ok());
     EXPECT_EQ(fake.QueryDisc(QStringLiteral("/dev/sr0")).state, DiscState::Blank);
