@@ -176,7 +176,7 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
             error = QStringLiteral("extract takes one source: a drive, a folder or an image");
             return std::nullopt;
         }
-        if (o.format && *o.format > 3) {
+        if (o.format && IsDiscFormat(*o.format)) {
             error = QStringLiteral("extract makes avi, mpeg, wmv or rm files");
             return std::nullopt;
         }

@@ -103,7 +103,7 @@ void ExtractJob::OnStart() {
     request.mergePath = m_mergePath;
     request.mergeFd = fd;
     QPointer<ExtractJob> self(this);
-    m_merge = MergeAndConvertDVDFiles(std::move(request), *this, [self](const MergeResult& result) {
+    m_merge = StartMergeThread(std::move(request), *this, [self](const MergeResult& result) {
         // Posted to the job's thread; dropped when the job is gone.
         QMetaObject::invokeMethod(
             self.data(), [self, result] { if (self) self->OnMergeEnded(result); }, Qt::QueuedConnection);

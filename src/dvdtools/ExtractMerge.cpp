@@ -229,8 +229,8 @@ MergeResult MergeInFirstFileThread(MergeRequest& request, MergeListener& listene
     return result;
 }
 
-std::thread MergeAndConvertDVDFiles(MergeRequest request, MergeListener& listener,
-                                    std::function<void(const MergeResult&)> ended) {
+std::thread StartMergeThread(MergeRequest request, MergeListener& listener,
+                             std::function<void(const MergeResult&)> ended) {
     return std::thread([request = std::move(request), &listener, ended = std::move(ended)]() mutable {
         const MergeResult result = MergeInFirstFileThread(request, listener);
         ended(result);

@@ -5,8 +5,8 @@
 // runs of blocks, which refuses scrambled sectors.
 //
 // Thread contract: MergeInFirstFileThread runs on the merge thread and opens a DvdSource of
-// its own there; the listener is called on that thread. MergeAndConvertDVDFiles starts that
-// thread; its caller joins it.
+// its own there; the listener is called on that thread. StartMergeThread starts that thread;
+// its caller joins it. (The conversion of the merge file is the Extract job's next step.)
 #include "dvdtools/ExtractSelection.h"
 
 #include <QString>
@@ -74,7 +74,7 @@ MergeResult MergeInFirstFileThread(MergeRequest& request, MergeListener& listene
 
 // Starts the merge thread (normal priority): it runs MergeInFirstFileThread and then hands
 // the result to `ended`, on the merge thread. The caller joins the returned thread.
-std::thread MergeAndConvertDVDFiles(MergeRequest request, MergeListener& listener,
-                                    std::function<void(const MergeResult&)> ended);
+std::thread StartMergeThread(MergeRequest request, MergeListener& listener,
+                             std::function<void(const MergeResult&)> ended);
 
 } // namespace dvdtools

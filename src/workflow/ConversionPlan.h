@@ -4,6 +4,7 @@
 // of the window's list and choices; the conversion job works from the plan only.
 #include "engine/EncodingParameters.h"
 #include "formats/AppSettings.h"
+#include "formats/FormatTables.h"
 #include "media/MessageSink.h"
 #include "workflow/SecondEngineBatch.h"
 
@@ -12,7 +13,7 @@
 #include <QStringList>
 
 struct ConversionPlan {
-    int format = 0;
+    int format = kFormatAVI; // OutputFormatIndex
     // The external encoder's files: output i belongs to input i.
     QStringList inputs;
     QStringList outputs;
@@ -26,7 +27,7 @@ struct ConversionPlan {
 
 // The window's list and choices a run is planned from.
 struct ConversionRequest {
-    int format = 0;
+    int format = kFormatAVI; // OutputFormatIndex
     QStringList paths;
     QList<qint64> durationsMs; // per path, as the list knows them
     int selected = 0;          // VCD/SVCD: the one file converted

@@ -3,6 +3,7 @@
 // library, one file after another, on the calling (worker) thread. It reaches the window
 // only through an IJobHost whose calls run on the window thread (WorkerJobHost).
 #include "formats/AppSettings.h"
+#include "formats/FormatTables.h"
 #include "workflow/Job.h"
 
 #include <QList>
@@ -22,7 +23,7 @@ struct SecondEngineRun {
         QString path;
         qint64 durationMs = 0; // as the list knows it
     };
-    int format = 0;
+    int format = kFormatAVI; // OutputFormatIndex
     AppSettings settings;
     int dvdBitRate = 0; // this run's DVD video bit rate, kbit/s
     QString folder;     // where the outputs go; empty: a new work folder (discs), else home
