@@ -8,16 +8,19 @@
 #include "disc/VcdBuilder.h"
 #include "platform/Volumes.h"
 #include "shell/Log.h"
-
-#include "shell/PrivateFolders.h"
+#include "shell/PendingOutput.h"
+#include "shell/TempFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <mutex>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace disc {
 namespace {
@@ -27,13 +30,13 @@ using platform::DiscState;
 
 bool IsCdProject(int type) { return type == BS_BURNER_VCD || type == BS_BURNER_SVCD || type == BS_BURNER_CUE; }
 
-// vcd-info finds the BIN beside the cue sheet under the sheet's own name: the published BIN
-// is read through a link of that name in a private folder.
-bool ReadBackVideoCd(const QString& cueFile, const QString& binFile, const platform::CancelToken& cancel) {
-    QTemporaryDir check(QDir::temp().filePath(WorkFolderTemplate(QStringLiteral("check"))));
-    const QString cue = check.filePath(QStringLiteral("check.cue"));
-    return check.isValid() && QFile::link(binFile, check.filePath(QStringLiteral("check.bin"))) &&
-           QFile::copy(cueFile, cue) && ReadVideoCd(cue, cancel);
+// Deletes the published `path` when it is still the file `published` (a device and inode),
+// so that nothing another user put under that name meanwhile is touched.
+void UnpublishIfOurs(const QString& path, const struct stat& published) {
+    struct stat now {};
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::lstat(encoded.constData(), &now) == 0 && now.st_dev == published.st_dev && now.st_ino == published.st_ino)
+        ::unlink(encoded.constData());
 }
 
 void JoinThread(std::thread& thread) {
@@ -61,7 +64,7 @@ struct BurnerLibrary::State {
     int project = 0; // 0: none
     QString folder;  // DVD: the folder holding VIDEO_TS
     QString mpegFile;
-    std::unique_ptr<QTemporaryDir> work; // VCD/SVCD: the BIN/CUE of the analysis
+    std::unique_ptr<WorkFolder> work; // VCD/SVCD: the BIN/CUE of the analysis
     std::atomic<int> scanState{0};       // 0 none, 1 running, 2 done, 3 failed
     QString device;
     QString imageFolder, imageBase;
@@ -162,6 +165,11 @@ void BurnerLibrary::State::BurnDvd(DvdWriteRequest request) {
     BurnDone(nullptr);
 }
 
+// vcdimager wrote the pair into the run's private work folder, where it is read back; the files
+// in the output folder (which others may write) are only ever reached through descriptors of
+// ours: the BIN is moved in beside its final name, the cue sheet written through a descriptor,
+// each renamed into place without replacing anything, the BIN first so that the sheet names
+// the BIN's final name.
 void BurnerLibrary::State::BurnCdImage(QString cue, QString bin, QString folderOut, QString base, bool verify) {
     const qint64 bytes = QFileInfo(bin).size();
     if (VolumeSpaceOf(folderOut).available < bytes)
@@ -169,40 +177,39 @@ void BurnerLibrary::State::BurnCdImage(QString cue, QString bin, QString folderO
                         .arg(QDir::toNativeSeparators(folderOut))
                         .arg(bytes / 1000000));
     const QString path = UniqueImageBase(folderOut, base, {QStringLiteral(".cue"), QStringLiteral(".bin")});
-    const QString finalCue = path + QStringLiteral(".cue");
-    const QString finalBin = path + QStringLiteral(".bin");
-    const QString partialCue = PartialName(finalCue);
-    const QString partialBin = PartialName(finalBin);
+    const auto cannotCreate = [this](const QString& file, const QString& why) {
+        WriteLog(L"Cannot create %s: %s", file, why);
+        return Fail(BurningErrorToMessage(burnstatus::kCouldNotCreateFile).replace(QLatin1String("%s"), file));
+    };
     Process(0.0f);
-    if (!QFile::rename(bin, partialBin)) {
-        QFile::remove(partialBin);
-        return Fail(BurningErrorToMessage(burnstatus::kCouldNotCreateFile).replace(QLatin1String("%s"), finalBin));
-    }
-    if (cancelBurn.IsCancelled()) {
-        QFile::remove(partialBin);
+    if (verify && !ReadVideoCd(cue, cancelBurn))
+        return FailCode(cancelBurn.IsCancelled() ? burnstatus::kAbortedByUser : burnstatus::kBurnedNotReadable);
+    if (cancelBurn.IsCancelled())
         return FailCode(burnstatus::kAbortedByUser);
-    }
-    if (!RetargetCueSheet(cue, partialCue, QFileInfo(finalBin).fileName())) {
-        QFile::remove(partialBin);
-        QFile::remove(partialCue);
-        return Fail(BurningErrorToMessage(burnstatus::kCouldNotCreateFile).replace(QLatin1String("%s"), finalCue));
-    }
+    PendingOutput binOut = PendingOutput::MovedIn(bin, path + QStringLiteral(".bin"));
+    if (!binOut.IsValid())
+        return cannotCreate(path + QStringLiteral(".bin"), binOut.Error());
+    PendingOutput cueOut(path + QStringLiteral(".cue"));
+    if (!cueOut.IsValid())
+        return cannotCreate(path + QStringLiteral(".cue"), cueOut.Error());
+    if (cancelBurn.IsCancelled())
+        return FailCode(burnstatus::kAbortedByUser);
     Process(100.0f);
     Finalize();
-    if (!PublishFile(partialBin, finalBin)) {
-        QFile::remove(partialBin);
-        QFile::remove(partialCue);
-        return Fail(BurningErrorToMessage(burnstatus::kCouldNotCreateFile).replace(QLatin1String("%s"), finalBin));
-    }
-    if (verify && !ReadBackVideoCd(partialCue, finalBin, cancelBurn)) {
-        QFile::remove(finalBin);
-        QFile::remove(partialCue);
-        return FailCode(cancelBurn.IsCancelled() ? burnstatus::kAbortedByUser : burnstatus::kBurnedNotReadable);
-    }
-    if (!PublishFile(partialCue, finalCue)) {
-        QFile::remove(finalBin);
-        QFile::remove(partialCue);
-        return Fail(BurningErrorToMessage(burnstatus::kCouldNotCreateFile).replace(QLatin1String("%s"), finalCue));
+    struct stat published {};
+    ::fstat(binOut.Fd(), &published);
+    const QString finalBin = binOut.Commit();
+    if (finalBin.isEmpty())
+        return cannotCreate(path + QStringLiteral(".bin"), binOut.Error());
+    // The sheet is named and written after the BIN's name is known.
+    const QString finalBase = finalBin.left(finalBin.size() - 4);
+    cueOut.SetFinalPath(finalBase + QStringLiteral(".cue"));
+    QString finalCue;
+    if (RetargetCueSheet(cue, cueOut.Fd(), QFileInfo(finalBin).fileName()))
+        finalCue = cueOut.Commit();
+    if (finalCue.isEmpty()) {
+        UnpublishIfOurs(finalBin, published);
+        return cannotCreate(finalBase + QStringLiteral(".cue"), cueOut.Error());
     }
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -286,11 +293,14 @@ int BurnerLibrary::AddFile(const BurnerFileRecord& file) {
         return burnstatus::kCommandFailed;
     }
     d->StopScan();
-    auto work = std::make_unique<QTemporaryDir>(QDir::temp().filePath(WorkFolderTemplate(QStringLiteral("vcd"))));
-    if (!work->isValid())
+    auto work = std::make_unique<WorkFolder>(QStringLiteral("vcd"));
+    if (!work->IsValid()) {
+        std::lock_guard<std::mutex> guard(d->lock);
+        d->lastError = work->Error();
         return burnstatus::kCouldNotCreateFile;
-    const QString cue = work->filePath(QStringLiteral("videocd.cue"));
-    const QString bin = work->filePath(QStringLiteral("videocd.bin"));
+    }
+    const QString cue = work->FilePath(QStringLiteral("videocd.cue"));
+    const QString bin = work->FilePath(QStringLiteral("videocd.bin"));
     const VideoCdKind kind = d->project == BS_BURNER_SVCD ? VideoCdKind::Svcd : VideoCdKind::Vcd;
     QString label;
     {
@@ -410,8 +420,8 @@ int BurnerLibrary::Burn() {
     const QString label = QString::fromStdString(options.label);
     State* s = d.get();
     if (cd) {
-        const QString cue = d->work->filePath(QStringLiteral("videocd.cue"));
-        const QString bin = d->work->filePath(QStringLiteral("videocd.bin"));
+        const QString cue = d->work->FilePath(QStringLiteral("videocd.cue"));
+        const QString bin = d->work->FilePath(QStringLiteral("videocd.bin"));
         if (image)
             d->burner = std::thread(&State::BurnCdImage, s, cue, bin, d->imageFolder, d->imageBase, options.verify);
         else

@@ -32,26 +32,20 @@ void DvdJob::OnStart() { CreateDVD(); }
 
 void DvdJob::CreateDVD() {
     WriteLog(L"CTrovikVideoConverter1Dlg::CreateDVD");
-    const QString parent = m_request.workParent.isEmpty() ? QDir::tempPath() : m_request.workParent;
-    QDir().mkpath(parent);
-    m_work = std::make_unique<QTemporaryDir>(QDir(parent).filePath(WorkFolderTemplate(QStringLiteral("dvd"))));
-    if (!m_work->isValid()) {
-        WriteLog(L"Cannot create the DVD work folder in %s: %s", parent, m_work->errorString());
-        End({JobEnd::Failed,
-             QStringLiteral("Cannot create a work folder for the DVD in %1: %2")
-                 .arg(QDir::toNativeSeparators(parent), m_work->errorString()),
-             {},
-             {},
-             QStringLiteral("Error!")});
+    if (!m_request.workParent.isEmpty())
+        QDir().mkpath(m_request.workParent);
+    m_work = std::make_unique<::WorkFolder>(QStringLiteral("dvd"), m_request.workParent);
+    if (!m_work->IsValid()) {
+        End({JobEnd::Failed, m_work->Error(), {}, {}, QStringLiteral("Error!")});
         return;
     }
-    WriteLog(L"DVD work folder: %s", m_work->path());
+    WriteLog(L"DVD work folder: %s", m_work->Path());
     SequenceJob::OnStart();
 }
 
 std::unique_ptr<Job> DvdJob::MakeAuthoring(IJobHost& host) {
     auto authoring = std::make_unique<DvdAuthoringJob>(
-        host, DvdAuthoringRequest{m_request.entries, m_request.convertedFiles, m_request.pal, m_work->path(),
+        host, DvdAuthoringRequest{m_request.entries, m_request.convertedFiles, m_request.pal, m_work->Path(),
                                   m_request.chapterMinutes});
     m_authoring = authoring.get();
     return authoring;

@@ -9,8 +9,7 @@
 // emitted once, after the step running at the time has ended.
 #include "disc/DvdBurnJob.h"
 #include "disc/DvdJobAuthoring.h"
-
-#include <QTemporaryDir>
+#include "shell/TempFolders.h"
 
 #include <memory>
 
@@ -33,7 +32,7 @@ public:
     ~DvdJob() override;
 
     // The private work folder while the job runs; empty before and after.
-    QString WorkFolder() const { return m_work ? m_work->path() : QString(); }
+    QString WorkFolder() const { return m_work ? m_work->Path() : QString(); }
 
 protected:
     void OnStart() override;
@@ -47,6 +46,6 @@ private:
     std::unique_ptr<Job> MakeBurn(IJobHost& host);
 
     DvdJobRequest m_request;
-    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<::WorkFolder> m_work;
     DvdAuthoringJob* m_authoring = nullptr; // owned by the sequence
 };

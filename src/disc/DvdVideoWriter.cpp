@@ -9,11 +9,11 @@
 #include "platform/OpticalDevices.h"
 #include "platform/Volumes.h"
 #include "shell/Log.h"
-#include "shell/PrivateFolders.h"
+#include "shell/PendingOutput.h"
+#include "shell/TempFolders.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <cerrno>
@@ -87,12 +87,11 @@ struct Written {
     platform::DeviceResult device;
 };
 
-// Image target: the bytes go into `file` (created here) on the calling thread.
-Written WriteImageFile(const DvdWriteRequest& request, const QString& pipe, const QString& file, qint64 bytes,
+// Image target: the bytes go into the open file `file` on the calling thread.
+Written WriteImageFile(const DvdWriteRequest& request, const QString& pipe, int file, qint64 bytes,
                        const DvdWriteEvents& events, const platform::CancelToken& cancel) {
     Written written;
-    const int out = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                           0644);
+    const int out = ::fcntl(file, F_DUPFD_CLOEXEC, 3);
     if (out < 0) {
         written.relayed.error = QString::fromLocal8Bit(strerror(errno));
         return written;
@@ -179,10 +178,12 @@ DvdWriteResult WriteDvdVideo(const DvdWriteRequest& request, const DvdWriteEvent
     platform::IOpticalDevices& devices = platform::OpticalDevices();
     const bool image = request.device == kImageFileDevice;
     const bool fileRecorder = platform::IsFileRecorder(request.device);
-    QString partial; // image and file recorder: the pending-output name
+    QString partial; // file recorder: the pending-output name
+    PendingOutput imageOut; // image: the file in the output folder, written through descriptors only
     auto fail = [&](int status, const QString& text = {}) {
         if (!partial.isEmpty())
             QFile::remove(partial);
+        imageOut.Abandon();
         result.status = status;
         result.text = text;
         return result;
@@ -214,22 +215,29 @@ DvdWriteResult WriteDvdVideo(const DvdWriteRequest& request, const DvdWriteEvent
                 return fail(burnstatus::kDiscNotWritable); // a file with data in it is a used disc
         }
     }
-    if (!result.file.isEmpty()) {
+    if (fileRecorder) {
         partial = PartialName(result.file);
-        if (fileRecorder)
-            address = platform::kFileRecorderPrefix + partial;
+        address = platform::kFileRecorderPrefix + partial;
+    } else if (image) {
+        imageOut = PendingOutput(result.file);
+        if (!imageOut.IsValid())
+            return fail(burnstatus::kCouldNotCreateFile, BurningErrorToMessage(burnstatus::kCouldNotCreateFile)
+                                                                 .replace(QLatin1String("%s"), result.file) +
+                                                             QStringLiteral(": ") + imageOut.Error());
     }
 
-    QTemporaryDir work(QDir::temp().filePath(WorkFolderTemplate(QStringLiteral("burn"))));
-    const QString pipe = work.filePath(QStringLiteral("image.fifo"));
-    const QString trackPipe = work.filePath(QStringLiteral("track.fifo"));
-    if (!work.isValid() || !MakePipe(pipe) || (!image && !MakePipe(trackPipe)))
+    const WorkFolder work(QStringLiteral("burn"));
+    if (!work.IsValid())
+        return fail(burnstatus::kCouldNotCreateFile, work.Error());
+    const QString pipe = work.FilePath(QStringLiteral("image.fifo"));
+    const QString trackPipe = work.FilePath(QStringLiteral("track.fifo"));
+    if (!MakePipe(pipe) || (!image && !MakePipe(trackPipe)))
         return fail(burnstatus::kCouldNotCreateFile,
-                    QStringLiteral("Cannot create a work folder in %1").arg(QDir::toNativeSeparators(QDir::tempPath())));
+                    QStringLiteral("Cannot make a pipe in the work folder %1").arg(work.Path()));
 
     WriteLog(L"Writing the DVD-Video image of %s (%lld bytes) to %s", request.root, bytes,
              result.file.isEmpty() ? request.device : result.file);
-    const Written written = image ? WriteImageFile(request, pipe, partial, bytes, events, cancel)
+    const Written written = image ? WriteImageFile(request, pipe, imageOut.Fd(), bytes, events, cancel)
                                   : WriteRecorder(request, pipe, trackPipe, address, bytes, events, cancel);
     if (cancel.IsCancelled() || written.device.status == DeviceStatus::Cancelled)
         return fail(burnstatus::kAbortedByUser);
@@ -263,7 +271,7 @@ DvdWriteResult WriteDvdVideo(const DvdWriteRequest& request, const DvdWriteEvent
     }
 
     if (request.verify && image) {
-        const DvdReadBack back = ReadDvdVideo(partial);
+        const DvdReadBack back = ReadDvdVideo(imageOut.FdPath()); // the very file written
         if (!back.opened)
             return fail(burnstatus::kBurnedNotReadable);
         if (back.titles != ReadDvdVideo(request.root).titles)
@@ -294,6 +302,14 @@ DvdWriteResult WriteDvdVideo(const DvdWriteRequest& request, const DvdWriteEvent
     if (!partial.isEmpty() && !PublishFile(partial, result.file))
         return fail(burnstatus::kCouldNotCreateFile);
     partial.clear();
+    if (image) {
+        const QString used = imageOut.Commit();
+        if (used.isEmpty()) {
+            WriteLog(L"The image cannot be given its name %s: %s", result.file, imageOut.Error());
+            return fail(burnstatus::kCouldNotCreateFile);
+        }
+        result.file = used;
+    }
     if (!image && !fileRecorder && request.eject)
         devices.Eject(request.device);
     return result;

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace disc {
 
 ToolResult BuildVideoCdImage(VideoCdKind kind, const QString& mpegFile, const QString& cueFile,
@@ -34,7 +37,7 @@ ToolResult BuildVideoCdImage(VideoCdKind kind, const QString& mpegFile, const QS
     return run;
 }
 
-bool RetargetCueSheet(const QString& sourceCue, const QString& cueFile, const QString& binName) {
+bool RetargetCueSheet(const QString& sourceCue, int cueFd, const QString& binName) {
     QFile in(sourceCue);
     if (!in.open(QIODevice::ReadOnly))
         return false;
@@ -44,11 +47,18 @@ bool RetargetCueSheet(const QString& sourceCue, const QString& cueFile, const QS
     QString quoted = binName;
     quoted.replace(QLatin1Char('"'), QLatin1Char('_'));
     text.replace(fileLine, QStringLiteral("FILE \"%1\" BINARY").arg(quoted));
-    QFile out(cueFile);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     const QByteArray bytes = text.toUtf8();
-    return out.write(bytes) == bytes.size() && out.flush();
+    if (::ftruncate(cueFd, 0) != 0)
+        return false;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::pwrite(cueFd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 ToolResult WriteVideoCd(const QString& cueFile, const QString& device, bool eject,

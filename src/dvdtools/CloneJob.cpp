@@ -31,8 +31,10 @@ QString WaitForDiscText(std::int64_t imageBytes) {
 }
 
 QStringList CloneWorkParents() {
-    QStringList parents{QDir::tempPath()};
-    const QString tempVolume = VolumeSpaceOf(QDir::tempPath()).root;
+    // A TMPDIR that names no folder leaves the temporary folder empty: /tmp then.
+    const QString temp = QDir::tempPath().isEmpty() ? QStringLiteral("/tmp") : QDir::tempPath();
+    QStringList parents{temp};
+    const QString tempVolume = VolumeSpaceOf(temp).root;
     for (const VolumeInfo& v : ListLocalVolumes()) {
         if (v.readOnly || v.root == tempVolume)
             continue;

@@ -125,32 +125,37 @@ bool WriteAll(int fd, const char* data, ssize_t size) {
     return true;
 }
 
-// Copies the content of `from` into the open file `to`, then flushes it to the disk.
-bool CopyContent(const QString& from, int to, int* error) {
-    const int in = ::open(Encode(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0) {
-        *error = errno;
-        return false;
-    }
+// Copies what is left to read of the open file `in` into the open file `to`, then flushes it
+// to the disk.
+bool CopyFdContent(int in, int to, int* error) {
     std::vector<char> buffer(1 << 20);
-    bool ok = true;
     for (;;) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 || (n > 0 && !WriteAll(to, buffer.data(), n))) {
             *error = errno;
-            ok = false;
-            break;
+            return false;
         }
         if (n == 0)
             break;
     }
-    ::close(in);
-    if (ok && ::fsync(to) != 0) {
+    if (::fsync(to) != 0) {
         *error = errno;
-        ok = false;
+        return false;
     }
+    return true;
+}
+
+// The same for the file `from`, opened here (never through a link).
+bool CopyContent(const QString& from, int to, int* error) {
+    const int in = ::open(Encode(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) {
+        *error = errno;
+        return false;
+    }
+    const bool ok = CopyFdContent(in, to, error);
+    ::close(in);
     return ok;
 }
 
@@ -208,6 +213,71 @@ PendingOutput::PendingOutput(const QString& finalPath) : m_finalPath(finalPath) 
     }
     m_tempPath = FolderOf(finalPath) + name;
     JournalPendingOutput(QFileInfo(m_tempPath).absoluteFilePath());
+}
+
+PendingOutput PendingOutput::MovedIn(const QString& file, const QString& finalPath) {
+    PendingOutput out;
+    out.m_finalPath = finalPath;
+    const int source = ::open(Encode(file).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (source < 0 || ::fstat(source, &st) != 0 || !S_ISREG(st.st_mode)) {
+        out.m_error = QStringLiteral("%1: %2").arg(file, ErrnoText(source < 0 ? errno : EINVAL));
+        if (source >= 0)
+            ::close(source);
+        return out;
+    }
+    const int sourceDir = OpenFolder(FolderOf(file));
+    out.m_dirFd = OpenFolder(FolderOf(finalPath));
+    if (sourceDir < 0 || out.m_dirFd < 0) {
+        out.m_error = ErrnoText(errno);
+        ::close(source);
+        if (sourceDir >= 0)
+            ::close(sourceDir);
+        out.CloseFds();
+        return out;
+    }
+    const QByteArray sourceName = Encode(FileNameOf(file));
+    const QString prefix = QLatin1String(kPartPrefix) + QString::number(::getpid()) + QLatin1Char('-');
+    int failure = EEXIST;
+    for (int attempt = 0; attempt < 100 && failure == EEXIST; ++attempt) {
+        const QString name = prefix + RandomSuffix() + QLatin1Char('.') + FileNameOf(finalPath);
+        const QString path = FolderOf(finalPath) + name;
+        JournalPendingOutput(QFileInfo(path).absoluteFilePath()); // before it can exist
+        if (RenameAtNoReplace(sourceDir, sourceName, out.m_dirFd, Encode(name))) {
+            out.m_fd = source;
+            out.m_tempPath = path;
+            ::close(sourceDir);
+            return out;
+        }
+        failure = errno;
+    }
+    ::close(sourceDir);
+    if (failure != EXDEV) {
+        out.m_error = ErrnoText(failure);
+        ::close(source);
+        out.CloseFds();
+        return out;
+    }
+    // Another file system: a copy, and the original goes only when the copy is whole.
+    const QString name = CreateTemporaryIn(out.m_dirFd, FileNameOf(finalPath), &out.m_fd);
+    if (name.isEmpty()) {
+        out.m_error = ErrnoText(errno);
+        ::close(source);
+        out.CloseFds();
+        return out;
+    }
+    out.m_tempPath = FolderOf(finalPath) + name;
+    JournalPendingOutput(QFileInfo(out.m_tempPath).absoluteFilePath());
+    int copyError = 0;
+    const bool copied = CopyFdContent(source, out.m_fd, &copyError);
+    ::close(source);
+    if (!copied) {
+        out.m_error = ErrnoText(copyError);
+        out.Abandon();
+        return out;
+    }
+    ::unlink(Encode(file).constData());
+    return out;
 }
 
 PendingOutput::~PendingOutput() { Abandon(); }

@@ -42,6 +42,13 @@ public:
     // never through a link; mode 0666 less the umask). IsValid() is false when the folder
     // does not exist or cannot be written; Error() then says why.
     explicit PendingOutput(const QString& finalPath);
+    // Takes a finished file of a private folder of this run as the content of a new pending
+    // output beside `finalPath`: it is moved there under a fresh temporary name between folder
+    // descriptors (never replacing anything) when both lie on one file system, else copied
+    // into a fresh temporary file and flushed, and deleted where it was. The file is opened
+    // before the move (never through a link), so Fd() is that very file. Not valid, with
+    // Error() saying why, when it cannot be opened, moved or copied; `file` then stays.
+    static PendingOutput MovedIn(const QString& file, const QString& finalPath);
     // Abandons the file unless it was committed.
     ~PendingOutput();
     PendingOutput(PendingOutput&& other) noexcept;
@@ -61,6 +68,8 @@ public:
     QString FdPath() const;
     // The name asked for.
     const QString& FinalPath() const { return m_finalPath; }
+    // Asks for another final name (in the same folder) before Commit.
+    void SetFinalPath(const QString& finalPath) { m_finalPath = finalPath; }
     // Why the last step failed.
     const QString& Error() const { return m_error; }
 

@@ -103,20 +103,48 @@ void RemoveFolder(const QString& folder) {
     RemoveTreeNoFollow(folder);
 }
 
+QString TempFolderForMessages() {
+    const QString temp = QDir::tempPath();
+    if (!temp.isEmpty())
+        return temp;
+    const QString named = qEnvironmentVariable("TMPDIR");
+    return named.isEmpty() ? QStringLiteral("/tmp") : named;
+}
+
 QString MakeTempWorkFolder(const QString& purpose, QStringList* tried) {
     QStringList parents;
-    for (const QString& parent : {QDir::tempPath(), QStringLiteral("/tmp"), QDir::homePath()})
+    // A TMPDIR that names no folder is tried too, so that messages name it.
+    for (const QString& parent : {TempFolderForMessages(), QStringLiteral("/tmp"), QDir::homePath()})
         if (!parent.isEmpty() && !parents.contains(parent))
             parents << parent;
     for (const QString& parent : parents) {
         const QString folder = MakePrivateWorkFolder(parent, purpose);
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
+            if (parent != parents.first())
+                WriteLog(L"Work folder made in %s instead of %s", parent, parents.first());
             return folder;
+        }
         WriteLog(L"Cannot create a work folder in %s", parent);
     }
     if (tried)
         *tried = parents;
     return {};
+}
+
+WorkFolder::WorkFolder(const QString& purpose, const QString& parent) {
+    QStringList tried{parent};
+    m_path = parent.isEmpty() ? MakeTempWorkFolder(purpose, &tried) : MakePrivateWorkFolder(parent, purpose);
+    if (m_path.isEmpty()) {
+        for (QString& folder : tried)
+            folder = QDir::toNativeSeparators(folder);
+        m_error = QStringLiteral("Cannot create a work folder in %1").arg(tried.join(QStringLiteral(", ")));
+        WriteLog(L"%s", m_error);
+    }
+}
+
+WorkFolder::~WorkFolder() {
+    if (!m_path.isEmpty())
+        RemoveTreeNoFollow(m_path);
 }
 
 QString MakeTempFileName(const QString& in) {

@@ -32,3 +32,30 @@ QString MakeTempFileName(const QString& folder = QString());
 // that cannot be made (TMPDIR names a missing folder), in /tmp, then in the home folder.
 // Empty when none can be made; every folder tried is then named in `tried`.
 QString MakeTempWorkFolder(const QString& purpose, QStringList* tried = nullptr);
+
+// The temporary folder as the user named it, for messages: QDir::tempPath(), or TMPDIR as it
+// stands when that folder does not exist (QDir::tempPath() is then empty).
+QString TempFolderForMessages();
+
+// A private work folder of this run that goes, with everything in it, when the object goes.
+// Made with MakePrivateWorkFolder (mode 0700, written down in the run's journal, so what a
+// killed run left is removed by the next start): in `parent` when one is given, else in the
+// temporary folder with the fall-backs of MakeTempWorkFolder. Not copyable; one owner.
+class WorkFolder {
+public:
+    explicit WorkFolder(const QString& purpose, const QString& parent = QString());
+    ~WorkFolder();
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+
+    bool IsValid() const { return !m_path.isEmpty(); }
+    // Without a trailing slash; empty when not valid.
+    const QString& Path() const { return m_path; }
+    QString FilePath(const QString& name) const { return m_path + QLatin1Char('/') + name; }
+    // "Cannot create a work folder in A, B", naming every folder tried; empty when valid.
+    const QString& Error() const { return m_error; }
+
+private:
+    QString m_path;
+    QString m_error;
+};

@@ -2,9 +2,11 @@
 
 #include "shell/Log.h"
 #include "shell/PrivateFolders.h"
+#include "shell/TempFolders.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdlib>
 #include <mutex>
@@ -83,10 +85,16 @@ QStringList CTemporaryFiles::Files() {
     return Register().files;
 }
 
-QString CTemporaryFiles::MakeWorkFolder(const QString& parent, const QString& purpose) {
-    const QString folder = MakePrivateWorkFolder(parent, purpose);
+QString CTemporaryFiles::MakeWorkFolder(const QString& parent, const QString& purpose, QString* error) {
+    QStringList tried{parent};
+    const QString folder = parent.isEmpty() ? MakeTempWorkFolder(purpose, &tried) : MakePrivateWorkFolder(parent, purpose);
     if (folder.isEmpty()) {
-        WriteLog(L"Cannot make a work folder in %s", parent);
+        for (QString& t : tried)
+            t = QDir::toNativeSeparators(t);
+        const QString text = QStringLiteral("Cannot create a work folder in %1").arg(tried.join(QStringLiteral(", ")));
+        WriteLog(L"%s", text);
+        if (error)
+            *error = text;
         return folder;
     }
     WriteLog(L"Work folder: %s", folder);

@@ -17,7 +17,9 @@ public:
     // Makes a new private work folder of this run inside `parent` (MakePrivateWorkFolder:
     // mkdtemp, mode 0700, "TrovikDVDCreatorPro-<purpose>-<pid>-XXXXXX") and registers it, so
     // that DeleteTempFiles removes it, and at the latest the normal end of the program does.
-    // Returns its path without a trailing slash; empty (and logged) when it cannot be made.
+    // An empty `parent` is the temporary folder, with the fall-backs of MakeTempWorkFolder.
+    // Returns its path without a trailing slash; empty (and logged) when it cannot be made,
+    // with "Cannot create a work folder in A, B" naming every folder tried in `error`.
     // What a killed run left is removed by the next start (SweepLeftovers). Thread-safe.
-    static QString MakeWorkFolder(const QString& parent, const QString& purpose);
+    static QString MakeWorkFolder(const QString& parent, const QString& purpose, QString* error = nullptr);
 };

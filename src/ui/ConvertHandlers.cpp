@@ -33,10 +33,12 @@ const QString kFreeSpaceMessage = QStringLiteral(
 
 // Intermediate files of disc jobs go to a private work folder of this run inside the
 // temporary folder: no other user can prepare it, and no other run shares it.
-QString DiscIntermediateFolder(int format) {
-    return CTemporaryFiles::MakeWorkFolder(QDir::tempPath(), format == kFormatDVD   ? QStringLiteral("dvd")
-                                                             : format == kFormatVCD ? QStringLiteral("vcd")
-                                                                                    : QStringLiteral("svcd"));
+QString DiscIntermediateFolder(int format, QString* error) {
+    return CTemporaryFiles::MakeWorkFolder(QString(), // the temporary folder, else /tmp, else home
+                                           format == kFormatDVD   ? QStringLiteral("dvd")
+                                           : format == kFormatVCD ? QStringLiteral("vcd")
+                                                                  : QStringLiteral("svcd"),
+                                           error);
 }
 
 bool OutputExists(const QString& path) {
@@ -192,10 +194,10 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     int selectedFile = -1;
     QString runOutputFolder = m_settings.outputFolder;
     if (IsDiscFormat(format)) {
-        runOutputFolder = DiscIntermediateFolder(format);
+        QString error;
+        runOutputFolder = DiscIntermediateFolder(format, &error);
         if (runOutputFolder.isEmpty()) {
-            m_prompt.ShowMessage(QStringLiteral("Cannot create a work folder in %1").arg(QDir::tempPath()),
-                                 MessageCaption::Error(), MessageIcon::Error);
+            m_prompt.ShowMessage(error, MessageCaption::Error(), MessageIcon::Error);
             RefuseJob();
             return;
         }

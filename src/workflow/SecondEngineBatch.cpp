@@ -112,13 +112,12 @@ SecondEngineResult Batch::Run() {
         m_totalMs += in.durationMs;
     WriteLog(L"Start conversion of: %d files", m_run.inputs.size());
     m_folder = m_run.folder;
+    QString noFolder;
     if (m_folder.isEmpty())
-        m_folder = m_disc ? CTemporaryFiles::MakeWorkFolder(QDir::tempPath(), QStringLiteral("nct")) : QDir::homePath();
+        m_folder = m_disc ? CTemporaryFiles::MakeWorkFolder(QString(), QStringLiteral("nct"), &noFolder)
+                          : QDir::homePath();
     if (m_folder.isEmpty()) { // never the current folder instead
-        WriteLog(L"No work folder can be made in %s", QDir::tempPath());
-        m_host.Prompt().ShowMessage(
-            QStringLiteral("Cannot create a work folder in %1.").arg(QDir::toNativeSeparators(QDir::tempPath())),
-            MessageCaption::Error(), MessageIcon::Error);
+        m_host.Prompt().ShowMessage(noFolder + QLatin1Char('.'), MessageCaption::Error(), MessageIcon::Error);
         Fail(kCanceledStatus);
         return m_result;
     }
@@ -155,7 +154,9 @@ SecondEngineResult Batch::Run() {
         PendingOutput pending;
         if (!m_disc)
             pending = PendingOutput(output);
-        const QString writeTo = pending.IsValid() ? pending.TempPath() : output;
+        // Written through our descriptor of the temporary file, never by its name: the folder may be
+        // one that others can write.
+        const QString writeTo = pending.IsValid() ? pending.FdPath() : output;
         QStringList parts;
         const videolib::VideoResult result = videolib::ConvertFile(
             m_input, writeTo, settings, [this](const videolib::ConvertProgress& p) { Progress(p.percent); },
