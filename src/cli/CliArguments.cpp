@@ -75,8 +75,12 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
         o.files << args[1];
         return o;
     }
-    if (o.command == QLatin1String("drives") && args.size() == 1)
-        return o;
+    if (o.command == QLatin1String("drives")) {
+        if (args.size() == 1)
+            return o;
+        error = QStringLiteral("drives takes nothing more: %1").arg(args[1]);
+        return std::nullopt;
+    }
     const bool extract = o.command == QLatin1String("extract");
     const bool clone = o.command == QLatin1String("clone");
     if (o.command != QLatin1String("convert") && !extract && !clone) {

@@ -15,11 +15,7 @@
 
 namespace {
 
-void Print(std::FILE* f, const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
-    std::fflush(f);
-}
+void Print(std::FILE* f, const QString& text) { CliPrint(f, text); }
 
 // The status line with its percentage: one line per change, rewritten in place on a terminal.
 class StatusPrinter {

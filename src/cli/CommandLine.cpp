@@ -36,11 +36,10 @@ extern "C" void OnInterrupt(int signal) {
     g_stopSignal = signal;
 }
 
-void Print(std::FILE* f, const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
-    std::fflush(f);
-}
+std::atomic<std::FILE*> g_err{nullptr};  // RunCli's `err` while it runs
+std::atomic<bool> g_saidOnErr{false};      // something was printed on it, or on stderr
+
+void Print(std::FILE* f, const QString& text) { CliPrint(f, text); }
 
 QString IconWord(MessageIcon icon) {
     switch (icon) {
@@ -162,7 +161,39 @@ bool TerminalPrompt::WaitUntil(const QString& text, const std::function<bool()>&
 
 QString TerminalPrompt::DefaultCaptionText() { return MessageCaption::Application(); }
 
+void CliPrint(std::FILE* f, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+    std::fflush(f);
+    if (!bytes.isEmpty() && (f == stderr || f == g_err.load()))
+        g_saidOnErr = true;
+}
+
+namespace {
+int RunCliCommand(const CliOptions& options, std::FILE* out, std::FILE* err, QString* lastStatus);
+} // namespace
+
 int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
+    g_err = err;
+    g_saidOnErr = false;
+    QString lastStatus;
+    const int status = RunCliCommand(options, out, err, &lastStatus);
+    if (status != kExitOk && !g_saidOnErr) {
+        // Every failure says why where failures are looked for, not only in the log.
+        QString reason = lastStatus.trimmed();
+        if (reason.isEmpty() || reason == QLatin1String("Ready"))
+            reason = status > 128 ? QStringLiteral("stopped by signal %1").arg(status - 128)
+                                  : QStringLiteral("the %1 command failed").arg(options.command);
+        const QString log = GetLogFilePath();
+        Print(err, QStringLiteral("trovik-cli: %1%2\n")
+                       .arg(reason, log.isEmpty() ? QString() : QStringLiteral(" (details in %1)").arg(log)));
+    }
+    g_err = nullptr;
+    return status;
+}
+
+namespace {
+int RunCliCommand(const CliOptions& options, std::FILE* out, std::FILE* err, QString* statusOut) {
     if (options.help) {
         Print(out, CliUsage());
         return kExitOk;
@@ -173,6 +204,12 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
     // A person at a terminal answers the questions; without one they take their default.
     TerminalPrompt prompt(options.yes, out, err, ::isatty(::fileno(stdin)) ? stdin : nullptr);
     CTrovikVideoConverter1Dlg model(prompt);
+    // The last status that is not a percentage: the reason of a failure nothing else told.
+    QObject::connect(&model, &CTrovikVideoConverter1Dlg::statusChanged, [statusOut](const QString& status) {
+        if (!status.trimmed().isEmpty() && status != QLatin1String("Ready") &&
+            !status.contains(QLatin1String("Completed")))
+            *statusOut = status;
+    });
     model.SetDefaultSettings();
     model.LoadSettings();
     if (options.command == QLatin1String("drives"))
@@ -304,3 +341,4 @@ int RunCli(const CliOptions& options, std::FILE* out, std::FILE* err) {
         return kExitFailed;
     return kExitOk;
 }
+} // namespace

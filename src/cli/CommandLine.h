@@ -47,5 +47,11 @@ bool TakeCliInterrupt();
 int CliStopSignal();
 
 // Runs one command with the model (the event loop runs inside). Returns the exit status.
-// Progress and success reports go to `out`, messages to `err`.
+// Progress and success reports go to `out`, messages to `err`. A command that does not end
+// with 0 has said why on `err`: when nothing was printed there, the run's last status and
+// the log's path are.
 int RunCli(const CliOptions& options, std::FILE* out = stdout, std::FILE* err = stderr);
+
+// Writes `text` to `f` at once. What goes to standard error (or RunCli's `err`) is noted, so
+// that a failing command is never silent.
+void CliPrint(std::FILE* f, const QString& text);

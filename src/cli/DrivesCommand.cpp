@@ -1,4 +1,5 @@
 #include "cli/DrivesCommand.h"
+#include "cli/CommandLine.h"
 
 #include "disc/BurnerLibrary.h"
 #include "disc/ImageFiles.h"

@@ -1,4 +1,5 @@
 #include "cli/DryRunCommand.h"
+#include "cli/CommandLine.h"
 
 #include "cli/CliArguments.h"
 #include "engine/ConvertFileTask.h"
@@ -15,11 +16,7 @@
 
 namespace {
 
-void Print(std::FILE* f, const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
-    std::fflush(f);
-}
+void Print(std::FILE* f, const QString& text) { CliPrint(f, text); }
 
 // One argument as a POSIX shell reads it back (for copying the line to a terminal).
 QString ShellWord(const QString& word) {

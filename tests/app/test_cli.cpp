@@ -72,6 +72,7 @@ TEST(Cli, UsageErrors) {
                           {{QStringLiteral("extract"), QStringLiteral("a.iso"), QStringLiteral("b.iso")}},
                           {{QStringLiteral("extract"), QStringLiteral("--format"), QStringLiteral("dvd"), QStringLiteral("a.iso")}},
                           {{QStringLiteral("clone")}},
+                          {{QStringLiteral("drives"), QStringLiteral("--bogus")}},
                           {{QStringLiteral("clone"), QStringLiteral("a"), QStringLiteral("b")}},
                           {{QStringLiteral("clone"), QStringLiteral("a"), QStringLiteral("--target"), QStringLiteral("cd")}},
                           {{QStringLiteral("convert"), QStringLiteral("--target"), QStringLiteral("image"), QStringLiteral("a.avi")}}};

@@ -57,10 +57,10 @@ bool KillWhen(const QProcessEnvironment& env, const QString& home, const QString
     if (!p.waitForStarted())
         return false;
     bool seen = false;
-    for (int i = 0; i < 3000 && !seen && p.state() == QProcess::Running; ++i) {
+    for (int i = 0; i < 30000 && !seen && p.state() == QProcess::Running; ++i) {
         seen = ready();
         if (!seen)
-            QThread::msleep(10);
+            QThread::msleep(1);
     }
     ::kill(pid_t(p.processId()), SIGKILL);
     p.waitForFinished(30000);
@@ -76,28 +76,51 @@ int RunDrives(const QProcessEnvironment& env, const QString& home) {
     return p.exitCode();
 }
 
-TEST(CliLeftovers, AKilledConversionIntoAChosenFolderLeavesNothingAfterTheNextStart) {
+bool HasNonEmpty(const QString& root, const std::function<bool(const QString&)>& match) {
+    for (const QString& path : Find(root, match))
+        if (QFileInfo(path).size() > 0)
+            return true;
+    return false;
+}
+
+// Killed while writing: the encoder's output in the chosen folder, the DVD image there, and
+// vcdimager's BIN in the run's work folder. The next command (another temporary folder, so
+// only the journal knows the old one) leaves no temporary output and no work folder.
+TEST(CliLeftovers, AKilledRunIntoAChosenFolderLeavesNothingAfterTheNextStart) {
     const QString clip = testenv::MakeClip(
         QStringLiteral("leftovers_20s.mp4"),
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
          QStringLiteral("testsrc=size=640x360:rate=25:duration=20"), QStringLiteral("-c:v"), QStringLiteral("libx264")});
     ASSERT_FALSE(clip.isEmpty());
-    const QString home = testenv::ScratchDir(QStringLiteral("home"));
-    const QString chosen = testenv::ScratchDir(QStringLiteral("chosen"));
-    const QString tmp = testenv::ScratchDir(QStringLiteral("tmp"));
-    const QProcessEnvironment env = User(home, tmp);
-    ASSERT_TRUE(KillWhen(env, home,
-                         {QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("mpeg"),
-                          QStringLiteral("--output-folder"), chosen, clip},
-                         [&] {
-                             for (const QString& part : Find(chosen, IsPart))
-                                 if (QFileInfo(part).size() > 0)
-                                     return true;
-                             return false;
-                         }));
-    ASSERT_FALSE(Find(chosen, IsPart).isEmpty());
-    EXPECT_EQ(0, RunDrives(env, home));
-    EXPECT_EQ(QStringList(), Find(chosen, IsPart));
+    struct Case {
+        const char* format;
+        QStringList extra;
+        bool partInChosen; // else the kill comes while vcdimager writes its BIN in the work folder
+    };
+    const Case cases[] = {
+        {"mpeg", {}, true},
+        {"dvd", {QStringLiteral("--device"), QStringLiteral("image"), QStringLiteral("--yes")}, true},
+        {"vcd", {QStringLiteral("--device"), QStringLiteral("image"), QStringLiteral("--yes")}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const QString home = testenv::ScratchDir(QStringLiteral("home"));
+        const QString chosen = testenv::ScratchDir(QStringLiteral("chosen"));
+        const QString tmp = testenv::ScratchDir(QStringLiteral("tmp-of-the-killed-run"));
+        const QStringList args = QStringList{QStringLiteral("convert"), QStringLiteral("--format"),
+                                             QLatin1String(c.format), QStringLiteral("--output-folder"), chosen} +
+                                 c.extra + QStringList{clip};
+        const bool killed = KillWhen(User(home, tmp), home, args, [&] {
+            return c.partInChosen ? HasNonEmpty(chosen, IsPart)
+                                  : HasNonEmpty(tmp, [](const QString& n) { return n.endsWith(QLatin1String(".bin")); });
+        });
+        ASSERT_TRUE(killed);
+        if (c.partInChosen)
+            ASSERT_FALSE(Find(chosen, IsPart).isEmpty());
+        EXPECT_EQ(0, RunDrives(User(home, testenv::ScratchDir(QStringLiteral("tmp-of-the-next-run"))), home));
+        EXPECT_EQ(QStringList(), Find(chosen, IsPart));
+        EXPECT_EQ(QStringList(), Find(tmp, IsWorkFolder));
+    }
 }
 
 TEST(CliLeftovers, AKilledExtractLeavesNoMergeFileAfterTheNextStart) {
