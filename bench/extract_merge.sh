@@ -2,7 +2,7 @@
 # How fast Extract merges a DVD's main-movie VOB files compared with cat writing the same
 # files into one file: authors a DVD-Video folder with one title of about 1 GiB (stream copy,
 # no long encode; the authoring tool cuts it into VOB files of at most 1 GiB), then merges
-# its VOB files over 100 MiB with the Extract merge and with cat into a file beside them,
+# its title VOB files (the main title set's) with the Extract merge and with cat into a file beside them,
 # several runs with warm caches, and prints the median seconds of each and cat's speed
 # relative to the merge's (target: the merge at least 0.9 times cat's speed).
 # Usage: bench/extract_merge.sh [runs] [MiB]   (defaults: 7 1100)
@@ -18,11 +18,8 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 make_dvd_folder "$WORK" $((SIZE * 1048576))
 
-# The files the merge takes: VOB files of more than 100 whole MiB, by part number.
-BIG=()
-for f in "$WORK"/BENCH/VIDEO_TS/VTS_*_[1-9].VOB; do
-  [ $(( $(stat -c %s "$f") / 1048576 )) -gt 100 ] && BIG+=("$f")
-done
+# The files the merge takes: the title VOB files of the one title set, by part number.
+BIG=("$WORK"/BENCH/VIDEO_TS/VTS_01_[1-9].VOB)
 
 BIG_BYTES=$(stat -c %s "${BIG[@]}" | awk '{ s += $1 } END { print s }')
 merge=() plain=()

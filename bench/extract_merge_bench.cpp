@@ -1,6 +1,7 @@
 // Merges the main-movie VOB files (over 100 MiB) of a DVD-Video source into OUTPUT the way
 // the Extract command does, and prints the seconds it took and the bytes written.
 // Usage: extract-merge-bench SOURCE OUTPUT
+#include "dvdtools/DvdSourceLists.h"
 #include "dvdtools/ExtractMerge.h"
 
 #include <QCoreApplication>
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
     timer.start();
     dvdtools::MergeRequest request;
     request.source = sourcePath;
-    request.files = dvdtools::SelectMainDVDVideoFiles(*source);
+    const auto entry = dvdtools::DescribeDvdSource(sourcePath, error);
+    request.files = dvdtools::SelectTitleVideo(*source, entry ? entry->mainTitleSet : 0);
     request.mergePath = QString::fromLocal8Bit(argv[2]);
     request.mergeFd = ::open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     NoStop listener;

@@ -163,6 +163,12 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
                 return std::nullopt;
             }
             o.select = number;
+        } else if (extract && name == QLatin1String("--title")) {
+            if (!ParseInt(value, 1, 99, number)) {
+                error = QStringLiteral("--title takes a title set number from 1 to 99 (trovik-cli dvd-info lists them)");
+                return std::nullopt;
+            }
+            o.title = number;
         } else if (clone && name == QLatin1String("--target")) {
             if (value != QLatin1String("image") && !value.startsWith(QLatin1String("/dev/")) &&
                 !IsFileRecorderValue(value)) {

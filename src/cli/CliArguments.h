@@ -15,6 +15,7 @@ struct CliOptions {
     std::optional<QString> target; // clone: "image" or a recorder's device
     std::optional<int> select;   // 1-based file number for VCD/SVCD
     std::optional<int> chapters; // DVD: a chapter point every this many minutes, 0 none
+    std::optional<int> title;    // extract: the title set to take (1..99)
     std::optional<QString> device; // DVD target: a recorder, or disc::kImageFileDevice ("image")
     bool yes = false;            // answer questions with Yes/OK
     bool dryRun = false;         // convert: print the plan and the encoder's command lines only

@@ -247,7 +247,8 @@ int RunCliCommand(const CliOptions& options, std::FILE* out, std::FILE* err, QSt
     int refused = 0;
     if (extract) {
         const QString source = QFileInfo(options.files.value(0)).absoluteFilePath();
-        model.SetExtractSourceProvider([source] { return dvdtools::ExtractSourceChoice{source, {}, {}}; });
+        const int titleSet = options.title.value_or(0);
+        model.SetExtractSourceProvider([source, titleSet] { return dvdtools::ExtractSourceChoice{source, {}, {}, titleSet}; });
     } else {
         for (const QString& f : options.files)
             refused += model.AddFile(QFileInfo(f).absoluteFilePath()) ? 0 : 1;

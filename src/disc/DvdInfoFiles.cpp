@@ -39,6 +39,17 @@ ProgramChainInfo Describe(const pgc_t& pgc, const vtsi_mat_t* mat) {
     for (int i = 0; i < 32; ++i)
         if (pgc.subp_control[i] & 0x80000000u)
             info.subtitles.push_back(0x20 + i);
+    for (int c = 0; pgc.cell_playback && c < pgc.nr_of_cells; ++c) {
+        const cell_playback_t& cell = pgc.cell_playback[c];
+        if (cell.block_type == BLOCK_TYPE_ANGLE_BLOCK && cell.block_mode != BLOCK_MODE_FIRST_CELL)
+            continue; // another angle of the same scene
+        if (cell.last_sector < cell.first_sector)
+            continue;
+        if (!info.sectors.empty() && info.sectors.back().last + 1 == std::int64_t(cell.first_sector))
+            info.sectors.back().last = cell.last_sector;
+        else
+            info.sectors.push_back({cell.first_sector, cell.last_sector});
+    }
     return info;
 }
 

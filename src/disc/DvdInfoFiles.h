@@ -19,11 +19,21 @@ struct AudioStreamInfo {
     QString format; // "AC3", "MPEG1", "MPEG2", "LPCM", "DTS", "SDDS"
 };
 
+// A run of sectors of a title set's title video (its VOB files VTS_nn_1.VOB onwards, counted
+// as one), the first and the last sector included.
+struct SectorRange {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+};
+
 struct ProgramChainInfo {
     double seconds = 0.0;
     std::vector<AudioStreamInfo> audio;
     std::vector<int> subtitles; // stream ids 0x20+n
     int cells = 0;              // cells the chain plays
+    // The sectors it plays, in playing order: its cells, neighbours joined; of an angle
+    // block only the first angle.
+    std::vector<SectorRange> sectors;
 };
 
 // Seconds of a DVD playback time: hours, minutes, seconds and frames in BCD; the two top

@@ -321,6 +321,13 @@ VobBlockReader::VobBlockReader(dvd_file_s* file, std::int64_t first, std::int64_
 
 VobBlockReader::~VobBlockReader() { DVDCloseFile(m_file); }
 
+void VobBlockReader::Restrict(std::int64_t first, std::int64_t blocks) {
+    first = std::clamp<std::int64_t>(first, 0, m_blocks);
+    m_first += first;
+    m_blocks = std::clamp<std::int64_t>(blocks, 0, m_blocks - first);
+    m_position = 0;
+}
+
 int VobBlockReader::ReadBlocks(unsigned char* buffer, int maxBlocks) {
     if (m_scrambled || !m_error.isEmpty())
         return -1;

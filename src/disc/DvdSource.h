@@ -116,6 +116,8 @@ public:
     VobBlockReader& operator=(const VobBlockReader&) = delete;
 
     std::int64_t BlockCount() const { return m_blocks; }
+    // Narrows the reader, before its first read, to `blocks` blocks from block `first`.
+    void Restrict(std::int64_t first, std::int64_t blocks);
     std::int64_t Position() const { return m_position; }
     // Reads up to `maxBlocks` blocks into `buffer` (maxBlocks * 2048 bytes). Returns the
     // blocks read, 0 at the end of the file, -1 on failure (see Error() and Scrambled()).

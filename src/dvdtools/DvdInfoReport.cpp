@@ -22,12 +22,17 @@ std::optional<QString> DvdInfoReport(const QString& path, QString& error) {
     if (!error.isEmpty())
         return std::nullopt;
 
-    // The entry the drive lists would show for this source.
-    platform::FakeOpticalDevices noDrives;
-    DvdSourceLists lists(noDrives);
-    if (!lists.AddSource(path, error))
+    // The entry the drive lists would show for this source: its main title set is the one
+    // Extract takes unless told otherwise.
+    const std::optional<DriveEntry> entry = DescribeDvdSource(path, error);
+    if (!entry)
         return std::nullopt;
-    const DriveEntry entry = *lists.CloneSource().Selected();
+    const auto secondsOf = [&](int titleSet) -> std::optional<int> {
+        for (const TitleChoice& t : entry->titles)
+            if (t.titleSet == titleSet)
+                return t.seconds;
+        return std::nullopt;
+    };
 
     QString out;
     out += QStringLiteral("Source: %1\n").arg(path);
@@ -36,7 +41,12 @@ std::optional<QString> DvdInfoReport(const QString& path, QString& error) {
     out += QStringLiteral("Title sets: %1\n").arg(sets.size());
     DvdReadingLibrary library;
     for (const int ts : sets) {
-        out += QStringLiteral("\nTitle set %1\n").arg(ts);
+        out += QStringLiteral("\nTitle set %1").arg(ts);
+        if (const auto seconds = secondsOf(ts))
+            out += QStringLiteral(": %1").arg(FormatDuration(*seconds));
+        if (ts == entry->mainTitleSet)
+            out += QStringLiteral(" (main movie, extracted by default)");
+        out += QLatin1Char('\n');
         if (!library.ParseIfo(*source, ts)) {
             out += QStringLiteral("  information file cannot be read\n");
             continue;
@@ -47,7 +57,7 @@ std::optional<QString> DvdInfoReport(const QString& path, QString& error) {
             QStringList audio;
             for (const disc::AudioStreamInfo& a : chains[i].audio)
                 audio << QStringLiteral("%1 0x%2").arg(a.format).arg(a.id, 2, 16, QLatin1Char('0'));
-            out += QStringLiteral("  Program chain %1: %2 (%3 s)%4, audio: %5, subtitles: %6\n")
+            out += QStringLiteral("  Title %1: %2 (%3 s)%4, audio: %5, subtitles: %6\n")
                        .arg(i + 1)
                        .arg(Clock(chains[i].seconds))
                        .arg(chains[i].seconds, 0, 'f', 2)
@@ -64,11 +74,11 @@ std::optional<QString> DvdInfoReport(const QString& path, QString& error) {
         out += QLatin1Char('\n');
     }
     out += QLatin1Char('\n');
-    if (entry.mainTitleSet > 0)
-        out += QStringLiteral("Main title: title set %1, %2\n").arg(entry.mainTitleSet).arg(entry.duration);
+    if (entry->mainTitleSet > 0)
+        out += QStringLiteral("Main title: title set %1, %2\n").arg(entry->mainTitleSet).arg(entry->duration);
     else
-        out += QStringLiteral("Main title: none (%1)\n").arg(entry.duration);
-    if (entry.encrypted)
+        out += QStringLiteral("Main title: none (%1)\n").arg(entry->duration);
+    if (entry->encrypted)
         out += disc::EncryptedDiscMessage() + QLatin1Char('\n');
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The text of `trovik-cli dvd-info SOURCE`: a DVD-Video source's label, its title sets with
-// their program chains and VOB files, and the main title that the drive lists show.
+// their playing times, titles (program chains) and VOB files; the main title set that the
+// drive lists show, which Extract takes by default, is marked.
 #include <QString>
 
 #include <optional>

@@ -6,12 +6,27 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace dvdtools {
 
 QString FormatDuration(int seconds) {
     if (seconds < 0)
         seconds = 0;
     return QString::asprintf("%02d:%02d:%02d", seconds / 3600, (seconds / 60) % 60, seconds % 60);
+}
+
+QString TitleChoiceText(const TitleChoice& title) {
+    const int s = std::max(title.seconds, 0);
+    return QString::asprintf("Title %d \u2013 %d:%02d:%02d", title.titleSet, s / 3600, (s / 60) % 60, s % 60);
+}
+
+std::optional<DriveEntry> DescribeDvdSource(const QString& path, QString& error) {
+    platform::FakeOpticalDevices noDrives;
+    DvdSourceLists lists(noDrives);
+    if (!lists.AddSource(path, error))
+        return std::nullopt;
+    return *lists.CloneSource().Selected();
 }
 
 DvdSourceLists::DvdSourceLists(platform::IOpticalDevices& devices, SourceOfDevice sourceOf)
@@ -122,13 +137,18 @@ DvdSourceLists::Measured DvdSourceLists::Measure(disc::DvdSource& source) {
         m_scan.programChain = LongestProgramChain(m_library.ProgramChains());
         if (!InitIFO(source))
             continue;
+        const auto& chains = m_library.ProgramChains(); // parsed above: no second reading
+        const int seconds = chains.empty() ? 0 : int(chains[size_t(m_scan.programChain)].seconds);
+        m.titles.push_back({titleSet, seconds});
         if (m_scan.vobs.size() > mostVobs) {
             mostVobs = m_scan.vobs.size();
-            const auto& chains = m_library.ProgramChains(); // parsed above: no second reading
-            m.duration = FormatDuration(chains.empty() ? 0 : int(chains[size_t(m_scan.programChain)].seconds));
+            m.duration = FormatDuration(seconds);
             m.mainTitleSet = titleSet;
         }
     }
+    // The main title set leads the choice; the others follow in number order.
+    std::stable_partition(m.titles.begin(), m.titles.end(),
+                          [&](const TitleChoice& t) { return t.titleSet == m.mainTitleSet; });
     if (m.mainTitleSet > 0 && source.TitleSetScrambled(m.mainTitleSet)) {
         m.encrypted = true;
         WriteLog(L"The disc in %s is encrypted (CSS); it cannot be copied or extracted", source.Path());
@@ -162,6 +182,7 @@ bool DvdSourceLists::TryToOpenDVD(const QString& device) {
     entry.dvdVideo = true;
     entry.encrypted = m.encrypted;
     entry.mainTitleSet = m.mainTitleSet;
+    entry.titles = m.titles;
     AppendDvdVideo(entry, true);
     if (m_enableWindow)
         m_enableWindow(true);
@@ -249,6 +270,7 @@ bool DvdSourceLists::AddSource(const QString& path, QString& error) {
     entry.dvdVideo = true;
     entry.encrypted = m.encrypted;
     entry.mainTitleSet = m.mainTitleSet;
+    entry.titles = m.titles;
 
     // Adding the same source again refreshes its entry instead of listing it twice.
     for (auto it = m_added.begin(); it != m_added.end(); ++it) {

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 class MessageSink;
@@ -27,6 +28,16 @@ enum class EntryKind {
     ImageTarget // the Clone target "Disc image file (ISO)"; `drive` is empty
 };
 
+// A title set a DVD-Video source offers: its number and the playing time the lists show for it
+// (its longest program chain, whole seconds).
+struct TitleChoice {
+    int titleSet = 0;
+    int seconds = 0;
+};
+
+// "Title 2 – 1:50:07": how a title set is offered for choice.
+QString TitleChoiceText(const TitleChoice& title);
+
 struct DriveEntry {
     QString title;    // " MY_MOVIE (/dev/sr0)", " Empty Disc Drive (/dev/sr0)"
     QString duration; // "01:32:05"; "00:00:00" without a measured DVD-Video title set
@@ -37,6 +48,9 @@ struct DriveEntry {
     bool dvdVideo = false;                 // a DVD-Video source
     bool encrypted = false;                // its main title's sectors are scrambled (CSS)
     int mainTitleSet = 0;                  // the measured title set, 0 when none
+    // Every title set whose information file and video files were found, the main one
+    // first, then the others in number order; empty without a DVD-Video disc.
+    std::vector<TitleChoice> titles;
 };
 
 struct DriveList {
@@ -66,6 +80,11 @@ struct DvdDriveLookup {
 };
 
 QString FormatDuration(int seconds); // "%02d:%02d:%02d"
+
+// The entry the source lists show for a DVD-Video folder, image or drive added as a source
+// (label, main title set, its playing time, the title sets on offer); nullopt with `error`
+// when it is no readable DVD-Video source. Reads the disc; any thread.
+std::optional<DriveEntry> DescribeDvdSource(const QString& path, QString& error);
 
 class DvdSourceLists {
 public:
@@ -115,6 +134,7 @@ private:
         QString duration = QStringLiteral("00:00:00");
         int mainTitleSet = 0;
         bool encrypted = false;
+        std::vector<TitleChoice> titles;
     };
     Measured Measure(disc::DvdSource& source);
     bool InitIFO(disc::DvdSource& source);

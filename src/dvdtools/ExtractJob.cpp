@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <cerrno>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -58,23 +59,39 @@ void ExtractJob::OnStart() {
     Host().SetJobStatus(QStringLiteral("Recognize DVD video files..."));
     QString error;
     const std::unique_ptr<disc::DvdSource> source = disc::DvdSource::Open(m_plan.source, error);
-    if (!source) {
+    const std::optional<DriveEntry> entry = source ? DescribeDvdSource(m_plan.source, error) : std::nullopt;
+    if (!source || !entry) {
         Refuse(QStringLiteral("DVD is corrupted or not inserted.\n\n") + error,
                QStringLiteral("No DVD or files on DVD are not in DVD format"));
         return;
     }
     m_label = source->Label();
-    m_files = SelectMainDVDVideoFiles(*source);
-    if (m_files.IsEmpty()) {
-        Refuse(QStringLiteral("No video file of the main movie (more than 100 MB) was found on this DVD."),
-               QStringLiteral("No VOB file over 100 MiB"));
+    const TitleChoiceResult title = ChooseExtractTitle(entry->titles, entry->mainTitleSet, m_plan.titleSet);
+    if (title.titleSet <= 0) {
+        Refuse(title.message, title.logText);
         return;
     }
-    for (int titleSet : m_files.TitleSets()) {
-        if (source->TitleSetScrambled(titleSet)) {
-            Refuse(disc::EncryptedDiscMessage(), QStringLiteral("Title set %1 is encrypted").arg(titleSet));
-            return;
-        }
+    m_titleSet = title.titleSet;
+    double titleSeconds = 0;
+    for (const TitleChoice& t : entry->titles)
+        if (t.titleSet == m_titleSet)
+            titleSeconds = t.seconds;
+    WriteLog(L"Title set %d is extracted", m_titleSet);
+    m_files = SelectTitleVideo(*source, m_titleSet);
+    if (m_files.IsEmpty() || m_files.TotalBytes() <= 0) {
+        Refuse(NoVideoMessage(), QStringLiteral("Title set %1 has no video data").arg(m_titleSet));
+        return;
+    }
+    if (source->TitleSetScrambled(m_titleSet)) {
+        Refuse(disc::EncryptedDiscMessage(), QStringLiteral("Title set %1 is encrypted").arg(m_titleSet));
+        return;
+    }
+
+    // The conversion writes into the output folder: a folder that cannot take the file is
+    // said now, not after the merge.
+    if (const QString problem = OutputFolderProblem(m_plan.outputFolder); !problem.isEmpty()) {
+        Refuse(problem, QStringLiteral("The output folder %1 cannot be written").arg(m_plan.outputFolder));
+        return;
     }
 
     Host().SetJobStatus(kMergeStatus);
@@ -102,6 +119,7 @@ void ExtractJob::OnStart() {
     request.files = m_files;
     request.mergePath = m_mergePath;
     request.mergeFd = fd;
+    emit mergeStarting(m_files.TotalBytes(), titleSeconds);
     QPointer<ExtractJob> self(this);
     m_merge = StartMergeThread(std::move(request), *this, [self](const MergeResult& result) {
         // Posted to the job's thread; dropped when the job is gone.

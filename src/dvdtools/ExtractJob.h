@@ -1,8 +1,9 @@
 #pragma once
-// The Extract job: the main movie of a DVD-Video source into one video file. Start checks the
-// room on the output folder's volume and reads the source's file list (on the model's
-// thread), then merges the main-movie VOB files into a temporary file of ours on a merge
-// thread; when the merge is complete the job hands that file to a conversion job made by its
+// The Extract job: one title set of a DVD-Video source (the main movie the drive lists show,
+// unless the plan names another) into one video file. Start checks the room on the output
+// folder's volume, reads the source's title sets, checks that the output folder can be
+// written (all on the model's thread), then merges the title set's VOB files into a
+// temporary file of ours on a merge thread; when the merge is complete the job hands that file to a conversion job made by its
 // owner and ends when that conversion ends. The merge file is deleted on every ending.
 //
 // Progress: the merge fills the job's bar from 0 to 50 ("Merge DVD video files into one
@@ -32,6 +33,8 @@ struct ExtractPlan {
     int format = 0;       // 0 AVI, 1 MPEG, 2 WMV, 3 RM: the conversion's format
     // Free space of the output folder's volume; VolumeSpaceOf unless replaced (tests).
     std::function<VolumeSpace(const QString& folder)> volumeSpace;
+    // The title set to extract; 0: the main one, as the drive lists show the source.
+    int titleSet = 0;
 };
 
 // Makes the conversion of the merge file into `outputPath` (the owner's Convert machinery:
@@ -51,12 +54,15 @@ public:
     // What Start found and chose; valid after Start. MergePath stays set after the merge
     // file has been deleted.
     const AllMainDVDVideoFiles& Files() const { return m_files; }
+    int TitleSet() const { return m_titleSet; }
     QString Label() const { return m_label; }
     QString MergePath() const { return m_mergePath; }
     // The conversion's output file; set when the merge is complete.
     QString OutputPath() const { return m_outputPath; }
 
 signals:
+    // The merge of `bytes` starts now; the title lasts `seconds` (as the lists show it).
+    void mergeStarting(qint64 bytes, double seconds);
     // The merge is complete and the conversion starts now (the owner maps its progress).
     void conversionStarting(const QString& mergeFile, const QString& outputPath);
 
@@ -78,6 +84,7 @@ private:
     ExtractPlan m_plan;
     ExtractConversionFactory m_convert;
     AllMainDVDVideoFiles m_files;
+    int m_titleSet = 0;
     QString m_label;
     QString m_mergePath;
     QString m_mergeFolder; // the private work folder holding the merge file

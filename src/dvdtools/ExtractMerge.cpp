@@ -142,14 +142,15 @@ MergeResult MergeInFirstFileThread(MergeRequest& request, MergeListener& listene
     const auto& files = request.files.Files();
     const int count = int(files.size());
     for (int i = 0; i < count; ++i) {
-        const disc::VideoTsFile& file = files[size_t(i)].file;
+        const MainDVDVideoFile& piece = files[size_t(i)];
+        const disc::VideoTsFile& file = piece.file;
         WriteLog(L"Merging file: %s", request.source + QStringLiteral("/VIDEO_TS/") + file.name);
         if (stop()) {
             result.end = MergeResult::End::Stopped;
             return result;
         }
         std::int64_t done = 0;
-        std::int64_t size = file.size;
+        std::int64_t size = piece.Bytes();
         const auto advance = [&](std::int64_t bytes) {
             done += bytes;
             result.bytes += bytes;
@@ -162,10 +163,11 @@ MergeResult MergeInFirstFileThread(MergeRequest& request, MergeListener& listene
         int in = extent ? ::open(QFile::encodeName(extent->path).constData(), O_RDONLY | O_CLOEXEC) : -1;
         if (in >= 0) {
             FdCloser inCloser(in);
-            ::posix_fadvise(in, off_t(extent->offset), off_t(extent->length), POSIX_FADV_SEQUENTIAL);
-            size = extent->length;
+            const std::int64_t from = extent->offset + std::min(piece.offset, extent->length);
+            size = std::min(piece.Bytes(), extent->length - (from - extent->offset));
+            ::posix_fadvise(in, off_t(from), off_t(size), POSIX_FADV_SEQUENTIAL);
             int copyError = 0;
-            switch (CopyExtent(in, extent->offset, extent->length, request.mergeFd, stop, advance, copyError)) {
+            switch (CopyExtent(in, from, size, request.mergeFd, stop, advance, copyError)) {
             case CopyEnd::Done: break;
             case CopyEnd::Stopped:
                 WriteLog(L"Merge stopped in %s", file.name);
@@ -188,9 +190,11 @@ MergeResult MergeInFirstFileThread(MergeRequest& request, MergeListener& listene
             WriteLog(L"Cannot open %s: %s", file.name, error);
             continue;
         }
-        if (file.size % disc::kDvdBlockSize != 0)
+        if (piece.length < 0 && file.size % disc::kDvdBlockSize != 0)
             WriteLog(L"%s does not end on a block boundary; its last %d bytes are left out", file.name,
                      int(file.size % disc::kDvdBlockSize));
+        if (piece.length >= 0)
+            reader->Restrict(piece.offset / disc::kDvdBlockSize, piece.length / disc::kDvdBlockSize);
         size = reader->BlockCount() * disc::kDvdBlockSize;
         if (buffer.empty())
             buffer.resize(size_t(kMergeRunBlocks) * disc::kDvdBlockSize);

@@ -6,6 +6,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
+#include <QStringList>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace dvdtools {
 
@@ -32,6 +39,47 @@ QString ExtractOutputPath(const QString& folder, const QString& label, int forma
     for (int n = 1; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
         name = QStringLiteral("%1(%2)").arg(stem).arg(n);
     return MakeUniqueOutputPath(name + ExtractExtension(format));
+}
+
+TitleChoiceResult ChooseExtractTitle(const std::vector<TitleChoice>& titles, int mainTitleSet, int wanted) {
+    TitleChoiceResult result;
+    if (titles.empty()) {
+        result.message = NoVideoMessage();
+        result.logText = QStringLiteral("No title set with video files");
+        return result;
+    }
+    const int chosen = wanted > 0 ? wanted : mainTitleSet;
+    for (const TitleChoice& t : titles) {
+        if (t.titleSet == chosen) {
+            result.titleSet = chosen;
+            return result;
+        }
+    }
+    QStringList offered;
+    for (const TitleChoice& t : titles)
+        offered << QString::number(t.titleSet);
+    std::sort(offered.begin(), offered.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    result.message = QStringLiteral("This DVD has no title %1 to extract; its titles are %2.")
+                         .arg(chosen)
+                         .arg(offered.join(QStringLiteral(", ")));
+    result.logText = QStringLiteral("No title set %1 with video files").arg(chosen);
+    return result;
+}
+
+QString NoVideoMessage() {
+    return QStringLiteral("There is no video to extract on this DVD: none of its title sets has video files.");
+}
+
+QString OutputFolderProblem(const QString& folder) {
+    const QString absolute = QFileInfo(folder).absoluteFilePath();
+    if (!QDir().mkpath(absolute))
+        return QStringLiteral("The output folder %1 cannot be created.").arg(absolute);
+    const QFileInfo info(absolute);
+    if (!info.isDir())
+        return QStringLiteral("The output folder %1 is not a folder.").arg(absolute);
+    if (::access(QFile::encodeName(absolute).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("The output folder %1 cannot be written: %2").arg(absolute, GetSystemErrorText(errno));
+    return {};
 }
 
 ExtractSourceChoice ChooseExtractSource(const DriveList& extractList, const std::function<DvdDriveLookup()>& lookup) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace dvdtools {
 
@@ -31,12 +32,31 @@ QString ExtractFileStem(const QString& label);
 // present gives MY_MOVIE(1).avi).
 QString ExtractOutputPath(const QString& folder, const QString& label, int format);
 
+// Which title set Extract takes from a source offering `titles` (DriveEntry::titles):
+// `wanted` when it is among them, the main title set for 0. Refused (titleSet 0, with the
+// message) when the source has no video at all or `wanted` is not on offer.
+struct TitleChoiceResult {
+    int titleSet = 0;
+    QString message; // for the user when refused
+    QString logText; // for the log when refused
+};
+TitleChoiceResult ChooseExtractTitle(const std::vector<TitleChoice>& titles, int mainTitleSet, int wanted);
+
+// The message for a DVD-Video source without any video to extract.
+QString NoVideoMessage();
+
+// Why the converted file cannot be written into `folder`: it cannot be made, is no folder,
+// or this user may not write into it. Makes the folder when it is missing. Empty when the
+// folder can take the file.
+QString OutputFolderProblem(const QString& folder);
+
 // Which source the Extract command reads: the entry selected in the Extract list; with
 // nothing selected, the first drive holding a DVD-Video disc (`lookup`, asked only then).
 struct ExtractSourceChoice {
     QString source;  // device, folder or image path; empty when refused
     QString message; // for the user when refused
     QString logText; // for the log when refused
+    int titleSet = 0; // the title set chosen for that source; 0: its main one
 };
 ExtractSourceChoice ChooseExtractSource(const DriveList& extractList, const std::function<DvdDriveLookup()>& lookup);
 

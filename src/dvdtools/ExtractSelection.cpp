@@ -13,8 +13,6 @@ int PartNumberOfName(const QString& name) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9') ? c.digitValue() : 0;
 }
 
-bool IsMainVideoSize(std::int64_t bytes) { return bytes / (1024 * 1024) > kMainVideoMinMiB; }
-
 void AllMainDVDVideoFiles::Sort() {
     std::stable_sort(m_files.begin(), m_files.end(),
                      [](const MainDVDVideoFile& a, const MainDVDVideoFile& b) { return a.number < b.number; });
@@ -23,7 +21,7 @@ void AllMainDVDVideoFiles::Sort() {
 std::int64_t AllMainDVDVideoFiles::TotalBytes() const {
     std::int64_t total = 0;
     for (const MainDVDVideoFile& f : m_files)
-        total += f.file.size;
+        total += f.Bytes();
     return total;
 }
 
@@ -36,16 +34,59 @@ std::vector<int> AllMainDVDVideoFiles::TitleSets() const {
     return sets;
 }
 
-AllMainDVDVideoFiles SelectMainDVDVideoFiles(disc::DvdSource& source) {
+AllMainDVDVideoFiles SelectTitleSetVideoFiles(disc::DvdSource& source, int titleSet) {
     AllMainDVDVideoFiles list;
-    for (const disc::VideoTsFile& f : source.Files()) {
-        if (f.kind != disc::VideoTsKind::Vob || !IsMainVideoSize(f.size))
-            continue;
+    for (const disc::VideoTsFile& f : source.TitleVobs(titleSet)) {
         WriteLog(L"Main video file: %s (%d MiB)", f.name, int(f.size / (1024 * 1024)));
         list.Add({f, PartNumberOfName(f.name)});
     }
     list.Sort();
     return list;
+}
+
+AllMainDVDVideoFiles PiecesOfCells(const std::vector<disc::VideoTsFile>& vobs, const std::vector<disc::SectorRange>& cells) {
+    AllMainDVDVideoFiles pieces;
+    std::vector<MainDVDVideoFile> taken;
+    for (const disc::SectorRange& range : cells) {
+        std::int64_t start = 0; // the file's first sector in the run
+        for (const disc::VideoTsFile& vob : vobs) {
+            const std::int64_t blocks = vob.size / disc::kDvdBlockSize;
+            const std::int64_t from = std::max(range.first, start);
+            const std::int64_t to = std::min(range.last, start + blocks - 1);
+            if (from <= to) {
+                const std::int64_t offset = (from - start) * disc::kDvdBlockSize;
+                const std::int64_t length = (to - from + 1) * disc::kDvdBlockSize;
+                MainDVDVideoFile* last = taken.empty() ? nullptr : &taken.back();
+                if (last && last->file.name == vob.name && last->offset + last->length == offset)
+                    last->length += length;
+                else
+                    taken.push_back({vob, PartNumberOfName(vob.name), offset, length});
+            }
+            start += blocks;
+        }
+    }
+    for (const MainDVDVideoFile& piece : taken)
+        pieces.Add(piece);
+    return pieces;
+}
+
+AllMainDVDVideoFiles SelectTitleVideo(disc::DvdSource& source, int titleSet) {
+    DvdReadingLibrary library;
+    const std::vector<disc::VideoTsFile> vobs = source.TitleVobs(titleSet);
+    if (library.ParseIfo(source, titleSet) && !library.ProgramChains().empty()) {
+        const auto& chains = library.ProgramChains();
+        const int longest = LongestProgramChain(chains);
+        AllMainDVDVideoFiles pieces = PiecesOfCells(vobs, chains[size_t(longest)].sectors);
+        if (!pieces.IsEmpty()) {
+            WriteLog(L"Title set %d, program chain %d: %d pieces, %lld bytes", titleSet, longest + 1,
+                     int(pieces.Files().size()), (long long)pieces.TotalBytes());
+            for (const MainDVDVideoFile& f : pieces.Files())
+                WriteLog(L"Main video file: %s from %lld, %lld bytes", f.file.name, (long long)f.offset,
+                         (long long)f.Bytes());
+            return pieces;
+        }
+    }
+    return SelectTitleSetVideoFiles(source, titleSet);
 }
 
 } // namespace dvdtools

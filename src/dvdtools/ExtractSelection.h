@@ -1,10 +1,12 @@
 #pragma once
-// The video files that make up a DVD's main movie, for the Extract command: every VOB file
-// of the VIDEO_TS folder larger than 100 MiB, ordered by its part number (the digit in front
-// of ".VOB"). Small files (menus, short extras) are left out. The files are read through
-// DvdSource, so a drive, a VIDEO_TS folder and an ISO image are handled alike.
+// The video Extract joins: of one title set, what its longest program chain plays (the title
+// whose playing time the drive lists show), taken from its title VOB files (VTS_nn_1.VOB,
+// VTS_nn_2.VOB, ...) whatever their size; the menu file (part 0) and the other title sets are
+// left out. Which title set is the drive lists' choice (DriveEntry::titles). The files are
+// read through DvdSource, so a drive, a VIDEO_TS folder and an ISO image are handled alike.
 //
 // Plain values; no thread contract beyond that of DvdSource while selecting.
+#include "dvdtools/DvdIfo.h"
 #include "disc/DvdSource.h"
 
 #include <QString>
@@ -14,20 +16,18 @@
 
 namespace dvdtools {
 
-// Files of more than this many whole mebibytes belong to the main movie.
-constexpr std::int64_t kMainVideoMinMiB = 100;
-
 struct MainDVDVideoFile {
     disc::VideoTsFile file; // as DvdSource lists it (name, size, title set, part)
     int number = 0;   // the part number read from the name (PartNumberOfName)
+    // The part of the file taken: `length` bytes from `offset`, whole blocks; -1: all of it.
+    std::int64_t offset = 0;
+    std::int64_t length = -1;
+    std::int64_t Bytes() const { return length < 0 ? file.size : length; }
 };
 
 // The part number of a VOB file name: the character in front of the last four ("VTS_01_3.VOB"
 // gives 3); a non-digit, or a name too short to have one, gives 0.
 int PartNumberOfName(const QString& name);
-
-// True when a file of `bytes` counts as main-movie material: more than 100 whole MiB.
-bool IsMainVideoSize(std::int64_t bytes);
 
 class AllMainDVDVideoFiles {
 public:
@@ -45,7 +45,17 @@ private:
     std::vector<MainDVDVideoFile> m_files;
 };
 
-// The main-movie files of `source`, sorted. Logs each file taken.
-AllMainDVDVideoFiles SelectMainDVDVideoFiles(disc::DvdSource& source);
+// The title VOB files of `titleSet` of `source`, whole and sorted; empty when it has none.
+// Logs each file taken.
+AllMainDVDVideoFiles SelectTitleSetVideoFiles(disc::DvdSource& source, int titleSet);
+
+// The pieces of the title VOB files `vobs` (in order, counted as one run of blocks) that the
+// sector ranges `cells` cover, in the order of the ranges; neighbouring pieces of one file
+// are joined, and sectors beyond the last file are left out.
+AllMainDVDVideoFiles PiecesOfCells(const std::vector<disc::VideoTsFile>& vobs, const std::vector<disc::SectorRange>& cells);
+
+// What Extract takes of `titleSet`: the pieces its longest program chain plays
+// (PiecesOfCells); the whole title VOB files when its information file gives no cells.
+AllMainDVDVideoFiles SelectTitleVideo(disc::DvdSource& source, int titleSet);
 
 } // namespace dvdtools

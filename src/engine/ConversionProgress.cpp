@@ -3,10 +3,17 @@
 #include "engine/ConvertTaskList.h"
 #include "shell/Log.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <chrono>
 
 namespace {
+
+// Output formats from DVD on (DVD, VCD, SVCD) make a disc after the conversion, which then
+// fills the first three quarters of the bar.
+constexpr int kFirstDiscFormat = 4;
+constexpr double kDiscConversionShare = 75.0;
 
 double SteadySeconds() {
     using namespace std::chrono;
@@ -14,16 +21,36 @@ double SteadySeconds() {
 }
 } // namespace
 
+double ConversionProgress::Now() const { return m_clock ? m_clock() : SteadySeconds(); }
+
 void ConversionProgress::BeginRun(int fileCount) {
     WriteLog(L"ConversionProgress::BeginRun %d", fileCount);
     m_currentFile = 1;
     m_fileCount = fileCount;
     m_cancelled = false;
-    m_runStart = m_clock ? m_clock() : SteadySeconds();
     m_position = m_extract ? -1 : 0;
+    m_converting = true;
+    // Files of equal length over the whole bar, until the run's owner plans its steps.
+    m_remaining.Begin(ConversionRunSteps(std::vector<double>(size_t(std::max(fileCount, 1)), 0.0), 1.0), Now());
     SetBar(0);
     SetStatus(QStringLiteral("Completed: 0.00%"));
-    UpdateDetail(0);
+    UpdateDetail();
+}
+
+void ConversionProgress::BeginEstimate(std::vector<JobStep> steps) {
+    m_remaining.Begin(std::move(steps), Now());
+    UpdateDetail();
+}
+
+void ConversionProgress::EndEstimate() {
+    m_remaining.End();
+    m_converting = false;
+    UpdateDetail();
+}
+
+void ConversionProgress::OnJobProgress(double bar) {
+    m_remaining.Update(bar, Now());
+    UpdateDetail();
 }
 
 QString ConversionProgress::TimeLeftText(int seconds) {
@@ -36,12 +63,15 @@ QString ConversionProgress::TimeLeftText(int seconds) {
     return QStringLiteral("about %1 h %2 min left").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-void ConversionProgress::UpdateDetail(int overall) {
-    const int n = std::max(m_fileCount, 1);
-    QString text = QStringLiteral("File %1 of %2").arg(std::clamp(m_currentFile, 1, n)).arg(n);
-    const double elapsed = (m_clock ? m_clock() : SteadySeconds()) - m_runStart;
-    if (overall >= 2 && overall < FullScale && elapsed >= 3)
-        text += QStringLiteral(", ") + TimeLeftText(int(elapsed * (FullScale - overall) / overall + 0.5));
+void ConversionProgress::UpdateDetail() {
+    QStringList parts;
+    if (m_converting && !m_extract) {
+        const int n = std::max(m_fileCount, 1);
+        parts << QStringLiteral("File %1 of %2").arg(std::clamp(m_currentFile, 1, n)).arg(n);
+    }
+    if (const std::optional<double> left = m_remaining.SecondsLeft(); left && *left >= 0.5)
+        parts << TimeLeftText(int(*left + 0.5));
+    const QString text = parts.join(QStringLiteral(", "));
     if (text == m_detail)
         return;
     m_detail = text;
@@ -68,7 +98,7 @@ int ConversionProgress::OnPingMessage(int value, Pinger* sender) {
         if (value == end_converting) {
             ++m_currentFile;
             if (m_currentFile <= m_fileCount)
-                UpdateDetail(m_position);
+                UpdateDetail();
         }
     } else if (dynamic_cast<ConvertTaskList*>(sender)) {
         if (!m_cancelled)
@@ -99,19 +129,26 @@ void ConversionProgress::OnPercentage(int percent) {
     // encoder reporting past the probed duration); the display never goes beyond full.
     const double shown = overall < FullScale ? overall : FullScale;
     m_position = overall;
-    UpdateDetail(std::min(overall, int(FullScale))); // first: a status line may show it
     if (m_hooks.report) {
+        // The owner places the value in the bar; the estimate follows the bar (OnJobProgress).
+        UpdateDetail(); // first: a status line may show it
         m_hooks.report(shown, m_statusPrefix);
         return;
     }
+    m_remaining.Update(shown, Now());
+    UpdateDetail();
     SetBar(static_cast<int>(shown));
     SetStatus(logfmt::Format(L"%s Completed: %0.2lf%%", m_statusPrefix, shown));
 }
 
 void ConversionProgress::OnRunEnd() {
-    m_detail.clear();
-    if (m_hooks.setDetail)
-        m_hooks.setDetail(m_detail);
+    // The estimate goes on when a disc step follows (its steps are planned after the
+    // conversion's share of the bar); else the run's end ends it.
+    m_converting = false;
+    const bool discFormat = m_outputFormat >= kFirstDiscFormat;
+    if (m_extract || !m_remaining.PlansFrom(discFormat ? kDiscConversionShare : double(FullScale)))
+        m_remaining.End();
+    UpdateDetail();
     if (!m_extract) {
         if (m_hooks.conversionTaskEnd)
             m_hooks.conversionTaskEnd();

@@ -7,6 +7,8 @@
 //   int OnPing(int v, Pinger* s) override {
 //       return CallOnThreadOf(this, [&] { return m_progress.OnPingMessage(v, s); });
 //   }
+#include "engine/RemainingTime.h"
+
 #include <QString>
 
 #include <atomic>
@@ -40,9 +42,18 @@ public:
     // Seconds from any fixed point; the steady clock unless a test sets another.
     void SetClock(std::function<double()> seconds) { m_clock = std::move(seconds); }
 
-    // "File i of n", and once the time left can be estimated (after 2 % and 3 seconds),
-    // ", about <time> left" from the pace so far. Empty outside a run.
+    // While a conversion run converts: "File i of n", and once the time left can be told
+    // (RemainingTime), ", about <time> left". During the rest of a job (an Extract job's
+    // merge and conversion, a DVD run's authoring and image): "about <time> left" alone.
+    // Empty outside a job and while the time left cannot be told.
     const QString& Detail() const { return m_detail; }
+
+    // The steps of the job now starting (RemainingTime); BeginRun starts a plan of its own
+    // (files of equal length) which this replaces. EndEstimate: the job has ended.
+    void BeginEstimate(std::vector<JobStep> steps);
+    void EndEstimate();
+    // The bar of a job's step that is not a conversion (a merge, a disc job) stands at `bar`.
+    void OnJobProgress(double bar);
     static QString TimeLeftText(int seconds); // "about 40 s left", "about 12 min left", "about 1 h 05 min left"
 
     // Before a run: file 1 of `fileCount`, bar 0, status "Completed: 0.00%", not cancelled.
@@ -77,7 +88,8 @@ public:
 
 private:
     void OnPercentage(int percent);
-    void UpdateDetail(int overall);
+    void UpdateDetail();
+    double Now() const;
     void OnRunEnd();
 
     Hooks m_hooks;
@@ -92,7 +104,8 @@ private:
     QString m_status;
     QString m_detail;
     std::function<double()> m_clock;
-    double m_runStart = 0;
+    RemainingTime m_remaining;
+    bool m_converting = false; // between BeginRun and the run's end
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_extract{false};
 };

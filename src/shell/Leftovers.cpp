@@ -4,6 +4,7 @@
 #include "shell/Log.h"
 #include "shell/PendingOutput.h"
 #include "shell/PrivateFolders.h"
+#include "shell/TempFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,7 +77,7 @@ int SweepLeftovers(const QStringList& folders) {
 }
 
 QStringList DefaultLeftoverFolders() {
-    QStringList folders{QDir::tempPath(), QDir::homePath(),
+    QStringList folders{TemporaryFolder(), QDir::homePath(),
                         QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)};
     for (const VolumeInfo& v : ListLocalVolumes())
         folders << v.root;

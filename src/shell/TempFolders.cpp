@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -111,6 +113,24 @@ QString TempFolderForMessages() {
     return named.isEmpty() ? QStringLiteral("/tmp") : named;
 }
 
+QString TemporaryFolder() {
+    // QDir::tempPath() is empty when TMPDIR names nothing that exists.
+    const QString fromEnvironment = QDir::tempPath();
+    const QStringList candidates{fromEnvironment, QStringLiteral("/tmp"), QDir::homePath()};
+    for (const QString& folder : candidates) {
+        if (folder.isEmpty())
+            continue;
+        const QFileInfo info(folder);
+        if (info.isDir() && ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0) {
+            if (folder != fromEnvironment)
+                WriteLog(L"The temporary folder \"%s\" cannot be used; %s is used instead",
+                         QString::fromLocal8Bit(qgetenv("TMPDIR")), folder);
+            return folder;
+        }
+    }
+    return QDir::homePath();
+}
+
 QString MakeTempWorkFolder(const QString& purpose, QStringList* tried) {
     QStringList parents;
     // A TMPDIR that names no folder is tried too, so that messages name it.
@@ -149,7 +169,7 @@ WorkFolder::~WorkFolder() {
 
 QString MakeTempFileName(const QString& in) {
     static const char kDigits[] = "0123456789ABCDEF";
-    QString folder = in.isEmpty() ? QDir::tempPath() : in;
+    QString folder = in.isEmpty() ? TemporaryFolder() : in;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     for (;;) {

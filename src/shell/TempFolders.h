@@ -23,9 +23,13 @@ bool EmptyDir(const QString& folder);
 // symbolic link. Does nothing when the folder does not exist or is a link; failures are ignored.
 void RemoveFolder(const QString& folder);
 
-// A path in `folder` (by default the system's temporary folder, QDir::tempPath(), which
-// honours TMPDIR) named "__" + 8 upper-case hexadecimal digits + "__", with nothing of that
-// name there yet.
+// The system's temporary folder for this run's files: TMPDIR (as QDir::tempPath() reads it)
+// when it names a folder this user can write, else /tmp, else the home folder. Never empty;
+// the choice is logged when TMPDIR is passed over.
+QString TemporaryFolder();
+
+// A path in `folder` (by default the temporary folder, TemporaryFolder) named "__" + 8
+// upper-case hexadecimal digits + "__", with nothing of that name there yet.
 QString MakeTempFileName(const QString& folder = QString());
 
 // A new private work folder of this run (MakePrivateWorkFolder) in the temporary folder; when

@@ -68,6 +68,7 @@ void CTrovikVideoConverter1Dlg::SetJobStatus(const QString& text) { SetStatusLin
 
 void CTrovikVideoConverter1Dlg::SetJobProgress(double percent) {
     SetProgressBar(int(std::clamp(percent, 0.0, double(ConversionProgress::FullScale))));
+    m_progress.OnJobProgress(percent);
 }
 
 void CTrovikVideoConverter1Dlg::ProcessEvents() { QCoreApplication::processEvents(); }
@@ -94,6 +95,7 @@ void CTrovikVideoConverter1Dlg::EndJob(const JobOutcome& outcome) {
     const bool stoppedByStop = outcome.end == JobEnd::Stopped && m_progress.IsCancelled();
     m_progress.SetCancelled(false);
     m_progress.SetExtract(false);
+    m_progress.EndEstimate();
     // 100 % and "Ready" come once, here, at the real end of the run.
     if (outcome.end == JobEnd::Done)
         SetProgressBar(ConversionProgress::FullScale);
@@ -316,6 +318,26 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
         plan.secondEngineOnly = true;
     }
     disc.totalDurationMs = totalDurationMs;
+    // The time left weighs the run's steps: each file at the encoder's rate, then for a DVD
+    // the authoring and the image or the burn at their speeds.
+    std::vector<double> seconds;
+    for (const QString& input : plan.inputs) {
+        const qsizetype i = request.paths.indexOf(input);
+        seconds.push_back(i >= 0 ? double(request.durationsMs.value(i)) / 1000.0 : 0.0);
+    }
+    const double barShare = IsDiscFormat(format) ? 0.75 : 1.0;
+    const double dvdBytes =
+        format == kFormatDVD ? double(totalDurationMs) / 1000.0 * (plan.parameters.videoBitRate + 224000) / 8.0 : 0.0;
+    const bool burn = m_discDevice.startsWith(QLatin1String("/dev/")) || m_discDevice.startsWith(QLatin1String("stdio:"));
+    QString planText = QStringLiteral("%1 %2 %3 %4")
+                           .arg(format == kFormatDVD ? QStringLiteral("dvd") : QStringLiteral("convert"))
+                           .arg(barShare)
+                           .arg(qint64(dvdBytes))
+                           .arg(burn ? 1 : 0);
+    for (const double s : seconds)
+        planText += QStringLiteral(" %1").arg(s);
+    WriteLog(L"Time left plan: %s", planText);
+    m_progress.BeginEstimate(ConversionRunSteps(seconds, barShare, dvdBytes, burn));
     StartConversion(std::move(plan), disc);
 }
 

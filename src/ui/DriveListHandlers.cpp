@@ -20,11 +20,16 @@ dvdtools::DvdSourceLists& CTrovikVideoConverter1Dlg::DriveLists() {
         // A scan reads the discs: the window is disabled meanwhile (the controls' state stays).
         m_driveLists->SetEnableWindowHook([this](bool enable) { emit driveScanRunning(!enable); });
         dvdtools::DvdSourceLists* lists = m_driveLists.get();
-        SetExtractSourceProvider([lists] {
+        SetExtractSourceProvider([this, lists] {
             dvdtools::ExtractSourceChoice choice =
                 dvdtools::ChooseExtractSource(lists->ExtractSource(), [lists] { return lists->GetDVDDriveLabel(); });
             if (!choice.message.isEmpty() && lists->ExtractSource().entries.empty())
                 choice.message += QStringLiteral("\n\n") + DvdSourceAddHint();
+            // The title chosen for the selected entry, when that entry is what is read.
+            const dvdtools::DriveEntry* selected = lists->ExtractSource().Selected();
+            const int index = ExtractTitleIndex();
+            if (selected && index >= 0 && choice.source == selected->drive)
+                choice.titleSet = ExtractTitles()[size_t(index)].titleSet;
             return choice;
         });
     }
@@ -71,4 +76,37 @@ bool CTrovikVideoConverter1Dlg::AddDvdSource(const QString& path, QString& error
 void CTrovikVideoConverter1Dlg::OnButtonClone() {
     dvdtools::DvdSourceLists& lists = DriveLists();
     OnButtonClone(lists.CloneSource().Selected(), lists.CloneTarget().Selected());
+}
+
+std::vector<dvdtools::TitleChoice> CTrovikVideoConverter1Dlg::ExtractTitles() const {
+    const dvdtools::DriveEntry* entry = m_driveLists ? m_driveLists->ExtractSource().Selected() : nullptr;
+    return entry && entry->dvdVideo ? entry->titles : std::vector<dvdtools::TitleChoice>();
+}
+
+QStringList CTrovikVideoConverter1Dlg::ExtractTitleTexts() const {
+    QStringList texts;
+    for (const dvdtools::TitleChoice& title : ExtractTitles())
+        texts << dvdtools::TitleChoiceText(title);
+    return texts;
+}
+
+int CTrovikVideoConverter1Dlg::ExtractTitleIndex() const {
+    const std::vector<dvdtools::TitleChoice> titles = ExtractTitles();
+    if (titles.empty())
+        return -1;
+    const dvdtools::DriveEntry* entry = m_driveLists->ExtractSource().Selected();
+    if (entry->drive == m_extractTitleSource)
+        for (std::size_t i = 0; i < titles.size(); ++i)
+            if (titles[i].titleSet == m_extractTitleSet)
+                return int(i);
+    return 0;
+}
+
+void CTrovikVideoConverter1Dlg::SelectExtractTitle(int index) {
+    const std::vector<dvdtools::TitleChoice> titles = ExtractTitles();
+    if (index < 0 || index >= int(titles.size()))
+        return;
+    m_extractTitleSource = m_driveLists->ExtractSource().Selected()->drive;
+    m_extractTitleSet = titles[size_t(index)].titleSet;
+    WriteLog(L"Extract title: title set %d of %s", m_extractTitleSet, m_extractTitleSource);
 }

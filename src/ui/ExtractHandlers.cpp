@@ -48,11 +48,17 @@ void CTrovikVideoConverter1Dlg::OnButtonExtract() {
     plan.source = source.source;
     plan.outputFolder = m_settings.outputFolder;
     plan.format = IsDiscFormat(m_settings.outputFormat) ? int(kFormatAVI) : m_settings.outputFormat;
+    plan.titleSet = source.titleSet;
     plan.volumeSpace = m_extractVolumeSpace;
     auto job = std::make_unique<dvdtools::ExtractJob>(
         *this, std::move(plan), [this](IJobHost& host, const QString& mergeFile, const QString& outputPath) {
             return ConvertRippedVideo(host, mergeFile, outputPath);
         });
+    // The time left weighs the merge at disk speed and the conversion at the encoder's rate.
+    connect(job.get(), &dvdtools::ExtractJob::mergeStarting, this, [this](qint64 bytes, double seconds) {
+        WriteLog(L"Time left plan: %s", QStringLiteral("extract %1 %2").arg(bytes).arg(seconds));
+        m_progress.BeginEstimate(ExtractJobSteps(double(bytes), seconds));
+    });
     RunJob(std::move(job), ending);
 }
 

@@ -213,6 +213,14 @@ public:
     // the selected file format (AVI for a disc format, which is selected again after).
     void OnButtonExtract();
     bool IsExtracting() const;
+    // The choice of title for the selected entry of the Extract list: the title sets it
+    // offers (DriveEntry::titles, the main movie first), as "Title N – h:mm:ss" for a
+    // drop-down, and the one Extract takes, as an index into them: 0 (the main movie) until
+    // SelectExtractTitle picks another for that entry. Empty and -1 without a DVD-Video entry.
+    std::vector<dvdtools::TitleChoice> ExtractTitles() const;
+    QStringList ExtractTitleTexts() const;
+    int ExtractTitleIndex() const;
+    void SelectExtractTitle(int index);
 
     // --- PingReceiver / ConversionHost ---
     int OnPing(int value, Pinger* sender) override;
@@ -332,6 +340,8 @@ private:
     int m_savedDiscFormat = 0; // a disc format set aside while Extract converts to AVI; 0: none
     ExtractSourceProvider m_extractSource;
     std::function<VolumeSpace(const QString&)> m_extractVolumeSpace;
+    QString m_extractTitleSource; // the entry (DriveEntry::drive) the chosen title belongs to
+    int m_extractTitleSet = 0;    // 0: the main one
     QString m_discDevice;
     JobEnd m_lastJobEnd = JobEnd::Done;
     bool m_skipRescan = false;

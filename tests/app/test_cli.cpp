@@ -13,10 +13,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
 #include <csignal>
+#include <map>
 #include <vector>
 #include <cstdio>
 
@@ -338,6 +340,67 @@ TEST(Cli, ExtractsTheMainTitleOfAnImageOnAFreshAccount) {
     // The merge comes first, then the conversion.
     EXPECT_LT(r.out.indexOf(QStringLiteral("Merge DVD video files into one file... Completed: 50.00%")),
               r.out.indexOf(QStringLiteral("Converting to AVI... Completed:")));
+}
+
+// Extract takes the title set dvd-info marks (the drive lists' main movie), or the one named
+// with --title, whatever the size of its files, and the file is as long as the list says.
+TEST(Cli, ExtractsTheTitleDvdInfoMarksOrTheOneAskedFor) {
+    const auto& titles = testenv::TitlesDvd();
+    const auto& shortDisc = testenv::ShortTitlesDvd();
+    ASSERT_TRUE(titles.Ok() && shortDisc.Ok());
+    const QString home = testenv::ScratchDir(QStringLiteral("home"));
+    const struct {
+        const testenv::DvdFixture* disc;
+        int title;    // --title; 0: none
+        int expected; // the title set that comes out
+        QString tmpdir;
+    } cases[] = {
+        {&titles, 0, 1, {}},
+        {&titles, 2, 2, {}},
+        // A TMPDIR that is not there: the merge file goes to the fallback folder.
+        {&shortDisc, 0, 1, home + QStringLiteral("/no-such-tmp")},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.disc->label.toStdString() + " --title " + std::to_string(c.title));
+        const CliRun info = Cli({QStringLiteral("dvd-info"), c.disc->folder}, home);
+        ASSERT_EQ(0, info.exitCode) << info.err.toStdString();
+        // "Title set 2: 00:00:20" — the playing time the lists show for each title set.
+        std::map<int, int> listed;
+        int marked = 0;
+        const QRegularExpression line(QStringLiteral(R"(^Title set (\d+): (\d\d):(\d\d):(\d\d)(.*)$)"),
+                                      QRegularExpression::MultilineOption);
+        for (auto it = line.globalMatch(info.out); it.hasNext();) {
+            const auto m = it.next();
+            listed[m.captured(1).toInt()] = m.captured(2).toInt() * 3600 + m.captured(3).toInt() * 60 + m.captured(4).toInt();
+            if (m.captured(5).contains(QLatin1String("extracted by default")))
+                marked = m.captured(1).toInt();
+        }
+        EXPECT_EQ(marked, 1) << info.out.toStdString();
+        ASSERT_TRUE(listed.count(c.expected)) << info.out.toStdString();
+
+        QStringList args{QStringLiteral("extract"), c.disc->folder, QStringLiteral("--format"), QStringLiteral("avi"),
+                         QStringLiteral("--output-folder"), QStringLiteral("OUT%1").arg(++run)};
+        if (c.title > 0)
+            args << QStringLiteral("--title") << QString::number(c.title);
+        QProcessEnvironment env;
+        if (!c.tmpdir.isEmpty())
+            env.insert(QStringLiteral("TMPDIR"), c.tmpdir);
+        const CliRun r = Cli(args, home, env);
+        ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
+        const QString made = home + QStringLiteral("/OUT%1/").arg(run) + c.disc->label + QStringLiteral(".avi");
+        EXPECT_TRUE(r.out.contains(QLatin1Char('"') + made + QStringLiteral("\" created successfully.")))
+            << r.out.toStdString();
+        EXPECT_NEAR(VideoSeconds(made), listed[c.expected], 1.5);
+    }
+
+    // A title set the disc does not have: said on stderr before anything is merged.
+    const CliRun none = Cli({QStringLiteral("extract"), titles.folder, QStringLiteral("--title"), QStringLiteral("7"),
+                             QStringLiteral("--output-folder"), QStringLiteral("OUT-none")},
+                            home);
+    EXPECT_EQ(1, none.exitCode);
+    EXPECT_TRUE(none.err.contains(QStringLiteral("no title 7 to extract; its titles are 1, 2."))) << none.err.toStdString();
+    EXPECT_FALSE(none.out.contains(QStringLiteral("Merge DVD video files"))) << none.out.toStdString();
 }
 
 // A VCD run with the disc image target: the CD comes out as clip.cue and clip.bin in the

@@ -14,7 +14,8 @@ TEST(DvdInfoReport, DescribesTheFixtureDisc) {
         const auto report = DvdInfoReport(source, error);
         ASSERT_TRUE(report) << error.toStdString();
         for (const char* line : {"Label: TROVIK_TEST\n", "Title sets: 2\n",
-                                 "  Program chain 2: 00:00:04 (4.00 s) longest, audio: AC3 0x80, subtitles: 0\n",
+                                 "Title set 1: 00:00:03 (main movie, extracted by default)\n", "Title set 2: 00:00:04\n",
+                                 "  Title 2: 00:00:04 (4.00 s) longest, audio: AC3 0x80, subtitles: 0\n",
                                  "  VOB files: VTS_02_1.VOB (1.0 MiB)\n", "Main title: title set 1, 00:00:03\n"})
             EXPECT_TRUE(report->contains(QLatin1String(line))) << line << "\nin:\n" << report->toStdString();
         EXPECT_FALSE(report->contains(QLatin1String("encrypted")));

@@ -238,6 +238,13 @@ TEST(DvdSourceLists, TheTitleSetWithMostVobFilesGivesTheDuration) {
     ASSERT_TRUE(lists.AddSource(folder, error)) << error.toStdString();
     EXPECT_EQ(lists.CloneSource().Selected()->mainTitleSet, 2);
     EXPECT_EQ(lists.CloneSource().Selected()->duration, QStringLiteral("00:00:04"));
+    // Every title set is on offer, the main one first.
+    const auto& titles = lists.ExtractSource().Selected()->titles;
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[0].titleSet, 2);
+    EXPECT_EQ(titles[0].seconds, 4);
+    EXPECT_EQ(titles[1].titleSet, 1);
+    EXPECT_EQ(titles[1].seconds, 3);
 }
 
 TEST(DvdSourceLists, DurationText) {
@@ -247,4 +254,6 @@ TEST(DvdSourceLists, DurationText) {
     } cases[] = {{0, "00:00:00"}, {59, "00:00:59"}, {3661, "01:01:01"}, {5525, "01:32:05"}, {-1, "00:00:00"}};
     for (const auto& c : cases)
         EXPECT_EQ(FormatDuration(c.seconds), QString::fromLatin1(c.text));
+    EXPECT_EQ(TitleChoiceText({2, 6607}), QString::fromUtf8("Title 2 \u2013 1:50:07"));
+    EXPECT_EQ(TitleChoiceText({13, 59}), QString::fromUtf8("Title 13 \u2013 0:00:59"));
 }

@@ -2,6 +2,7 @@
 #include "dvdtools/ExtractMerge.h"
 #include "dvdtools/ExtractPlanning.h"
 #include "dvdtools/ExtractSelection.h"
+#include "dvdtools/DvdSourceLists.h"
 #include "support/DvdFixture.h"
 #include "support/TestEnv.h"
 
@@ -17,9 +18,12 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <optional>
+#include <tuple>
 
 using namespace dvdtools;
+using testenv::DvdFixture;
 
 namespace {
 
@@ -86,6 +90,7 @@ struct Conversion {
     QString outputPath;
     QByteArray mergeSha1;
     qint64 mergeSize = -1;
+    double mergeSeconds = -1; // what ffprobe says of the merge file
 };
 
 ExtractConversionFactory FakeFactory(Conversion& seen, JobEnd end = JobEnd::Done) {
@@ -95,6 +100,7 @@ ExtractConversionFactory FakeFactory(Conversion& seen, JobEnd end = JobEnd::Done
         seen.outputPath = outputPath;
         seen.mergeSize = QFileInfo(mergeFile).size();
         seen.mergeSha1 = Sha1Of({mergeFile});
+        seen.mergeSeconds = testenv::ProbeSeconds(mergeFile);
         return std::unique_ptr<Job>(new FakeConversion(host, end));
     };
 }
@@ -123,7 +129,7 @@ QStringList Names(const AllMainDVDVideoFiles& files) {
 
 } // namespace
 
-TEST(ExtractSelection, PartNumbersAndSizes) {
+TEST(ExtractSelection, PartNumbers) {
     const struct {
         const char* name;
         int number;
@@ -131,11 +137,6 @@ TEST(ExtractSelection, PartNumbersAndSizes) {
                  {"X", 0}};
     for (const auto& c : names)
         EXPECT_EQ(PartNumberOfName(QString::fromLatin1(c.name)), c.number) << c.name;
-
-    // More than 100 whole MiB: 101 MiB counts, 101 MiB less one byte does not.
-    EXPECT_FALSE(IsMainVideoSize(100 * kMiB));
-    EXPECT_FALSE(IsMainVideoSize(101 * kMiB - 1));
-    EXPECT_TRUE(IsMainVideoSize(101 * kMiB));
 }
 
 TEST(ExtractSelection, SortOrdersByNumberKeepingTheOrderOfEqualOnes) {
@@ -149,16 +150,27 @@ TEST(ExtractSelection, SortOrdersByNumberKeepingTheOrderOfEqualOnes) {
     EXPECT_EQ(Names(list), (QStringList{"VTS_01_1.VOB", "VTS_02_1.VOB", "VTS_03_1.VOB", "VTS_01_2.VOB", "VTS_01_3.VOB"}));
 }
 
-TEST(ExtractSelection, BigTitleFilesOfEveryTitleSetInNumberOrderWithoutTheMenu) {
-    const auto& fx = testenv::ExtractDvd();
-    ASSERT_TRUE(fx.Ok());
-    QString error;
-    const auto source = disc::DvdSource::Open(fx.folder, error);
-    ASSERT_TRUE(source) << error.toStdString();
-    ASSERT_TRUE(QFileInfo::exists(fx.VideoTs() + QStringLiteral("/VTS_01_0.VOB")));
-    const AllMainDVDVideoFiles list = SelectMainDVDVideoFiles(*source);
-    EXPECT_EQ(Names(list), (QStringList{"VTS_01_1.VOB", "VTS_02_1.VOB", "VTS_01_2.VOB", "VTS_01_3.VOB"}));
-    EXPECT_EQ(list.TitleSets(), (std::vector<int>{1, 2}));
+TEST(ExtractSelection, TheTitleFilesOfOneTitleSetInNumberOrderWhateverTheirSize) {
+    const auto& big = testenv::ExtractDvd();
+    const auto& small = testenv::SmallDvd();
+    ASSERT_TRUE(big.Ok() && small.Ok());
+    ASSERT_TRUE(QFileInfo::exists(big.VideoTs() + QStringLiteral("/VTS_01_0.VOB")));
+    const struct {
+        QString folder;
+        int titleSet;
+        QStringList names;
+    } cases[] = {
+        {big.folder, 1, {"VTS_01_1.VOB", "VTS_01_2.VOB", "VTS_01_3.VOB"}}, // no menu file
+        {big.folder, 2, {"VTS_02_1.VOB"}},
+        {small.folder, 2, {"VTS_02_1.VOB"}}, // about 1 MiB
+        {small.folder, 3, {}},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        const auto source = disc::DvdSource::Open(c.folder, error);
+        ASSERT_TRUE(source) << error.toStdString();
+        EXPECT_EQ(Names(SelectTitleSetVideoFiles(*source, c.titleSet)), c.names) << c.titleSet;
+    }
 }
 
 TEST(ExtractMerge, ProgressFormulaAndThrottle) {
@@ -211,11 +223,7 @@ TEST(ExtractMerge, TheMergeFileIsTheTitleFilesInTheirOrder) {
     QString error;
     const auto source = disc::DvdSource::Open(fx.folder, error);
     ASSERT_TRUE(source) << error.toStdString();
-    const AllMainDVDVideoFiles all = SelectMainDVDVideoFiles(*source);
-    AllMainDVDVideoFiles titleOne;
-    for (const MainDVDVideoFile& f : all.Files())
-        if (f.file.titleSet == 1)
-            titleOne.Add(f);
+    const AllMainDVDVideoFiles titleOne = SelectTitleSetVideoFiles(*source, 1);
     ASSERT_EQ(Names(titleOne), (QStringList{"VTS_01_1.VOB", "VTS_01_2.VOB", "VTS_01_3.VOB"}));
 
     const QString v = fx.VideoTs() + QLatin1Char('/');
@@ -243,7 +251,7 @@ TEST(ExtractMerge, AnImageIsReadWithoutMounting) {
     const auto source = disc::DvdSource::Open(iso, error);
     ASSERT_TRUE(source) << error.toStdString();
     EXPECT_EQ(source->Label(), fx.label);
-    const AllMainDVDVideoFiles list = SelectMainDVDVideoFiles(*source);
+    const AllMainDVDVideoFiles list = SelectTitleSetVideoFiles(*source, 1);
     ASSERT_EQ(Names(list), QStringList{"VTS_01_1.VOB"});
     CountingListener listener;
     MergeResult result;
@@ -251,7 +259,7 @@ TEST(ExtractMerge, AnImageIsReadWithoutMounting) {
     EXPECT_EQ(result.end, MergeResult::End::Done);
 }
 
-TEST(ExtractJob, MergesEveryBigFileThenHandsTheMergeFileToTheConversion) {
+TEST(ExtractJob, MergesTheTitleSetTheListShowsThenHandsTheMergeFileToTheConversion) {
     const auto& fx = testenv::ExtractDvd();
     ASSERT_TRUE(fx.Ok());
     RecordingHost host;
@@ -262,9 +270,14 @@ TEST(ExtractJob, MergesEveryBigFileThenHandsTheMergeFileToTheConversion) {
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->end, JobEnd::Done) << outcome->message.toStdString();
     ASSERT_EQ(seen.calls, 1);
+    // The list's main title set (most VOB files) and nothing of the other one.
+    QString error;
+    const auto entry = DescribeDvdSource(fx.folder, error);
+    ASSERT_TRUE(entry) << error.toStdString();
+    EXPECT_EQ(entry->mainTitleSet, 1);
+    EXPECT_EQ(job.TitleSet(), 1);
     const QString v = fx.VideoTs() + QLatin1Char('/');
-    EXPECT_EQ(seen.mergeSha1,
-              Sha1Of({v + "VTS_01_1.VOB", v + "VTS_02_1.VOB", v + "VTS_01_2.VOB", v + "VTS_01_3.VOB"}));
+    EXPECT_EQ(seen.mergeSha1, Sha1Of({v + "VTS_01_1.VOB", v + "VTS_01_2.VOB", v + "VTS_01_3.VOB"}));
     EXPECT_EQ(seen.outputPath, out + QStringLiteral("/TROVIK_EXTRACT.avi"));
     EXPECT_FALSE(QFileInfo::exists(seen.mergeFile)) << "the merge file is deleted at the end";
     EXPECT_TRUE(seen.mergeFile.startsWith(QDir::tempPath()));
@@ -276,6 +289,75 @@ TEST(ExtractJob, MergesEveryBigFileThenHandsTheMergeFileToTheConversion) {
     for (size_t i = 1; i < host.progress.size(); ++i)
         EXPECT_GE(host.progress[i], host.progress[i - 1]);
     EXPECT_DOUBLE_EQ(host.progress.back(), 50.0);
+}
+
+// The merge holds what the list shows of the title set: its longest title, from VOB files of
+// any size.
+TEST(ExtractJob, TakesTheTitleTheListShowsOrTheTitleSetAskedFor) {
+    const auto& big = testenv::ExtractDvd();
+    const auto& small = testenv::SmallDvd();
+    ASSERT_TRUE(big.Ok() && small.Ok());
+    const struct {
+        const DvdFixture* disc;
+        int asked;
+        int taken;
+    } cases[] = {
+        {&big, 2, 2},
+        {&small, 0, 1}, // a home-made disc of small files
+        {&small, 2, 2}, // two titles of 2 and 4 s in one VOB file: the 4 s one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.disc->label.toStdString() + " " + std::to_string(c.asked));
+        RecordingHost host;
+        Conversion seen;
+        ExtractPlan plan{c.disc->folder, testenv::ScratchDir(QStringLiteral("out")), 0, Roomy};
+        plan.titleSet = c.asked;
+        ExtractJob job(host, plan, FakeFactory(seen));
+        const auto outcome = RunToEnd(job);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->end, JobEnd::Done) << outcome->message.toStdString();
+        EXPECT_EQ(job.TitleSet(), c.taken);
+        QString error;
+        const auto entry = DescribeDvdSource(c.disc->folder, error);
+        ASSERT_TRUE(entry) << error.toStdString();
+        const auto listed = std::find_if(entry->titles.begin(), entry->titles.end(),
+                                         [&](const TitleChoice& t) { return t.titleSet == c.taken; });
+        ASSERT_NE(listed, entry->titles.end());
+        EXPECT_NEAR(seen.mergeSeconds, listed->seconds, 1.5);
+    }
+}
+
+TEST(ExtractSelection, PiecesOfTheFilesThatTheCellsCover) {
+    const auto vob = [](const char* name, qint64 blocks) {
+        disc::VideoTsFile f;
+        f.name = QString::fromLatin1(name);
+        f.size = blocks * disc::kDvdBlockSize;
+        f.kind = disc::VideoTsKind::Vob;
+        return f;
+    };
+    const std::vector<disc::VideoTsFile> vobs{vob("VTS_01_1.VOB", 10), vob("VTS_01_2.VOB", 10), vob("VTS_01_3.VOB", 5)};
+    const qint64 b = disc::kDvdBlockSize;
+    const struct {
+        std::vector<disc::SectorRange> cells;
+        std::vector<std::tuple<const char*, qint64, qint64>> pieces; // file, offset, length
+    } cases[] = {
+        {{{0, 24}}, {{"VTS_01_1.VOB", 0, 10 * b}, {"VTS_01_2.VOB", 0, 10 * b}, {"VTS_01_3.VOB", 0, 5 * b}}},
+        {{{5, 14}}, {{"VTS_01_1.VOB", 5 * b, 5 * b}, {"VTS_01_2.VOB", 0, 5 * b}}},
+        {{{12, 13}, {2, 3}}, {{"VTS_01_2.VOB", 2 * b, 2 * b}, {"VTS_01_1.VOB", 2 * b, 2 * b}}}, // playing order
+        {{{0, 1}, {2, 3}}, {{"VTS_01_1.VOB", 0, 4 * b}}},                                    // joined
+        {{{22, 40}}, {{"VTS_01_3.VOB", 2 * b, 3 * b}}},                                      // beyond the end
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        const AllMainDVDVideoFiles list = PiecesOfCells(vobs, c.cells);
+        const auto& pieces = list.Files();
+        ASSERT_EQ(pieces.size(), c.pieces.size());
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_EQ(pieces[i].file.name, QLatin1String(std::get<0>(c.pieces[i]))) << i;
+            EXPECT_EQ(pieces[i].offset, std::get<1>(c.pieces[i])) << i;
+            EXPECT_EQ(pieces[i].Bytes(), std::get<2>(c.pieces[i])) << i;
+        }
+    }
 }
 
 TEST(ExtractJob, StopWhileMergingStartsNoConversionAndDeletesTheMergeFile) {
@@ -323,26 +405,38 @@ TEST(ExtractJob, RefusalsBeforeAnyWorkLeaveNothingBehind) {
             }
         }
     }
+    // A copy of the small disc whose title VOB files are empty: no video at all.
+    const QString noVideo = testenv::CopyDvdFolder(small);
+    for (const char* name : {"VTS_01_1.VOB", "VTS_02_1.VOB"})
+        ASSERT_TRUE(QFile(noVideo + QStringLiteral("/VIDEO_TS/") + QLatin1String(name)).resize(0));
+    // An output folder that cannot be made: its parent is a file.
+    const QString aFile = testenv::ScratchDir(QStringLiteral("file")) + QStringLiteral("/plain");
+    ASSERT_TRUE(QFile(aFile).open(QIODevice::WriteOnly));
     const auto tight = [](const QString&) { return VolumeSpace{QStringLiteral("/media/small"), 12 * kGiB - 1}; };
     const struct {
         const char* what;
         QString source;
         std::function<VolumeSpace(const QString&)> space;
         QString message;
+        int titleSet = 0;
+        QString outputFolder = {}; // empty: a new folder in a scratch folder
     } cases[] = {
         {"too little room", large.folder, tight,
          "Not enough space! Please free 12 GB on your /media/small drive and then restart the conversion."},
         {"encrypted", encrypted, Roomy, disc::EncryptedDiscMessage()},
-        {"no file over 100 MiB", small.folder, Roomy,
-         "No video file of the main movie (more than 100 MB) was found on this DVD."},
+        {"no video", noVideo, Roomy, NoVideoMessage()},
+        {"no such title", small.folder, Roomy, "This DVD has no title 7 to extract; its titles are 1, 2.", 7},
+        {"output folder not writable", small.folder, Roomy, "The output folder " + aFile + "/out cannot be created.", 0,
+         aFile + "/out"},
         {"not a DVD", testenv::ScratchDir(QStringLiteral("empty")), Roomy, "DVD is corrupted or not inserted."},
     };
     for (const auto& c : cases) {
         const QStringList before = TempMergeFiles();
-        const QString out = testenv::ScratchDir(QStringLiteral("out")) + QStringLiteral("/new");
+        const QString out =
+            c.outputFolder.isEmpty() ? testenv::ScratchDir(QStringLiteral("out")) + QStringLiteral("/new") : c.outputFolder;
         RecordingHost host;
         Conversion seen;
-        ExtractJob job(host, {c.source, out, 0, c.space}, FakeFactory(seen));
+        ExtractJob job(host, {c.source, out, 0, c.space, c.titleSet}, FakeFactory(seen));
         const auto outcome = RunToEnd(job);
         ASSERT_TRUE(outcome) << c.what;
         EXPECT_EQ(outcome->end, JobEnd::Refused) << c.what;

@@ -144,15 +144,15 @@ TEST(ConversionProgress, DetailNamesTheFileAndTheTimeLeft) {
     progress.OnPingMessage(30, &encoder); // 10 % after 1 s: too early to tell
     EXPECT_EQ(progress.Detail(), "File 1 of 3");
     now += 29;
-    progress.OnPingMessage(90, &encoder); // 30 % after 30 s: 70 s to go
-    EXPECT_EQ(progress.Detail(), "File 1 of 3, about 1 min left");
+    progress.OnPingMessage(90, &encoder); // 60 % of the file in 29 s after a start of 1 s
+    EXPECT_EQ(progress.Detail(), "File 1 of 3, about 2 min left");
     progress.OnPingMessage(100, &encoder);
     progress.OnPingMessage(end_converting, &task);
     EXPECT_TRUE(progress.Detail().startsWith("File 2 of 3")) << progress.Detail().toStdString();
     progress.OnPingMessage(begin_converting, &task);
-    now += 500;
-    progress.OnPingMessage(50, &encoder); // 50 % after 534 s
-    EXPECT_EQ(progress.Detail(), "File 2 of 3, about 9 min left");
+    now += 15;
+    progress.OnPingMessage(50, &encoder); // the second file moves after 15 s; the rest at the pace so far
+    EXPECT_EQ(progress.Detail(), "File 2 of 3, about 1 min left");
     ConvertTaskList list({}, {}, EncodingParameters{}, nullptr);
     progress.OnPingMessage(0, &list); // the run ended
     EXPECT_EQ(progress.Detail(), "");

@@ -132,6 +132,18 @@ bool LoopClip(const QString& work, const QString& base, const QString& name, qin
                work, output);
 }
 
+// `name`: the clip `base` repeated by stream copy and cut to `seconds`.
+bool LoopClipSeconds(const QString& work, const QString& base, const QString& name, double seconds, QString& output) {
+    const double baseSeconds = ProbeSeconds(work + QLatin1Char('/') + base);
+    const int loops = baseSeconds > 0 ? int(seconds / baseSeconds) + 1 : 1;
+    return Run(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                QStringLiteral("-y"), QStringLiteral("-stream_loop"), QString::number(loops), QStringLiteral("-i"),
+                base, QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-c"), QStringLiteral("copy"),
+                QStringLiteral("-f"), QStringLiteral("dvd"), name},
+               work, output);
+}
+
 // Cuts `vob` (VTS_nn_1.VOB) into `parts` files of nearly equal size, at block (2,048-byte)
 // boundaries: the first keeps its name, the others are VTS_nn_2.VOB, VTS_nn_3.VOB, ...
 bool SplitTitleVob(const QString& vob, int parts, QString& output) {
@@ -269,6 +281,79 @@ const DvdFixture& ExtractDvd() {
     }();
     if (!fixture.Ok())
         ADD_FAILURE() << "the Extract DVD fixture is not available";
+    return fixture;
+}
+
+const DvdFixture& TitlesDvd() {
+    static const DvdFixture fixture = [] {
+        const QString label = QStringLiteral("TROVIK_TITLES");
+        std::vector<DvdFixtureTitleSet> sets = {
+            {1, {110.0}, 0, {QStringLiteral("VTS_01_1.VOB")}, {QStringLiteral("movie.mpg")}, {}},
+            {2, {20.0}, 0, {QStringLiteral("VTS_02_1.VOB")}, {QStringLiteral("extra.mpg")}, {}},
+        };
+        const QString target = MediaFolder() + QStringLiteral("/dvd-titles-v2");
+        if (!QFileInfo::exists(target + QStringLiteral("/done"))) {
+            auto clips = [&](const QString& work, QString& output) {
+                const QStringList quiet{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                        QStringLiteral("error"), QStringLiteral("-y")};
+                // Grain keeps the encoder near its full rate: the movie's VOB file is over 100 MiB.
+                if (!Run(QStringLiteral("ffmpeg"),
+                         quiet + DvdClipArgs(4, QStringLiteral("8000k"))
+                             << QStringLiteral("-vf") << QStringLiteral("noise=alls=40:allf=t+u") << QStringLiteral("base.mpg"),
+                         work, output))
+                    return false;
+                const bool ok = LoopClipSeconds(work, QStringLiteral("base.mpg"), QStringLiteral("movie.mpg"), 110, output) &&
+                                LoopClipSeconds(work, QStringLiteral("base.mpg"), QStringLiteral("extra.mpg"), 20, output);
+                QFile::remove(work + QStringLiteral("/base.mpg"));
+                return ok;
+            };
+            auto dropClips = [](const QString& work, QString&) {
+                QFile::remove(work + QStringLiteral("/movie.mpg"));
+                QFile::remove(work + QStringLiteral("/extra.mpg"));
+                return true;
+            };
+            if (!BuildDisc(target, sets, label, false, clips, dropClips))
+                return DvdFixture();
+        }
+        DvdFixture f = Finish(target, sets, label, false);
+        for (DvdFixtureTitleSet& ts : f.titleSets) {
+            ts.clips[0] = f.VideoTs() + QLatin1Char('/') + ts.vobs[0];
+            ts.chainSeconds[0] = ProbeSeconds(ts.clips[0]);
+        }
+        return f;
+    }();
+    if (!fixture.Ok())
+        ADD_FAILURE() << "the titles DVD fixture is not available";
+    return fixture;
+}
+
+const DvdFixture& ShortTitlesDvd() {
+    static const DvdFixture fixture = [] {
+        const QString label = QStringLiteral("TROVIK_SHORT");
+        std::vector<DvdFixtureTitleSet> sets = {
+            {1, {6.0, 4.0, 8.0}, 2, {QStringLiteral("VTS_01_1.VOB")},
+             {QStringLiteral("a.mpg"), QStringLiteral("b.mpg"), QStringLiteral("c.mpg")}, {}},
+        };
+        const QString target = MediaFolder() + QStringLiteral("/dvd-short-v1");
+        if (!QFileInfo::exists(target + QStringLiteral("/done"))) {
+            auto clips = [&](const QString& work, QString& output) {
+                const DvdFixtureTitleSet& ts = sets[0];
+                for (qsizetype i = 0; i < ts.clips.size(); ++i) {
+                    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                     QStringLiteral("error"), QStringLiteral("-y")};
+                    args << DvdClipArgs(ts.chainSeconds[size_t(i)], QStringLiteral("1500k")) << ts.clips[i];
+                    if (!Run(QStringLiteral("ffmpeg"), args, work, output))
+                        return false;
+                }
+                return true;
+            };
+            if (!BuildDisc(target, sets, label, false, clips))
+                return DvdFixture();
+        }
+        return Finish(target, sets, label, false);
+    }();
+    if (!fixture.Ok())
+        ADD_FAILURE() << "the short DVD fixture is not available";
     return fixture;
 }
 

@@ -48,6 +48,15 @@ const DvdFixture& LargeDvd();
 //   title set 2: one title VOB file of more than 100 MiB (VTS_02_1.VOB)
 const DvdFixture& ExtractDvd();
 
+// A disc with a movie and an extra, label "TROVIK_TITLES", folder only, made by stream copy of
+// one short 8 Mbit/s clip: title set 1 holds a title of about 110 s in one VOB file of more
+// than 100 MiB, title set 2 one of about 20 s. chainSeconds are what ffprobe says of each VOB.
+const DvdFixture& TitlesDvd();
+
+// A short home-made disc laid out as this program writes one, label "TROVIK_SHORT", folder
+// only: one title set with three titles (program chains) of 6, 4 and 8 s in one small VOB file.
+const DvdFixture& ShortTitlesDvd();
+
 // LargeDvd's folder as an ISO image (label TROVIK_LARGE), made once with genisoimage.
 QString LargeDvdIso();
 

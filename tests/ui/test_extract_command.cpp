@@ -175,3 +175,30 @@ TEST(ExtractCommand, RefusedBeforeAnyWork) {
         EXPECT_EQ(m.dlg.StatusLine(), QStringLiteral("Ready")) << c.what;
     }
 }
+
+// The Extract tab's choice of title: the selected source's title sets, the main movie first
+// and preselected; the one picked is what comes out.
+TEST(ExtractCommand, TheTitleChosenForTheSelectedSourceIsExtracted) {
+    const auto& small = testenv::SmallDvd();
+    ASSERT_TRUE(small.Ok());
+    const QString out = testenv::ScratchDir(QStringLiteral("out"));
+    TestModel m(out);
+    m.dlg.SetOutputFormat(kFormatAVI);
+    m.dlg.SetExtractVolumeSpace(Roomy);
+    EXPECT_TRUE(m.dlg.ExtractTitleTexts().isEmpty());
+    EXPECT_EQ(m.dlg.ExtractTitleIndex(), -1);
+    QString error;
+    ASSERT_TRUE(m.dlg.AddDvdSource(small.folder, error)) << error.toStdString();
+    EXPECT_EQ(m.dlg.ExtractTitleTexts(), (QStringList{QString::fromUtf8("Title 1 \u2013 0:00:03"),
+                                                      QString::fromUtf8("Title 2 \u2013 0:00:04")}));
+    EXPECT_EQ(m.dlg.ExtractTitleIndex(), 0);
+    m.dlg.SelectExtractTitle(1);
+    EXPECT_EQ(m.dlg.ExtractTitleIndex(), 1);
+
+    ASSERT_TRUE(RunJob(m.dlg, [&] { m.dlg.OnButtonExtract(); }, 300000));
+    ASSERT_TRUE(WaitForBackgroundTasks(30000));
+    EXPECT_EQ(m.dlg.LastJobEnd(), JobEnd::Done);
+    const QString made = out + QStringLiteral("/") + small.label + QStringLiteral(".avi");
+    EXPECT_EQ(m.prompt.successes, QStringList{made});
+    EXPECT_NEAR(testenv::ProbeSeconds(made), 4.0, 1.5) << "title set 2's longest title";
+}
