@@ -8,6 +8,7 @@
 #include "disc/ImageReadBack.h"
 #include "platform/OpticalDevices.h"
 #include "support/TestEnv.h"
+#include "support/TestJobHost.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,52 +28,13 @@ namespace {
 
 const QString kRecorder = QStringLiteral("/dev/sr0");
 
-// Answers questions from a script (Cancel once it runs out) and records them in order.
-class ScriptedPrompt : public IPrompt {
-public:
-    std::deque<PromptAnswer> answers;
-    QStringList asked;
-    QStringList messages;
-    QStringList successes;
-    std::function<void(const QString&)> onAsk;
-    void ShowMessage(const QString& text, const QString&, MessageIcon) override { messages << text; }
-    PromptAnswer Ask(const QString& text, const QString&, MessageIcon, PromptButtons, PromptAnswer) override {
-        return Next(text);
+// The questions are answered from a script, Cancel once it runs out.
+struct RecordingHost : TestJobHost {
+    RecordingHost() {
+        handleEvents = true;
+        prompt.otherwise = PromptAnswer::Cancel;
+        prompt.expectedExtra = dvdburn::kEraseButton;
     }
-    PromptAnswer AskWithExtra(const QString& text, const QString&, MessageIcon, PromptButtons,
-                              const QString& extra, PromptAnswer) override {
-        EXPECT_EQ(extra, dvdburn::kEraseButton);
-        return Next(text);
-    }
-    void ShowSuccess(const QString& path) override { successes << path; }
-
-private:
-    PromptAnswer Next(const QString& text) {
-        asked << text;
-        if (onAsk)
-            onAsk(text);
-        if (answers.empty())
-            return PromptAnswer::Cancel;
-        const PromptAnswer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
-
-class RecordingHost : public IJobHost {
-public:
-    ScriptedPrompt prompt;
-    QStringList statuses;
-    std::vector<double> progress;
-    std::function<void(double)> onProgress;
-    IPrompt& Prompt() override { return prompt; }
-    void SetJobStatus(const QString& text) override { statuses << text; }
-    void SetJobProgress(double percent) override {
-        progress.push_back(percent);
-        if (onProgress)
-            onProgress(percent);
-    }
-    void ProcessEvents() override { QCoreApplication::processEvents(); }
 };
 
 // A recorder that takes every disc for blank until it writes: the write then finds out.
@@ -190,17 +152,17 @@ TEST_F(DvdBurnJobTest, PromptsForAnotherDiscUntilItBurnsOrTheUserCancels) {
         SCOPED_TRACE(c.name);
         InsertDisc(c.discType, c.state);
         fake.drives[0].actions.clear();
-        host.prompt.asked.clear();
+        host.prompt.Clear();
         host.prompt.answers.assign(c.answers.begin(), c.answers.end());
         host.prompt.onAsk = [&](const QString&) {
-            if (host.prompt.asked.size() == c.insertBlankAfterAsking)
+            if (host.prompt.Questions().size() == c.insertBlankAfterAsking)
                 InsertDisc(platform::kDiscDvdR);
         };
         DvdBurnJob job(host, Request());
         const JobOutcome o = RunToEnd(job);
         EXPECT_EQ(o.end, c.end);
         EXPECT_EQ(o.message, c.message);
-        EXPECT_EQ(host.prompt.asked, QStringList(c.asked.begin(), c.asked.end()));
+        EXPECT_EQ(host.prompt.Questions(), QStringList(c.asked.begin(), c.asked.end()));
         const bool wrote = std::count(fake.drives[0].actions.begin(), fake.drives[0].actions.end(),
                                       QStringLiteral("write")) == 1;
         EXPECT_EQ(wrote, c.end == JobEnd::Done);
@@ -218,9 +180,9 @@ TEST_F(DvdBurnJobTest, DiscFoundNotBlankWhileWritingIsErasedAndBurnedAgain) {
     const JobOutcome o = RunToEnd(job);
     EXPECT_EQ(o.end, JobEnd::Done) << o.message.toStdString();
     EXPECT_EQ(o.message, dvdburn::kCreated);
-    ASSERT_EQ(host.prompt.asked.size(), 4);
-    EXPECT_EQ(host.prompt.asked[0], dvdburn::kNotBlank);
-    EXPECT_EQ(host.prompt.asked[3], dvdburn::kNotBlank);
+    ASSERT_EQ(host.prompt.Questions().size(), 4);
+    EXPECT_EQ(host.prompt.Questions()[0], dvdburn::kNotBlank);
+    EXPECT_EQ(host.prompt.Questions()[3], dvdburn::kNotBlank);
     // One write after the erase, on the project made at the start.
     EXPECT_EQ(fake.drives[0].actions,
               (std::vector<QString>{QStringLiteral("erase fast"), QStringLiteral("write"),
@@ -236,7 +198,7 @@ TEST_F(DvdBurnJobTest, DiscFoundNotBlankWhileWritingCanBeCancelled) {
     const JobOutcome o = RunToEnd(job);
     EXPECT_EQ(o.end, JobEnd::Stopped);
     EXPECT_EQ(o.message, dvdburn::kProcessCanceled);
-    EXPECT_EQ(host.prompt.asked, QStringList{dvdburn::kNotBlank});
+    EXPECT_EQ(host.prompt.Questions(), QStringList{dvdburn::kNotBlank});
 }
 
 TEST_F(DvdBurnJobTest, ImageTargetWritesNamedImagesIntoTheOutputFolderWithBurnProgress) {

@@ -5,6 +5,7 @@
 #include "DvdNavigator.h"
 #include "disc/DvdMenuPrepare.h"
 #include "disc/MenuIni.h"
+#include "support/TestJobHost.h"
 
 #include <gtest/gtest.h>
 
@@ -25,32 +26,8 @@
 
 namespace {
 
-class RecordingPrompt : public IPrompt {
-public:
-    QStringList messages;
-    void ShowMessage(const QString& text, const QString&, MessageIcon) override { messages << text; }
-    PromptAnswer Ask(const QString& text, const QString&, MessageIcon, PromptButtons,
-                     PromptAnswer preferred) override {
-        messages << text;
-        return preferred;
-    }
-    void ShowSuccess(const QString&) override {}
-};
-
-class RecordingHost : public IJobHost {
-public:
-    RecordingPrompt prompt;
-    QStringList statuses;
-    std::vector<double> progress;
-    std::function<void()> onProgress;
-    IPrompt& Prompt() override { return prompt; }
-    void SetJobStatus(const QString& text) override { statuses << text; }
-    void SetJobProgress(double percent) override {
-        progress.push_back(percent);
-        if (onProgress)
-            onProgress();
-    }
-    void ProcessEvents() override { QCoreApplication::processEvents(); }
+struct RecordingHost : TestJobHost {
+    RecordingHost() { handleEvents = true; }
 };
 
 // Runs the job to its end (at most two minutes).
@@ -155,7 +132,7 @@ TEST(DvdJobAuthoring, ThreeFilesGiveAMenuAndThreeTitles) {
                                work});
     const JobOutcome o = RunJob(job);
     ASSERT_EQ(o.end, JobEnd::Done) << o.message.toStdString();
-    EXPECT_TRUE(host.prompt.messages.isEmpty()) << host.prompt.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(host.prompt.messages.empty()) << host.prompt.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(job.VideoTsFolder(), work + QStringLiteral("/DVD/VIDEO_TS"));
     EXPECT_TRUE(QFileInfo(work + QStringLiteral("/DVD/AUDIO_TS")).isDir());
     EXPECT_TRUE(QFileInfo(work + QStringLiteral("/vizavivura.ini")).isFile());
@@ -331,7 +308,7 @@ TEST(DvdJobAuthoring, StopLeavesNoImageAndNoChild) {
         RecordingHost host;
         DvdAuthoringJob job(host, {{QStringLiteral("a.avi"), QStringLiteral("b.avi")}, files, true, work});
         if (!c.atStart)
-            host.onProgress = [&] { job.Cancel(); };
+            host.onProgress = [&](double) { job.Cancel(); };
         const JobOutcome o = RunJob(job, [&] {
             if (c.atStart)
                 job.Cancel();

@@ -1,19 +1,11 @@
 // The authoring job's own progress and its throttled display; the run places it in 75..85.
 #include "disc/DvdJobProgress.h"
+#include "support/TestJobHost.h"
 #include "workflow/Job.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace {
-
-struct NullHost : IJobHost {
-    IPrompt& Prompt() override { std::abort(); }
-    void SetJobStatus(const QString&) override {}
-    void SetJobProgress(double) override {}
-    void ProcessEvents() override {}
-};
 
 TEST(DvdJobProgress, StepsPlacedInSeventyFiveToEightyFive) {
     struct Case {
@@ -25,7 +17,7 @@ TEST(DvdJobProgress, StepsPlacedInSeventyFiveToEightyFive) {
         {100, 1, 2, 85.0}, {30, 0, 0, 78.0}, // a step count of 0 counts as 1
         {100, 3, 2, 85.0},                   // capped
     };
-    NullHost parent;
+    TestJobHost parent;
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(JobShareHost(parent, 75, 85).Place(AuthoringPercent(c.p, c.k, c.m)), c.v)
             << c.p << " " << c.k << "/" << c.m;

@@ -4,6 +4,7 @@
 #include "DvdNavigator.h"
 #include "disc/DvdJobAuthoring.h"
 #include "disc/DvdMenuPrepare.h"
+#include "support/TestJobHost.h"
 
 #include <gtest/gtest.h>
 
@@ -19,28 +20,9 @@
 
 namespace {
 
-class QuietPrompt : public IPrompt {
-public:
-    QStringList messages;
-    void ShowMessage(const QString& text, const QString&, MessageIcon) override { messages << text; }
-    PromptAnswer Ask(const QString& text, const QString&, MessageIcon, PromptButtons, PromptAnswer preferred) override {
-        messages << text;
-        return preferred;
-    }
-    void ShowSuccess(const QString&) override {}
-};
-
-class QuietHost : public IJobHost {
-public:
-    QuietPrompt prompt;
-    IPrompt& Prompt() override { return prompt; }
-    void SetJobStatus(const QString&) override {}
-    void SetJobProgress(double) override {}
-    void ProcessEvents() override { QCoreApplication::processEvents(); }
-};
-
 JobOutcome Author(const QStringList& entries, const QStringList& files, bool pal, const QString& work) {
-    QuietHost host;
+    TestJobHost host;
+    host.handleEvents = true;
     DvdAuthoringJob job(host, {entries, files, pal, work});
     std::optional<JobOutcome> outcome;
     QEventLoop loop;

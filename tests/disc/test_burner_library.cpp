@@ -6,6 +6,7 @@
 #include "disc/ImageReadBack.h"
 #include "platform/OpticalDevices.h"
 #include "support/TestEnv.h"
+#include "support/TestPrompt.h"
 
 #include <QDir>
 #include <QFile>
@@ -285,19 +286,6 @@ TEST_F(BurnerTest, MissingToolIsNamedWithItsPackage) {
 namespace {
 
 TEST(PromptEraseChooser, AsksWhetherThenHow) {
-    struct Scripted : IPrompt {
-        std::vector<PromptAnswer> answers;
-        QStringList asked;
-        void ShowMessage(const QString&, const QString&, MessageIcon) override {}
-        PromptAnswer Ask(const QString& text, const QString& caption, MessageIcon, PromptButtons,
-                         PromptAnswer) override {
-            asked << caption + QStringLiteral(": ") + text;
-            const PromptAnswer answer = answers.front();
-            answers.erase(answers.begin());
-            return answer;
-        }
-        void ShowSuccess(const QString&) override {}
-    };
     const struct {
         std::vector<PromptAnswer> answers;
         EraseChoice choice;
@@ -308,13 +296,13 @@ TEST(PromptEraseChooser, AsksWhetherThenHow) {
         {{PromptAnswer::Ok, PromptAnswer::No}, EraseChoice::Full, 2},
     };
     for (const auto& c : cases) {
-        Scripted prompt;
-        prompt.answers = c.answers;
+        TestPrompt prompt;
+        prompt.answers.assign(c.answers.begin(), c.answers.end());
         PromptEraseChooser chooser(prompt);
         EXPECT_EQ(chooser.ChooseErase(QStringLiteral("Erase CD"), QStringLiteral("/dev/sr0"), QStringLiteral("CD-RW")),
                   c.choice);
-        ASSERT_EQ(prompt.asked.size(), c.questions);
-        EXPECT_EQ(prompt.asked[0], QStringLiteral("Erase CD: Erase the CD-RW disc in /dev/sr0? Everything on it will be lost."));
+        ASSERT_EQ(prompt.log.size(), c.questions);
+        EXPECT_EQ(prompt.log[0], QStringLiteral("Erase CD? Erase the CD-RW disc in /dev/sr0? Everything on it will be lost."));
     }
 }
 

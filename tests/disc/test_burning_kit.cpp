@@ -6,32 +6,13 @@
 #include "disc/ImageReadBack.h"
 #include "platform/OpticalDevices.h"
 #include "support/TestEnv.h"
+#include "support/TestJobHost.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct RecordingHost : IJobHost, IPrompt {
-    IPrompt& Prompt() override { return *this; }
-    void SetJobStatus(const QString& text) override { statuses << text; }
-    void SetJobProgress(double percent) override { progress.push_back(percent); }
-    void ProcessEvents() override { ++pumps; }
-    void ShowMessage(const QString& text, const QString& caption, MessageIcon) override {
-        messages << caption + QStringLiteral(": ") + text;
-    }
-    PromptAnswer Ask(const QString& text, const QString& caption, MessageIcon, PromptButtons,
-                     PromptAnswer preferred) override {
-        messages << caption + QStringLiteral("? ") + text;
-        return preferred;
-    }
-    void ShowSuccess(const QString&) override {}
-
-    QStringList statuses, messages;
-    std::vector<double> progress;
-    int pumps = 0;
-};
 
 class KitTest : public ::testing::Test {
 protected:
@@ -48,7 +29,7 @@ protected:
         return fake.drives.back();
     }
     platform::FakeOpticalDevices fake;
-    RecordingHost host;
+    TestJobHost host;
 };
 
 TEST_F(KitTest, CheckDeviceWeighsMediaKindAndFreeSpace) {
@@ -101,7 +82,7 @@ TEST_F(KitTest, BurnFolderWritesClosesAndEjectsButAStopDoesNeither) {
     EXPECT_EQ(QueryInsertedDiscType(QStringLiteral("/dev/sr0")), platform::kDiscDvdPlusR);
     EXPECT_EQ(DiscTypeToString(QueryInsertedDiscType(QStringLiteral("/dev/sr0"))), QStringLiteral("DVD+R"));
     ASSERT_EQ(hdtodvdBurnFolder(folder, QStringLiteral("CLONE"), {}, {}, QStringLiteral("/dev/sr0")), 0)
-        << host.messages.join(QLatin1Char('\n')).toStdString();
+        << host.prompt.log.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(fake.drives[0].actions, (std::vector<QString>{"write", "close", "read", "eject"}));
     EXPECT_EQ(disc::ReadDvdVideo(drive.writtenCopy).volumeId, QStringLiteral("CLONE"));
     EXPECT_TRUE(host.statuses.contains(QStringLiteral(" Writing to disc...")));
@@ -113,16 +94,16 @@ TEST_F(KitTest, BurnFolderWritesClosesAndEjectsButAStopDoesNeither) {
         if (percent > 20)
             hdtodvdBurnFolderStop();
     };
-    host.messages.clear();
+    host.prompt.Clear();
     EXPECT_EQ(hdtodvdBurnFolder(folder, QStringLiteral("CLONE"), {}, {}, QStringLiteral("/dev/sr0")), 4);
     EXPECT_EQ(fake.drives[0].actions, std::vector<QString>{"write"}) << "no session closed, no eject";
-    EXPECT_TRUE(host.messages.isEmpty()) << "a stop is no failure";
+    EXPECT_TRUE(host.prompt.log.isEmpty()) << "a stop is no failure";
 
     fake.onWriteStep = {};
     fake.drives[0].discType = platform::kDiscNone;
     EXPECT_EQ(hdtodvdBurnFolder(folder, QStringLiteral("CLONE"), {}, {}, QStringLiteral("/dev/sr0")), 3);
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages[0].startsWith(QStringLiteral("Error: DVDVideoTrackAtOnceFromTreeEx:main(): ")));
+    ASSERT_EQ(host.prompt.log.size(), 1);
+    EXPECT_TRUE(host.prompt.log[0].startsWith(QStringLiteral("Error: DVDVideoTrackAtOnceFromTreeEx:main(): ")));
 }
 
 TEST_F(KitTest, BurnFolderToTheImageTargetNeverOverwrites) {
@@ -159,7 +140,7 @@ TEST_F(KitTest, MessageFunctionsUseTheirCaptionsAndAnswers) {
     EXPECT_EQ(AskWarning(QStringLiteral("a")), PromptAnswer::No);
     EXPECT_EQ(DisplayMessageOkCancel(QStringLiteral("o")), PromptAnswer::Cancel);
     EXPECT_EQ(DisplayMessageYesNo(QStringLiteral("y")), PromptAnswer::No);
-    EXPECT_EQ(host.messages, (QStringList{"Error: e", "Warning: w", "Information: m", "Warning? a",
+    EXPECT_EQ(host.prompt.log, (QStringList{"Error: e", "Warning: w", "Information: m", "Warning? a",
                                           "Information? o", "Information? y"}));
     DisplayScanProgress(QStringLiteral("Scanning"));
     HideScanProgress();

@@ -7,6 +7,7 @@
 #include "disc/ImageReadBack.h"
 #include "platform/OpticalDevices.h"
 #include "support/TestEnv.h"
+#include "support/TestJobHost.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -51,50 +52,12 @@ TEST(CdBurnSteps, FileOfEachCd) {
 
 // ---------------------------------------------------------------- the job
 
-// A model's thread in miniature: records the bar and status line, answers the questions.
-struct TestHost : IJobHost, IPrompt {
-    std::deque<PromptAnswer> cdAnswers;              // the CD question (OK, Cancel, Extra: erase); OK when empty
-    std::function<PromptAnswer(const QString&)> ask; // Ask; OK when not set
-    std::function<void(const QString&)> onStatus;
-    QStringList questions; // every question, in order
-    QStringList messages;
-    QStringList statuses;
-    std::vector<double> bars;
-    std::vector<size_t> barsAtQuestion;
-
-    IPrompt& Prompt() override { return *this; }
-    void SetJobStatus(const QString& text) override {
-        statuses << text;
-        if (onStatus)
-            onStatus(text);
-    }
-    void SetJobProgress(double percent) override { bars.push_back(percent); }
-    void ProcessEvents() override {}
-    void ShowMessage(const QString& text, const QString&, MessageIcon) override { messages << text; }
-    PromptAnswer Ask(const QString& text, const QString&, MessageIcon, PromptButtons, PromptAnswer) override {
-        questions << text;
-        return ask ? ask(text) : PromptAnswer::Ok;
-    }
-    void ShowSuccess(const QString&) override {}
-    PromptAnswer AskWithExtra(const QString& text, const QString&, MessageIcon, PromptButtons, const QString& extra,
-                              PromptAnswer) override {
-        EXPECT_EQ(extra, QStringLiteral("Erase Rewritable CD"));
-        questions << text;
-        barsAtQuestion.push_back(bars.size());
-        if (cdAnswers.empty())
-            return PromptAnswer::Ok;
-        const PromptAnswer a = cdAnswers.front();
-        cdAnswers.pop_front();
-        return a;
-    }
-    // The values of the "Completed: x%" status lines, in order.
-    std::vector<double> Values() const {
-        static const QRegularExpression completed(QStringLiteral("Completed: ([0-9.]+)%"));
-        std::vector<double> values;
-        for (const QString& s : statuses)
-            if (const auto m = completed.match(s); m.hasMatch())
-                values.push_back(m.captured(1).toDouble());
-        return values;
+// A model's thread in miniature: records the bar and status line; the CD question (OK,
+// Cancel, Extra: erase) and the other questions are answered OK unless scripted.
+struct TestHost : TestJobHost {
+    TestHost() {
+        prompt.otherwise = PromptAnswer::Ok;
+        prompt.expectedExtra = QStringLiteral("Erase Rewritable CD");
     }
 };
 
@@ -199,7 +162,7 @@ TEST_F(CdBurnJobTest, ThreeCdsAskForEachAndRunTheBarThroughTheirBands) {
     const JobOutcome o = Run(job);
     EXPECT_EQ(o.end, JobEnd::Done) << o.message.toStdString();
     EXPECT_EQ(o.message, QStringLiteral("CDs created successfully!"));
-    EXPECT_EQ(host.questions, (QStringList{QStringLiteral("Please insert empty CD #1 to burn."),
+    EXPECT_EQ(host.prompt.Questions(), (QStringList{QStringLiteral("Please insert empty CD #1 to burn."),
                                            QStringLiteral("Please insert empty CD #2 to burn."),
                                            QStringLiteral("Please insert empty CD #3 to burn.")}));
     const QStringList burned = job.BurnedFiles();
@@ -207,7 +170,7 @@ TEST_F(CdBurnJobTest, ThreeCdsAskForEachAndRunTheBarThroughTheirBands) {
     EXPECT_TRUE(burned[1].endsWith(QLatin1String("/0_2.mpg"))) << burned[1].toStdString();
     EXPECT_EQ(Writes(), 3);
 
-    const std::vector<double> values = host.Values();
+    const std::vector<double> values = host.CompletedValues();
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
     for (double end : {83.33, 91.67, 100.0})
         EXPECT_NE(std::find(values.begin(), values.end(), end), values.end()) << end;
@@ -217,7 +180,7 @@ TEST_F(CdBurnJobTest, ThreeCdsAskForEachAndRunTheBarThroughTheirBands) {
     EXPECT_TRUE(host.statuses.contains(QStringLiteral("Finalizing CD #3...")));
     EXPECT_TRUE(host.statuses.contains(QStringLiteral("Burning CD #1... Completed: 83.33%Done!")));
     EXPECT_EQ(host.statuses.last(), QStringLiteral("Completed 100.00%"));
-    EXPECT_EQ(host.bars.back(), 100);
+    EXPECT_EQ(host.progress.back(), 100);
 }
 
 TEST_F(CdBurnJobTest, OneCdUsesTheFormsWithoutNumbers) {
@@ -225,7 +188,7 @@ TEST_F(CdBurnJobTest, OneCdUsesTheFormsWithoutNumbers) {
     const JobOutcome o = Run(job);
     EXPECT_EQ(o.end, JobEnd::Done);
     EXPECT_EQ(o.message, QStringLiteral("CD created successfully!"));
-    EXPECT_EQ(host.questions, QStringList{QStringLiteral("Please insert an empty CD to burn.")});
+    EXPECT_EQ(host.prompt.Questions(), QStringList{QStringLiteral("Please insert an empty CD to burn.")});
     EXPECT_TRUE(host.statuses.contains(QStringLiteral("Analyzing file...")));
     EXPECT_TRUE(host.statuses.contains(QStringLiteral("Burning CD...")));
     EXPECT_TRUE(host.statuses.contains(QStringLiteral("Finalizing CD...")));
@@ -235,7 +198,7 @@ TEST_F(CdBurnJobTest, OneCdUsesTheFormsWithoutNumbers) {
 TEST_F(CdBurnJobTest, NoDiscThreeTimesThenTheDiscBurns) {
     fake.drives[0].discType = platform::kDiscNone;
     int asked = 0;
-    host.ask = [&](const QString&) {
+    host.prompt.answer = [&](const QString&) {
         if (++asked == 3)
             fake.drives[0].discType = platform::kDiscCdR; // the user inserts the disc
         return PromptAnswer::Ok;
@@ -243,7 +206,7 @@ TEST_F(CdBurnJobTest, NoDiscThreeTimesThenTheDiscBurns) {
     CdBurnJob job(host, Request(discfixtures::VcdMpeg(2), 1), library);
     const JobOutcome o = Run(job);
     EXPECT_EQ(o.end, JobEnd::Done) << o.message.toStdString();
-    EXPECT_EQ(host.questions.count(QStringLiteral("Please insert a blank CD and press OK!")), 3);
+    EXPECT_EQ(host.prompt.Questions().count(QStringLiteral("Please insert a blank CD and press OK!")), 3);
     EXPECT_EQ(Writes(), 1);
 }
 
@@ -265,8 +228,8 @@ TEST_F(CdBurnJobTest, CancelAtAnyPromptEndsAsCancelled) {
         fake.drives[0].discType = c.discType;
         fake.drives[0].state = c.state;
         TestHost h;
-        h.cdAnswers = c.cdAnswers;
-        h.ask = [&](const QString&) { return c.ask; };
+        h.prompt.extraAnswers = c.cdAnswers;
+        h.prompt.answer = [&](const QString&) { return c.ask; };
         CdBurnJob job(h, Request(MakeParts(2), 2), library);
         const JobOutcome o = Run(job);
         EXPECT_EQ(o.end, JobEnd::Stopped);
@@ -287,23 +250,28 @@ TEST_F(CdBurnJobTest, FailedFirstCdStillBurnsTheSecond) {
     EXPECT_TRUE(o.message.startsWith(QStringLiteral("CDs have been burnt with errors!\n\nCD #1: ")))
         << o.message.toStdString();
     EXPECT_EQ(Writes(), 2);
-    EXPECT_EQ(host.questions.size(), 2);
+    EXPECT_EQ(host.prompt.Questions().size(), 2);
 }
 
 TEST_F(CdBurnJobTest, EraseKeepsTheQuestionOpenAndLeavesTheBarAlone) {
     fake.drives[0].discType = platform::kDiscCdRw;
     fake.drives[0].state = platform::DiscState::Full;
-    host.cdAnswers = {PromptAnswer::Extra, PromptAnswer::Ok};
-    host.ask = [](const QString& text) {
+    std::vector<size_t> barsAtQuestion; // the bar values so far, at each CD question
+    host.prompt.onAsk = [&](const QString&) {
+        if (!host.prompt.messages.back().extra.isEmpty())
+            barsAtQuestion.push_back(host.progress.size());
+    };
+    host.prompt.extraAnswers = {PromptAnswer::Extra, PromptAnswer::Ok};
+    host.prompt.answer = [](const QString& text) {
         return text.startsWith(QLatin1String("Quick erase")) ? PromptAnswer::Yes : PromptAnswer::Ok;
     };
     CdBurnJob job(host, Request(discfixtures::VcdMpeg(2), 1), library);
     const JobOutcome o = Run(job);
     EXPECT_EQ(o.end, JobEnd::Done) << o.message.toStdString();
     EXPECT_EQ(fake.drives[0].actions.front(), QStringLiteral("erase fast"));
-    ASSERT_EQ(host.barsAtQuestion.size(), 2u);
-    EXPECT_EQ(host.barsAtQuestion[0], host.barsAtQuestion[1]) << "the erase moved the bar";
-    EXPECT_EQ(host.questions.count(QStringLiteral("Please insert an empty CD to burn.")), 2);
+    ASSERT_EQ(barsAtQuestion.size(), 2u);
+    EXPECT_EQ(barsAtQuestion[0], barsAtQuestion[1]) << "the erase moved the bar";
+    EXPECT_EQ(host.prompt.Questions().count(QStringLiteral("Please insert an empty CD to burn.")), 2);
 }
 
 TEST_F(CdBurnJobTest, StopDuringTheAnalysisEndsWithoutHanging) {
@@ -328,7 +296,7 @@ TEST_F(CdBurnJobTest, ImageTargetWritesOneBinCuePerCdWithoutPrompts) {
     CdBurnJob job(host, request, library);
     const JobOutcome o = Run(job);
     EXPECT_EQ(o.end, JobEnd::Done) << o.message.toStdString();
-    EXPECT_TRUE(host.questions.isEmpty());
+    EXPECT_TRUE(host.prompt.Questions().isEmpty());
     const QDir out(request.outputFolder);
     EXPECT_EQ(o.createdFiles,
               (QStringList{out.filePath(QStringLiteral("clip_1(1).cue")), out.filePath(QStringLiteral("clip_1(1).bin")),
@@ -360,7 +328,7 @@ TEST_F(CdBurnJobTest, RecorderThatIsNotThereIsRefusedBeforeAnyPrompt) {
         const JobOutcome o = Run(job);
         EXPECT_EQ(o.end, JobEnd::Failed);
         EXPECT_TRUE(o.message.contains(QStringLiteral("not connected"))) << o.message.toStdString();
-        EXPECT_TRUE(host.questions.isEmpty());
+        EXPECT_TRUE(host.prompt.Questions().isEmpty());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "dvdtools/CloneJob.h"
 #include "platform/OpticalDevices.h"
 #include "support/TestEnv.h"
+#include "support/TestJobHost.h"
 
 #include <gtest/gtest.h>
 
@@ -21,41 +22,9 @@ using namespace dvdtools;
 
 namespace {
 
-struct CloneHost : IJobHost, IPrompt {
-    IPrompt& Prompt() override { return *this; }
-    void SetJobStatus(const QString& text) override {
-        statuses << text;
-        if (onStatus)
-            onStatus(text);
-    }
-    void SetJobProgress(double) override {}
-    void ProcessEvents() override {}
-    void ShowMessage(const QString& text, const QString& caption, MessageIcon) override {
-        messages << caption + QStringLiteral(": ") + text;
-    }
-    PromptAnswer Ask(const QString& text, const QString& caption, MessageIcon, PromptButtons,
-                     PromptAnswer preferred) override {
-        messages << caption + QStringLiteral("? ") + text;
-        return preferred;
-    }
-    void ShowSuccess(const QString& path) override { messages << QStringLiteral("Success: ") + path; }
-    // The wait dialog: asks `ready` once per scripted step (the step runs first), then cancels.
-    bool WaitUntil(const QString& text, const std::function<bool()>& ready) override {
-        waitTexts << text;
-        for (const auto& step : waitSteps) {
-            if (step)
-                step();
-            ++checks;
-            if (ready())
-                return true;
-        }
-        return false;
-    }
-
-    QStringList statuses, messages, waitTexts;
-    std::vector<std::function<void()>> waitSteps{{}};
-    int checks = 0;
-    std::function<void(const QString&)> onStatus;
+// The wait for a disc asks once (one scripted step), then is cancelled.
+struct CloneHost : TestJobHost {
+    CloneHost() { prompt.waitSteps.emplace(1); }
 };
 
 // Starts the job and runs the event loop until it has ended.
@@ -75,7 +44,7 @@ std::optional<JobOutcome> RunToEnd(CloneJob& job) {
 
 // What the user is told: the host's messages, then the end message the window shows.
 QStringList Said(const CloneHost& host, const JobOutcome& outcome) {
-    QStringList said = host.messages;
+    QStringList said = host.prompt.log;
     if (!outcome.message.isEmpty())
         said << outcome.message;
     return said;
@@ -121,16 +90,16 @@ TEST_P(CloneToImage, WritesTheLabelledImageBesideEarlierOnesAndLeavesNoWorkFolde
     const QString source = GetParam() ? fx.iso : fx.folder;
     for (const QString name : {fx.label + QStringLiteral(".iso"), fx.label + QStringLiteral("(1).iso")}) {
         SCOPED_TRACE(name.toStdString());
-        host.messages.clear();
+        host.prompt.Clear();
         CloneJob job(host, Request(source));
         const auto outcome = RunToEnd(job);
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->end, JobEnd::Done);
         const QString image = QDir(output).filePath(name);
         // The success dialog names the image (and can open its folder).
-        EXPECT_EQ(host.messages, QStringList{QStringLiteral("Success: ") + image});
+        EXPECT_EQ(host.prompt.log, QStringList{QStringLiteral("Success: ") + image});
         EXPECT_EQ(outcome->createdFiles, QStringList{image});
-        EXPECT_TRUE(host.waitTexts.isEmpty()) << "nothing to wait for with the image target";
+        EXPECT_TRUE(host.prompt.waitTexts.isEmpty()) << "nothing to wait for with the image target";
         EXPECT_TRUE(IsEmptyFolder(workA));
         EXPECT_TRUE(IsEmptyFolder(workB));
 
@@ -174,7 +143,7 @@ TEST_F(CloneTest, FailuresBeforeTheBurnSayWhatWentWrongAndRemoveTheWorkFolder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        host.messages.clear();
+        host.prompt.Clear();
         CloneRequest request = Request(c.source, c.target);
         request.freeSpace = [&](const QString&) { return c.freeBytes; };
         CloneJob job(host, request);
@@ -229,15 +198,15 @@ TEST_F(CloneTest, WaitsForASuitableDiscInTheTargetDriveOnly) {
         fake.drives.clear();
         AddDrive("/dev/sr0", platform::kDiscNone);
         AddDrive("/dev/sr1", platform::kDiscNone);
-        host.messages.clear();
-        host.waitTexts.clear();
-        host.checks = 0;
+        host.prompt.Clear();
+        host.prompt.waitTexts.clear();
+        host.prompt.waitChecks = 0;
         CloneRequest request = Request(fx.folder, QStringLiteral("/dev/sr0"));
         request.imageSize = [&](const QString&, const QString&) { return c.imageBytes; };
         CloneJob job(host, request);
         QString workFolderWhileWaiting;
         bool copiedWhileWaiting = false;
-        host.waitSteps = {
+        host.prompt.waitSteps = std::vector<std::function<void()>>{
             [&] {
                 workFolderWhileWaiting = job.WorkFolder();
                 copiedWhileWaiting = QFileInfo::exists(workFolderWhileWaiting + QStringLiteral("/VIDEO_TS/VIDEO_TS.IFO"));
@@ -251,8 +220,8 @@ TEST_F(CloneTest, WaitsForASuitableDiscInTheTargetDriveOnly) {
         const auto outcome = RunToEnd(job);
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->end, c.end);
-        EXPECT_EQ(host.waitTexts, QStringList{c.waitText});
-        EXPECT_EQ(host.checks, 3);
+        EXPECT_EQ(host.prompt.waitTexts, QStringList{c.waitText});
+        EXPECT_EQ(host.prompt.waitChecks, 3);
         EXPECT_EQ(Said(host, *outcome), c.messages);
         EXPECT_TRUE(workFolderWhileWaiting.startsWith(workA + QLatin1Char('/')));
         EXPECT_TRUE(copiedWhileWaiting);
@@ -272,7 +241,7 @@ TEST_F(CloneTest, TooLittleRoomOnTheFirstVolumeMovesTheCopyToTheNext) {
     request.freeSpace = [&](const QString& folder) { return folder.startsWith(workA) ? 1000 : 1LL << 40; };
     CloneJob job(host, request);
     QString workFolderWhileWaiting;
-    host.waitSteps = {[&] { workFolderWhileWaiting = job.WorkFolder(); }};
+    host.prompt.waitSteps = std::vector<std::function<void()>>{[&] { workFolderWhileWaiting = job.WorkFolder(); }};
     const auto outcome = RunToEnd(job);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->end, JobEnd::Stopped);

@@ -4,6 +4,7 @@
 #include "disc/DvdSource.h"
 #include "dvdtools/DvdToHd.h"
 #include "support/TestEnv.h"
+#include "support/TestJobHost.h"
 #include "workflow/Job.h"
 
 #include <gtest/gtest.h>
@@ -16,27 +17,6 @@
 using namespace dvdtools;
 
 namespace {
-
-struct ProgressHost : IJobHost, IPrompt {
-    IPrompt& Prompt() override { return *this; }
-    void SetJobStatus(const QString& text) override { statuses << text; }
-    void SetJobProgress(double percent) override { progress.push_back(percent); }
-    void ProcessEvents() override {
-        ++pumps;
-        if (onPump)
-            onPump();
-    }
-    void ShowMessage(const QString&, const QString&, MessageIcon) override {}
-    PromptAnswer Ask(const QString&, const QString&, MessageIcon, PromptButtons, PromptAnswer preferred) override {
-        return preferred;
-    }
-    void ShowSuccess(const QString&) override {}
-
-    QStringList statuses;
-    std::vector<double> progress;
-    int pumps = 0;
-    std::function<void()> onPump;
-};
 
 // The destination: a folder that holds VIDEO_TS, so the result compares with the source.
 QString NewDestination(QString* videoTs) {
@@ -77,7 +57,7 @@ TEST(DvdToHd, ReportsEachMebibyteOfAVideoFile) {
     const QString source = copytest::PaddedDvdFolder(3);
     QString videoTs;
     NewDestination(&videoTs);
-    ProgressHost host;
+    TestJobHost host;
     DVDtoHD copy(&host);
     QString label;
     ASSERT_EQ(copy.Run(source, videoTs, label), kDvdToHdCopied);
@@ -105,7 +85,7 @@ TEST(DvdToHd, StopEndsTheFileInHand) {
         SCOPED_TRACE(c.stopIn);
         QString videoTs;
         NewDestination(&videoTs);
-        ProgressHost host;
+        TestJobHost host;
         DVDtoHD copy(&host);
         host.onPump = [&] {
             if (host.statuses.last().endsWith(QLatin1String(c.stopIn)))

@@ -1,7 +1,8 @@
 #pragma once
-// A scripted stand-in for the person in front of the window, and waiting for a job's end.
+// The window model under test with the scripted person (TestPrompt), and waiting for a job's end.
 #include "engine/BackgroundTaskThread.h"
 #include "support/TestEnv.h"
+#include "support/TestPrompt.h"
 #include "ui/MainWindowModel.h"
 #include "workflow/Prompt.h"
 
@@ -12,40 +13,6 @@
 
 #include <deque>
 #include <functional>
-
-struct ScriptedPrompt : IPrompt {
-    struct Shown {
-        QString text, caption;
-        MessageIcon icon;
-    };
-    std::vector<Shown> messages;
-    QStringList successes;
-    std::deque<PromptAnswer> answers; // next answers to questions; empty: the default
-    std::function<void(const QString&)> onMessage;
-
-    void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override {
-        messages.push_back({text, caption, icon});
-        if (onMessage)
-            onMessage(text);
-    }
-    PromptAnswer Ask(const QString& text, const QString& caption, MessageIcon icon, PromptButtons,
-                     PromptAnswer preferred) override {
-        messages.push_back({text, caption, icon});
-        if (answers.empty())
-            return preferred;
-        const PromptAnswer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    void ShowSuccess(const QString& path) override { successes << path; }
-
-    bool Saw(const QString& part) const {
-        for (const auto& m : messages)
-            if (m.text.contains(part))
-                return true;
-        return false;
-    }
-};
 
 // Runs `start` and the event loop until the model reports the job's end (or the timeout).
 inline bool RunJob(CTrovikVideoConverter1Dlg& model, const std::function<void()>& start, int timeoutMs = 120000) {
@@ -74,7 +41,7 @@ inline QString WriteScript(const QString& path, const QString& body) {
 
 // A window model on private settings, its output folder set, counting the job ends.
 struct TestModel {
-    ScriptedPrompt prompt;
+    TestPrompt prompt;
     CTrovikVideoConverter1Dlg dlg;
     int jobEnds = 0;
     explicit TestModel(const QString& outFolder)

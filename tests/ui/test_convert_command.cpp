@@ -332,7 +332,7 @@ TEST(MainWindowModel, FormatsTabsAndClosing) {
     EXPECT_EQ(1, exits);
 
     // The next start reads the settings back.
-    ScriptedPrompt p2;
+    TestPrompt p2;
     CTrovikVideoConverter1Dlg again(p2, m.dlg.Settings().StoreFile());
     again.SetDefaultSettings();
     again.LoadSettings();

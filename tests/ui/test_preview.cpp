@@ -23,7 +23,7 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
 }
 
 struct PreviewModel {
-    ScriptedPrompt prompt;
+    TestPrompt prompt;
     CTrovikVideoConverter1Dlg dlg{prompt, testenv::ScratchDir() + QStringLiteral("/s.conf")};
     int pictures = 0;
     PreviewModel() {

@@ -1,6 +1,7 @@
 // The lifecycle every job shares: one ending, always delivered from the event loop after the
 // job's threads have been joined; Cancel raises the job's token once; a sequence places its
 // steps in the bar and ends with the ending of the step that was running.
+#include "support/TestJobHost.h"
 #include "workflow/Job.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +15,6 @@
 #include <thread>
 
 namespace {
-
-struct Recorder : IJobHost, IPrompt {
-    std::vector<double> bars;
-    QStringList statuses;
-    IPrompt& Prompt() override { return *this; }
-    void SetJobStatus(const QString& text) override { statuses << text; }
-    void SetJobProgress(double percent) override { bars.push_back(percent); }
-    void ProcessEvents() override {}
-    void ShowMessage(const QString&, const QString&, MessageIcon) override {}
-    PromptAnswer Ask(const QString&, const QString&, MessageIcon, PromptButtons, PromptAnswer p) override { return p; }
-    void ShowSuccess(const QString&) override {}
-};
 
 // A job with a worker thread that reports 0, 50, 100 and ends, or stops when cancelled; it
 // ends from the worker, twice, to show that only the first ending counts.
@@ -99,7 +88,7 @@ Ending RunToEnd(Job& job, const std::function<void()>& afterStart = {}) {
 } // namespace
 
 TEST(Job, EndsOnceFromTheEventLoopAfterItsWorkerIsJoined) {
-    Recorder host;
+    TestJobHost host;
     WorkerJob job(host, QStringLiteral("stopped"));
     const Ending e = RunToEnd(job);
     EXPECT_EQ(1, e.count);
@@ -109,7 +98,7 @@ TEST(Job, EndsOnceFromTheEventLoopAfterItsWorkerIsJoined) {
 }
 
 TEST(Job, CancelRaisesTheTokenAndCallsTheHookOnce) {
-    Recorder host;
+    TestJobHost host;
     WorkerJob job(host, QStringLiteral("stopped"), 200);
     const Ending e = RunToEnd(job, [&] {
         job.Cancel();
@@ -125,7 +114,7 @@ TEST(Job, CancelRaisesTheTokenAndCallsTheHookOnce) {
 }
 
 TEST(Job, CancelledBeforeStartEndsStoppedWithoutWorking) {
-    Recorder host;
+    TestJobHost host;
     WorkerJob job(host, QStringLiteral("stopped early"));
     job.Cancel();
     EXPECT_EQ(0, job.cancelHooks);
@@ -133,15 +122,15 @@ TEST(Job, CancelledBeforeStartEndsStoppedWithoutWorking) {
     EXPECT_EQ(1, e.count);
     EXPECT_EQ(JobEnd::Stopped, e.outcome.end);
     EXPECT_EQ(QStringLiteral("stopped early"), e.outcome.message);
-    EXPECT_TRUE(host.bars.empty()) << "it did not begin";
+    EXPECT_TRUE(host.progress.empty()) << "it did not begin";
 }
 
 TEST(JobShareHost, PlacesThePartInItsShareAndNeverGoesBack) {
-    Recorder parent;
+    TestJobHost parent;
     JobShareHost share(parent, 75, 85);
     for (double v : {0.0, 50.0, 30.0, 100.0, 150.0})
         share.SetJobProgress(v);
-    EXPECT_EQ((std::vector<double>{75, 80, 80, 85, 85}), parent.bars);
+    EXPECT_EQ((std::vector<double>{75, 80, 80, 85, 85}), parent.progress);
     share.SetJobCompleted(QStringLiteral("Authoring..."), 100);
     EXPECT_EQ(QStringLiteral("Authoring... Completed: 85.00%"), parent.statuses.last());
 }
@@ -177,7 +166,7 @@ TEST(SequenceJob, PlacesItsStepsAndEndsWithTheRunningStep) {
     };
     for (const SequenceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Recorder host;
+        TestJobHost host;
         int made = 0;
         SequenceJob* sequencePtr = nullptr;
         auto maker = [&](const char* stop, int index) {
@@ -200,10 +189,10 @@ TEST(SequenceJob, PlacesItsStepsAndEndsWithTheRunningStep) {
         EXPECT_EQ(c.end, e.outcome.end);
         EXPECT_EQ(c.message, e.outcome.message);
         EXPECT_EQ(c.stepsMade, made);
-        for (size_t i = 1; i < host.bars.size(); ++i)
-            EXPECT_LE(host.bars[i - 1], host.bars[i]) << "the bar went back at report " << i;
+        for (size_t i = 1; i < host.progress.size(); ++i)
+            EXPECT_LE(host.progress[i - 1], host.progress[i]) << "the bar went back at report " << i;
         if (c.end == JobEnd::Done) {
-            EXPECT_EQ((std::vector<double>{0, 37.5, 75, 87.5}), host.bars);
+            EXPECT_EQ((std::vector<double>{0, 37.5, 75, 87.5}), host.progress);
         }
     }
 }

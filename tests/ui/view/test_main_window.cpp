@@ -46,7 +46,7 @@ struct ScriptedWindow : CMainWindow {
 
 // The window as the program builds it, with a scripted prompt and no session bus.
 struct TestWindow {
-    ScriptedPrompt prompt;
+    TestPrompt prompt;
     CTrovikVideoConverter1Dlg model;
     std::optional<ScriptedWindow> window;
 

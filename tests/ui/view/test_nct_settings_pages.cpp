@@ -197,7 +197,7 @@ TEST(NctSettingsPages, ConfigureCodecOptionsReachTheOutputAndTheStore) {
 }
 
 TEST(NctSettingsPages, ConfirmingMovesTheSliderForDiscFormats) {
-    ScriptedPrompt prompt;
+    TestPrompt prompt;
     CTrovikVideoConverter1Dlg model(prompt, testenv::ScratchDir() + QStringLiteral("/settings.conf"));
     model.SetDefaultSettings();
     struct Case {
