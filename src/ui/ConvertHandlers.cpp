@@ -90,7 +90,6 @@ bool CTrovikVideoConverter1Dlg::IsConversionInProgress() const {
 void CTrovikVideoConverter1Dlg::EndJob(const JobOutcome& outcome) {
     static const wchar_t* const kEnds[] = {L"done", L"failed", L"stopped", L"refused"};
     WriteLog(L"CTrovikVideoConverter1Dlg::EndJob - %s", kEnds[int(outcome.end)]);
-    m_conversionHost = nullptr;
     m_lastJobEnd = outcome.end;
     const bool stoppedByStop = outcome.end == JobEnd::Stopped && m_progress.IsCancelled();
     m_progress.SetCancelled(false);
@@ -342,7 +341,8 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
 }
 
 std::unique_ptr<ConversionJob> CTrovikVideoConverter1Dlg::MakeConversionJob(IJobHost& host, ConversionPlan plan) {
-    m_conversionHost = &host;
+    plan.statusPrefix = m_progress.StatusPrefix();
+    plan.extract = m_progress.IsExtract();
     return std::make_unique<ConversionJob>(host, std::move(plan), this, *m_pIVideoFileIn);
 }
 

@@ -24,13 +24,9 @@ CTrovikVideoConverter1Dlg::CTrovikVideoConverter1Dlg(IPrompt& prompt, const QStr
     // deletes the merge file.
     hooks.deleteRippedFile = [] {};
     hooks.extractEnd = [] {};
-    // The conversion's own progress goes to its host in the run, which places it in the bar.
-    hooks.report = [this](double percent, const QString& prefix) {
-        if (m_conversionHost)
-            m_conversionHost->SetJobCompleted(prefix, percent);
-        else
-            SetJobCompleted(prefix, percent);
-    };
+    // The bar and the status line of a conversion are its job's own report (ConversionJob),
+    // placed by the run; the pings it hands on here keep only the line beside the bar.
+    hooks.report = [](double, const QString&) {};
     m_progress.SetHooks(std::move(hooks));
     SetConversionHost(this);
 }

@@ -332,8 +332,6 @@ private:
 
     // the running job
     JobRunner m_runner;
-    // Where the running conversion's progress goes (its host in the run); null between runs.
-    IJobHost* m_conversionHost = nullptr;
     DiscJobFactory m_discJobFactory;
 
     // Extract

@@ -2,6 +2,7 @@
 
 #include "engine/BackgroundTaskThread.h"
 #include "engine/ConvertTaskList.h"
+#include "engine/ThreadCall.h"
 #include "shell/Log.h"
 
 #include <QCoreApplication>
@@ -34,7 +35,24 @@ bool OutputExists(const QString& path) {
 ConversionJob::ConversionJob(IJobHost& host, ConversionPlan plan, PingReceiver* receiver,
                              videolib::VideoFile& videoInput, QObject* parent)
     : Job(host, parent), m_plan(std::move(plan)), m_receiver(receiver), m_videoInput(videoInput),
-      m_workerHost(*this, host) {}
+      m_workerHost(*this, host) {
+    m_progress.SetFileCount(int(m_plan.inputs.size()));
+    m_progress.SetCurrentFile(1);
+    m_progress.SetStatusPrefix(m_plan.statusPrefix);
+    m_progress.SetExtract(m_plan.extract);
+    ConversionProgress::Hooks hooks;
+    hooks.report = [this](double percent, const QString& prefix) { Host().SetJobCompleted(prefix, percent); };
+    m_progress.SetHooks(std::move(hooks));
+}
+
+int ConversionJob::OnPing(int value, Pinger* sender) {
+    return CallOnThreadOf(this, [&] {
+        m_progress.OnPingMessage(value, sender); // the bar: this job's own report
+        if (m_receiver) // the line beside the bar
+            m_receiver->OnPing(value, sender);
+        return 0;
+    });
+}
 
 void ConversionJob::OnStart() {
     WriteLog(L"Start NewBackgroundTaskThread");
@@ -51,6 +69,7 @@ void ConversionJob::OnStart() {
 void ConversionJob::OnCancel() {
     WriteLog(L"ConversionJob::Cancel");
     m_workerHost.SetStopped(true);
+    m_progress.SetCancelled(true);
 }
 
 JobOutcome ConversionJob::StoppedBeforeStart() const { return StoppedRun(); }
@@ -70,7 +89,7 @@ void ConversionJob::Work() {
         RunSecondEngineFrom(-1, JobOutcome());
         return;
     }
-    ConvertTaskList list(m_plan.inputs, m_plan.outputs, m_plan.parameters, m_receiver, &Token());
+    ConvertTaskList list(m_plan.inputs, m_plan.outputs, m_plan.parameters, this, &Token());
     list();
     QStringList outputs;
     for (const ConvertFileTask& task : list.Tasks())

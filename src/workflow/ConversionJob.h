@@ -5,9 +5,15 @@
 // run (files made, files that failed, stopped or not) arrives on the model's thread as
 // finished(JobOutcome), with the details in Result().
 //
+// Progress: the job reports its own 0..100 to its host (a parent places it in its share of the
+// bar), with the status line "<prefix> Completed: xx.xx%"; the bar never goes back, and after
+// Cancel no percentage comes. The encoder's pings reach the job first; it hands them on to the
+// `receiver` for the window's line beside the bar (file i of n, time left), not for the bar.
+//
 // Thread contract: construct, Start, Cancel and Result on the model's thread. The worker
-// reports progress through the PingReceiver (the model), asks through a WorkerJobHost and
+// pings the job (which handles them on its own thread), asks through a WorkerJobHost and
 // never touches the model otherwise. ConvertWithSecondEngine is called on the worker.
+#include "engine/ConversionProgress.h"
 #include "engine/EncodingParameters.h"
 #include "engine/Pinger.h"
 #include "workflow/ConversionPlan.h"
@@ -29,11 +35,11 @@ struct ConversionResult {
     int refusedInputs = 0;     // inputs the second engine refused
 };
 
-class ConversionJob : public Job {
+class ConversionJob : public Job, private PingReceiver {
     Q_OBJECT
 public:
-    // `receiver` gets the encoder's pings (normally the model); `videoInput` is the second
-    // engine's reader object. Both must outlive the job.
+    // `receiver` (may be null) gets the encoder's pings after the job (normally the model);
+    // `videoInput` is the second engine's reader object. Both must outlive the job.
     ConversionJob(IJobHost& host, ConversionPlan plan, PingReceiver* receiver, videolib::VideoFile& videoInput,
                   QObject* parent = nullptr);
 
@@ -55,6 +61,8 @@ protected:
 
 private:
     void Work(); // on the worker
+    // A ping of the encoder's run (on the worker): handled on the job's thread.
+    int OnPing(int value, Pinger* sender) override;
     JobOutcome CollectExternalRun(const QStringList& outputs);
     // Runs the second engine over the list from the input of the encoder's file `from` on
     // (all of it when `from` is negative), after the encoder's `made` outcome.
@@ -65,6 +73,7 @@ private:
     PingReceiver* m_receiver;
     videolib::VideoFile& m_videoInput;
     WorkerJobHost m_workerHost;
+    ConversionProgress m_progress; // the encoder's percentages as this job's 0..100
     // Written by the worker only, read on the model's thread after it has ended.
     ConversionResult m_result;
     JobOutcome m_outcome;

@@ -23,6 +23,11 @@ struct ConversionPlan {
     SecondEngineRun secondEngine;
     // The run could not be set up for the encoder: the second engine converts at once.
     bool secondEngineOnly = false;
+    // The status line's prefix while the encoder converts ("Converting to ... MPEG...").
+    QString statusPrefix;
+    // The conversion of an Extract job: its percentage only rises and 100 is left to the
+    // job's end.
+    bool extract = false;
 };
 
 // The window's list and choices a run is planned from.
