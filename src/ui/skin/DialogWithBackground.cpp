@@ -179,6 +179,7 @@ void CDialogWithBackground::EnableSkinControls(bool enable) {
                                  TabExtract,
                                  CloneSourceDrives,
                                  ExtractSourceDrives,
+                                 ExtractTitleChoice,
                                  CloneTargetDrives};
     for (int controlId : locked)
         if (QWidget* w = SkinControl(controlId))

@@ -215,18 +215,15 @@ void PaintCloneExtras(QPainter& p) {
 
 void PaintExtractExtras(QPainter& p) {
     PaintWell(p, SkinRect(id::ExtractSourceDrives, TabExtract));
-    for (int label : {id::DriveLabel963, id::DriveLabel966, id::DriveLabel967, id::DriveLabel968}) {
-        const QRect r = SkinRect(label, TabExtract);
-        p.setPen(QPen(QColor(222, 228, 238), 1));
-        p.drawLine(QPointF(r.left(), r.bottom() + 2.5), QPointF(r.right(), r.bottom() + 2.5));
-    }
+    const QRect title = SkinRect(id::ExtractTitleChoice, TabExtract);
+    PaintCaption(p, QRect(26, title.top(), 58, title.height()), QStringLiteral("Title"));
     const QRect folder = SkinRect(id::ExtractFolderLabel, TabExtract);
     PaintCaption(p, QRect(26, folder.top(), 58, folder.height()), QStringLiteral("Save to"));
     PaintWell(p, folder.adjusted(-6, -2, 4, 2), 0);
     PaintCaption(
         p, QRect(26, 414, 406, 60),
-        QStringLiteral("The main movie of the disc (its longest title set) is joined and converted into "
-                       "one video file in the chosen format, saved in the folder above."),
+        QStringLiteral("The title chosen above (the disc's main movie unless you pick another) is joined "
+                       "and converted into one video file in the chosen format, saved in the folder above."),
         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, 12, QFont::Normal);
 }
 

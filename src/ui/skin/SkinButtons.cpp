@@ -365,6 +365,7 @@ QString ControlName(int controlId) {
     case id::CloneSourceDrives: return QStringLiteral("Source drive");
     case id::CloneTargetDrives: return QStringLiteral("Target drive");
     case id::ExtractSourceDrives: return QStringLiteral("Source drive");
+    case id::ExtractTitleChoice: return QStringLiteral("Title to extract");
     case id::Progress: return QStringLiteral("Progress");
     default: return QString();
     }

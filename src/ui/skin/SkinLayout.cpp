@@ -79,12 +79,10 @@ std::vector<SkinPlacement> BuildPlacements() {
     v.push_back(Only(id::DriveLabel961, TabClone, QRect(26, 422, 406, 18)));
     v.push_back(Only(id::DriveLabel962, TabClone, QRect(26, 444, 406, 18)));
 
-    // Extract: source drive.
+    // Extract: source drive and, under it, the choice of its title (the drive labels of this
+    // tab stay hidden: the list's rows say what they would).
     v.push_back(Only(id::ExtractSourceDrives, TabExtract, QRect(26, 142, 406, 84)));
-    v.push_back(Only(id::DriveLabel963, TabExtract, QRect(26, 236, 200, 18)));
-    v.push_back(Only(id::DriveLabel966, TabExtract, QRect(232, 236, 200, 18)));
-    v.push_back(Only(id::DriveLabel967, TabExtract, QRect(26, 258, 200, 18)));
-    v.push_back(Only(id::DriveLabel968, TabExtract, QRect(232, 258, 200, 18)));
+    v.push_back(Only(id::ExtractTitleChoice, TabExtract, QRect(88, 240, 344, 30)));
 
     // Preview panel: the picture on Convert, the player controls on every tab.
     v.push_back(Only(id::PreviewFrame, TabConvert, QRect(468, 140, 266, 190)));

@@ -75,6 +75,7 @@ constexpr int Minimize = 1074;
 constexpr int PreviewFrame = 1076;
 // Controls of this window's own (no number in the original resources).
 constexpr int DiscFitLabel = 1500; // under the Convert list: playing time and how it fits the disc
+constexpr int ExtractTitleChoice = 1501; // under the Extract list: the title set Extract takes
 } // namespace id
 
 // The radio button and the label of output format 0..6 (AVI, MPEG, WMV, RM, DVD, VCD, SVCD).

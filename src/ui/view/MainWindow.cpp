@@ -135,6 +135,7 @@ void CMainWindow::OnControlsEnabled(bool enabled) {
     WriteLog(L"CMainWindow::OnControlsEnabled - %d", enabled ? 1 : 0);
     LayoutTab(m_model.CurrentTab(), !enabled);
     EnableSkinControls(enabled);
+    UpdateExtractTitles();
     if (enabled)
         m_controls.progress->SetDetail(QString()); // also after Stop
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class CTrovikVideoConverter1Dlg;
+class QComboBox;
 class QMimeData;
 class QUrl;
 
@@ -26,6 +27,9 @@ public:
 
     CTrovikVideoConverter1Dlg& Model() const { return m_model; }
     const MainWindowControls& Controls() const { return m_controls; }
+    // The Extract tab's drop-down of the selected source's titles ("Title N – h:mm:ss", the
+    // main movie first); choosing one is the model's SelectExtractTitle.
+    QComboBox* ExtractTitleBox() const { return m_extractTitle; }
     // True once the model accepted a close request and the window was closed.
     bool ExitAccepted() const { return m_exitAccepted; }
 
@@ -78,6 +82,9 @@ private:
     void RouteSystemMenuClose();
     void ConnectDriveLists();
     void OnDriveListsChanged();
+    // Fills the title drop-down from the model's choice for the selected Extract source;
+    // enabled only with titles to choose from and while the controls are.
+    void UpdateExtractTitles();
     void WatchDiscChanges();
     void SyncFromModel();
 
@@ -99,6 +106,7 @@ private:
 
     CTrovikVideoConverter1Dlg& m_model;
     MainWindowControls m_controls;
+    QComboBox* m_extractTitle = nullptr;
     bool m_updatingList = false;
     bool m_exitAccepted = false;
     bool m_firstPaintSent = false;

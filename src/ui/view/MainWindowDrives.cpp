@@ -1,19 +1,23 @@
 // The Clone and Extract tabs' drive lists in the window: filled from the model's lists, the
-// user's selection written back, the user's own DVD-Video folders and images added, and the
-// first scan started once the window has been painted.
+// user's selection written back, the Extract source's choice of title, the user's own
+// DVD-Video folders and images added, and the first scan started once the window has been
+// painted.
 #include "ui/view/MainWindow.h"
 
 #include "dvdtools/DvdSourceLists.h"
 #include "shell/Log.h"
 #include "ui/MainWindowModel.h"
 #include "ui/skin/ListBoxCH.h"
+#include "ui/skin/Skin.h"
 #include "ui/view/DialogPlacement.h"
 #include "ui/view/DiscChangeMonitor.h"
+#include "ui/view/SettingsStyle.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QSignalBlocker>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -52,6 +56,21 @@ void CMainWindow::ConnectDriveLists() {
     writeBack(m_controls.cloneSource, &dvdtools::DvdSourceLists::SelectCloneSource);
     writeBack(m_controls.cloneTarget, &dvdtools::DvdSourceLists::SelectCloneTarget);
     writeBack(m_controls.extractSource, &dvdtools::DvdSourceLists::SelectExtractSource);
+    connect(m_controls.extractSource, &CListBoxCH::SelectionChanged, this, [this] {
+        if (!m_updatingList)
+            UpdateExtractTitles();
+    });
+
+    auto* titles = new CSettingsCombo(this);
+    titles->setStyleSheet(SettingsSheetStyleSheet());
+    titles->setFont(skin::SkinFont(13, QFont::DemiBold));
+    titles->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    titles->setPlaceholderText(QStringLiteral("No DVD-Video title to choose"));
+    titles->setAccessibleName(skin::ControlName(skin::id::ExtractTitleChoice));
+    titles->setToolTip(QStringLiteral("The title Extract saves; the disc's main movie comes first"));
+    AddSkinControl(titles, skin::id::ExtractTitleChoice);
+    m_extractTitle = titles;
+    connect(titles, &QComboBox::activated, this, [this](int index) { m_model.SelectExtractTitle(index); });
     for (CListBoxCH* view : {m_controls.cloneSource, m_controls.extractSource}) {
         auto* addFolder = new QAction(QStringLiteral("Add DVD folder..."), view);
         auto* addImage = new QAction(QStringLiteral("Add DVD image (ISO)..."), view);
@@ -73,6 +92,18 @@ void CMainWindow::OnDriveListsChanged() {
     FillList(m_controls.cloneTarget, lists.CloneTarget());
     FillList(m_controls.extractSource, lists.ExtractSource());
     m_updatingList = false;
+    UpdateExtractTitles();
+}
+
+void CMainWindow::UpdateExtractTitles() {
+    if (!m_extractTitle)
+        return;
+    const QStringList texts = m_model.ExtractTitleTexts();
+    const QSignalBlocker quiet(m_extractTitle);
+    m_extractTitle->clear();
+    m_extractTitle->addItems(texts);
+    m_extractTitle->setCurrentIndex(m_model.ExtractTitleIndex());
+    m_extractTitle->setEnabled(!texts.isEmpty() && m_model.ControlsEnabled());
 }
 
 void CMainWindow::showEvent(QShowEvent* event) {

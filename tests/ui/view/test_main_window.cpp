@@ -20,6 +20,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QScreen>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QMimeData>
@@ -449,6 +452,70 @@ TEST(MainWindow, DvdFolderAndImageAddedToTheCloneAndExtractListsByDropAndByTheLi
     EXPECT_EQ(c.cloneSource->GetCount(), c.extractSource->GetCount()) << "the rescan keeps the added sources";
 }
 
+// The Extract tab offers the selected source's title sets in a drop-down, the main movie first
+// and chosen; a title picked there is the one Extract saves, the choice stays with its source
+// and the drop-down is locked while the job runs.
+TEST(MainWindow, ExtractTitleDropDownChoosesTheTitleExtractSaves) {
+    const auto& fx = testenv::SmallDvd(); // title sets of 3 s and 4 s
+    ASSERT_TRUE(fx.Ok());
+    const QString out = testenv::ScratchDir(QStringLiteral("out"));
+    TestWindow w(out);
+    ASSERT_TRUE(WaitFor([&] { return w.model.DrivesScanned(); }));
+    QComboBox* box = w.window->ExtractTitleBox();
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(w.Shown(ExtractTitleChoice)) << "only on the Extract tab";
+    w.Click(TabExtract);
+    EXPECT_TRUE(w.Shown(ExtractTitleChoice));
+
+    w.window->dvdSource = fx.folder;
+    w.window->OnAddDvdSource(true);
+    const dvdtools::DriveEntry* entry = w.model.DriveLists().ExtractSource().Selected();
+    ASSERT_TRUE(entry && entry->drive == fx.folder);
+    const int other = entry->mainTitleSet == 1 ? 2 : 1;
+    const auto text = [](int titleSet) {
+        return QStringLiteral("Title %1 \u2013 0:00:0%2").arg(titleSet).arg(titleSet == 1 ? 3 : 4);
+    };
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(box->itemText(0), text(entry->mainTitleSet));
+    EXPECT_EQ(box->itemText(1), text(other));
+    EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_TRUE(box->isEnabled());
+
+    // Chosen from the keyboard, as a user does it; the model takes the choice.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->currentIndex(), 1);
+    EXPECT_EQ(w.model.ExtractTitleIndex(), 1);
+
+    // Another source has its own titles, from its main movie; back on the folder, its choice.
+    w.window->dvdSource = fx.iso;
+    w.window->OnAddDvdSource(false);
+    EXPECT_EQ(box->currentIndex(), 0);
+    const MainWindowControls& c = w.window->Controls();
+    const auto selectFolder = [&] { // a click on the folder's row
+        const auto& entries = w.model.DriveLists().ExtractSource().entries;
+        for (int row = 0; row < int(entries.size()); ++row)
+            if (entries[size_t(row)].drive == fx.folder)
+                c.extractSource->SetSelection(row);
+    };
+    selectFolder();
+    ASSERT_EQ(w.model.DriveLists().ExtractSource().Selected()->drive, fx.folder);
+    EXPECT_EQ(box->currentIndex(), 1);
+
+    w.model.SetOutputFormat(0);
+    w.Click(Extract);
+    EXPECT_FALSE(box->isEnabled()) << "locked while Extract runs";
+    ASSERT_TRUE(WaitFor([&] { return w.model.ControlsEnabled() && !w.model.IsJobRunning(); }, 120000));
+    ASSERT_EQ(w.model.CreatedFiles().size(), 1) << (w.prompt.messages.empty() ? std::string() : w.prompt.messages.back().text.toStdString());
+    const double seconds = testenv::ProbeSeconds(w.model.CreatedFiles().first());
+    EXPECT_NEAR(seconds, other == 1 ? 3.0 : 4.0, 1.0) << "the title chosen, not the main movie";
+    EXPECT_TRUE(box->isEnabled());
+    // The rescan after the job may select another entry; the folder keeps its choice.
+    EXPECT_EQ(box->currentIndex(), w.model.ExtractTitleIndex());
+    selectFolder();
+    EXPECT_EQ(box->currentIndex(), 1) << "the choice stays with its source";
+}
+
 // Pictures of the Clone and Extract tabs with the DVD fixture's folder and image listed, saved
 // in $TROVIK_SCREENSHOT_DIR when set.
 TEST(MainWindowScreenshots, CloneAndExtractTabsWithAddedSources) {
@@ -466,4 +533,18 @@ TEST(MainWindowScreenshots, CloneAndExtractTabsWithAddedSources) {
         QApplication::processEvents();
         EXPECT_TRUE(SaveScreenshot(&*w.window, QLatin1String(name))) << name;
     }
+    // The title drop-down open over the Extract tab; on a real display the screen is taken,
+    // as the list is a window of its own.
+    QComboBox* box = w.window->ExtractTitleBox();
+    ASSERT_GE(box->count(), 2);
+    box->showPopup();
+    ASSERT_TRUE(WaitFor([&] { return box->view()->isVisible(); }, 5000));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        const QRect area = w.window->frameGeometry().united(box->view()->window()->frameGeometry());
+        const QPixmap screen = w.window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        EXPECT_TRUE(screen.save(QDir(ScreenshotFolder()).filePath(QStringLiteral("tab-extract-titles-open.png"))));
+    }
+    box->hidePopup();
 }
