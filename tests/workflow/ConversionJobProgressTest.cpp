@@ -46,10 +46,12 @@ ConversionPlan TwoFiles(const QString& dir) {
 
 TEST_F(ConversionJobProgress, TheJobsOwnReportFillsItsShareOfTheBar) {
     const QString dir = testenv::ScratchDir("job");
-    // Half of the clip, then all of it, for each file.
+    // Half of the clip, then all of it, for each file (apart: one read sees one of them).
     SetEncoderPath(WriteScript(dir, "encoder",
-                               "printf 'size=1kB time=00:00:01.50 bitrate=1\\r' >&2; "
-                               "printf 'size=1kB time=00:00:03.00 bitrate=1\\r' >&2; cat -- \"$2\" > \"$OUT\""));
+                               QStringLiteral("printf 'size=1kB time=00:00:01.50 bitrate=1\\r' >&2; %1; "
+                                              "printf 'size=1kB time=00:00:03.00 bitrate=1\\r' >&2; "
+                                              "cat -- \"$2\" > \"$OUT\"")
+                                   .arg(QLatin1String(kNap))));
     TestJobHost window;
     JobShareHost share(window, 0, 75); // the conversion of a run with a disc step after it
     RecordingReceiver receiver;
@@ -61,7 +63,7 @@ TEST_F(ConversionJobProgress, TheJobsOwnReportFillsItsShareOfTheBar) {
 
     EXPECT_EQ(window.progress, (std::vector<double>{18.75, 37.5, 56.25, 75}));
     EXPECT_EQ(window.CompletedValues(), (std::vector<double>{18.75, 37.5, 56.25, 75}));
-    EXPECT_EQ(window.statuses.first(), QStringLiteral("Converting to AVI... Completed: 18.75%"));
+    EXPECT_EQ(window.statuses.value(0), QStringLiteral("Converting to AVI... Completed: 18.75%"));
     // The window still hears every ping, after the job.
     EXPECT_EQ("t2 p t3 t2 p t3 l0", receiver.Sequence());
 }
