@@ -251,7 +251,7 @@ DeviceResult LibburnDevices::Erase(const QString& device, bool fast, const Devic
     if (progress)
         progress(0);
     burn_disc_erase(drive.get(), fast ? 1 : 0);
-    // A running blank cannot be stopped safely; the flag is seen when it has ended.
+    // A running blank cannot be stopped safely; the token is seen when it has ended.
     drive.WaitIdle(progress, nullptr, true);
     if (burn_drive_wrote_well(drive.get()) != 1)
         return {DeviceStatus::WriteError, QStringLiteral("Erasing the disc failed")};
