@@ -88,7 +88,7 @@ private:
 
 CloneJob::CloneJob(IJobHost& host, CloneRequest request, QObject* parent)
     : Job(host, parent), m_request(std::move(request)), m_workerHost(std::make_unique<WorkerHost>(*this)),
-      m_copy(m_workerHost.get()) {
+      m_copy(m_workerHost.get(), &Token()) {
     if (m_request.workParents.isEmpty())
         m_request.workParents = CloneWorkParents();
     if (m_request.freeSpace)
@@ -97,8 +97,7 @@ CloneJob::CloneJob(IJobHost& host, CloneRequest request, QObject* parent)
 
 CloneJob::~CloneJob() {
     if (m_worker.joinable()) {
-        Cancel();
-        m_copy.Stop();
+        Cancel(); // the copy stops with the job's token
         hdtodvdBurnFolderStop();
     }
     JoinWorkers();
@@ -274,9 +273,8 @@ void CloneJob::BurnEnded(int result) {
 
 void CloneJob::OnCancel() {
     WriteLog(L"CloneJob::Cancel");
-    if (m_stage == Stage::Copying)
-        m_copy.Stop();
-    else if (m_stage == Stage::Burning)
+    // The copy stops with the job's token.
+    if (m_stage == Stage::Burning)
         hdtodvdBurnFolderStop();
 }
 

@@ -75,17 +75,19 @@ QString CannotWrite(const QString& path, const QString& why) {
 
 } // namespace
 
-DVDtoHD::DVDtoHD(IJobHost* host) : m_host(host), m_freeSpace([](const QString& folder) { return VolumeSpaceOf(folder).available; }) {}
+DVDtoHD::DVDtoHD(IJobHost* host, const platform::CancelToken* cancel)
+    : m_host(host), m_freeSpace([](const QString& folder) { return VolumeSpaceOf(folder).available; }),
+      m_stop(cancel) {}
 
 void DVDtoHD::Stop() {
     WriteLog(L"DVDtoHD::Stop");
-    m_stopRequested = true;
+    m_stop.Cancel();
 }
 
 int DVDtoHD::Run(const QString& sourcePath, const QString& destinationFolder, QString& label) {
     WriteLog(L"DVDtoHD::Run");
     m_error.clear();
-    m_stopRequested = false;
+    m_stop.Reset();
 
     QString openError;
     const std::unique_ptr<disc::DvdSource> source = disc::DvdSource::Open(sourcePath, openError);
@@ -128,7 +130,7 @@ int DVDtoHD::Run(const QString& sourcePath, const QString& destinationFolder, QS
     std::vector<unsigned char> buffer(size_t(kRunBlocks) * disc::kDvdBlockSize);
     for (const disc::VideoTsFile& file : files) {
         WriteLog(L"DVDtoHD::decodeFile");
-        if (m_stopRequested)
+        if (m_stop.IsCancelled())
             return kDvdToHdStopped;
         const QString target = destination + file.name;
         OutputFile out(target);
@@ -161,7 +163,7 @@ int DVDtoHD::Run(const QString& sourcePath, const QString& destinationFolder, QS
         }
         std::int64_t handled = 0;
         std::int64_t nextReport = 1 << 20; // a report for every MiB copied
-        while (!m_stopRequested) {
+        while (!m_stop.IsCancelled()) {
             const int got = reader->ReadBlocks(buffer.data(), kRunBlocks);
             if (got == 0)
                 break;
@@ -181,7 +183,7 @@ int DVDtoHD::Run(const QString& sourcePath, const QString& destinationFolder, QS
                 m_host->ProcessEvents();
             }
         }
-        const bool stopped = m_stopRequested;
+        const bool stopped = m_stop.IsCancelled();
         if (!out.Close()) {
             m_error = CannotWrite(target, out.Error());
             return kDvdToHdWriteFailed;

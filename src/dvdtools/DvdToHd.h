@@ -6,12 +6,14 @@
 // that file) and the host's event processing.
 //
 // Thread contract: Run works on the calling thread and reports through the host on that
-// thread (a host on the window thread, or a forwarding host for a worker). Stop may be called
-// from any thread, also from inside the host's ProcessEvents; the file in hand ends after the
-// run of blocks being read, and Run returns kStopped.
+// thread (a host on the window thread, or a forwarding host for a worker). Stop, or raising
+// the cancel token given at construction, may happen on any thread, also inside the host's
+// ProcessEvents; the file in hand ends after the run of blocks being read, and Run returns
+// kStopped.
+#include "platform/CancelToken.h"
+
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -36,8 +38,10 @@ public:
     // Free bytes available to this user in `folder`; negative when unknown.
     using FreeSpaceProbe = std::function<std::int64_t(const QString& folder)>;
 
-    // `host` receives the progress and processes events; nullptr reports nothing. Not owned.
-    explicit DVDtoHD(IJobHost* host = nullptr);
+    // `host` receives the progress and processes events; nullptr reports nothing. A copy
+    // stops when `cancel` (a job's token) is raised, as after Stop. Neither is owned; both
+    // outlive this object.
+    explicit DVDtoHD(IJobHost* host = nullptr, const platform::CancelToken* cancel = nullptr);
     virtual ~DVDtoHD() = default;
 
     // Copies the VIDEO_TS files of `source` into the existing folder `destination` (files of
@@ -45,7 +49,8 @@ public:
     // is written unless the source opens, the destination exists, the whole copy fits in the
     // free space and the video is not scrambled.
     virtual int Run(const QString& source, const QString& destination, QString& label);
-    // Logs "DVDtoHD::Stop" and asks a running copy to end.
+    // Logs "DVDtoHD::Stop" and asks a running copy to end (a Stop before Run counts for
+    // nothing: Run begins afresh).
     void Stop();
 
     // The sentence for the user about the last failure (codes 5 to 7); empty otherwise.
@@ -59,7 +64,7 @@ public:
 private:
     IJobHost* m_host;
     FreeSpaceProbe m_freeSpace;
-    std::atomic<bool> m_stopRequested{false};
+    platform::CancelToken m_stop; // raised by Stop or with the token given at construction
     QString m_error;
 };
 

@@ -69,7 +69,7 @@ TEST(DvdToHd, ReportsEachMebibyteOfAVideoFile) {
     EXPECT_EQ(host.pumps, 6);
 }
 
-TEST(DvdToHd, StopEndsTheFileInHand) {
+TEST(DvdToHd, StopOrTheJobsCancelEndsTheFileInHand) {
     struct Case {
         const char* stopIn;
         QStringList whole;   // copied completely
@@ -81,15 +81,22 @@ TEST(DvdToHd, StopEndsTheFileInHand) {
         {"VTS_02_1.VOB", {"VTS_01_1.VOB", "VTS_02_0.IFO"}, "VTS_02_1.VOB", {}},
     };
     const QString source = copytest::PaddedDvdFolder(3);
+    // Stopped by Stop, and by the cancel token of the job that runs the copy.
+    for (const bool byToken : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.stopIn);
+        SCOPED_TRACE(std::string(c.stopIn) + (byToken ? " by the job's token" : " by Stop"));
         QString videoTs;
         NewDestination(&videoTs);
         TestJobHost host;
-        DVDtoHD copy(&host);
+        platform::CancelToken jobToken;
+        DVDtoHD copy(&host, &jobToken);
         host.onPump = [&] {
-            if (host.statuses.last().endsWith(QLatin1String(c.stopIn)))
-                copy.Stop();
+            if (host.statuses.last().endsWith(QLatin1String(c.stopIn))) {
+                if (byToken)
+                    jobToken.Cancel();
+                else
+                    copy.Stop();
+            }
         };
         QString label;
         EXPECT_EQ(copy.Run(source, videoTs, label), kDvdToHdStopped);
