@@ -5,6 +5,7 @@
 #include "dvdtools/DvdSourceLists.h"
 #include "support/DvdFixture.h"
 #include "support/TestEnv.h"
+#include "support/TestJobHost.h"
 
 #include <gtest/gtest.h>
 
@@ -44,29 +45,6 @@ QByteArray Sha1Of(const QStringList& paths) {
 QStringList TempMergeFiles() {
     return QDir(QDir::tempPath()).entryList({QStringLiteral("__????????__")}, QDir::Files | QDir::Hidden);
 }
-
-struct SilentPrompt : IPrompt {
-    void ShowMessage(const QString&, const QString&, MessageIcon) override {}
-    PromptAnswer Ask(const QString&, const QString&, MessageIcon, PromptButtons, PromptAnswer preferred) override {
-        return preferred;
-    }
-    void ShowSuccess(const QString&) override {}
-};
-
-struct RecordingHost : IJobHost {
-    SilentPrompt prompt;
-    QStringList statuses;
-    std::vector<double> progress;
-    std::function<void(double)> onProgress;
-    IPrompt& Prompt() override { return prompt; }
-    void SetJobStatus(const QString& text) override { statuses << text; }
-    void SetJobProgress(double percent) override {
-        progress.push_back(percent);
-        if (onProgress)
-            onProgress(percent);
-    }
-    void ProcessEvents() override {}
-};
 
 // A conversion that only looks at the merge file and ends at once with `end`.
 class FakeConversion : public Job {
@@ -262,7 +240,7 @@ TEST(ExtractMerge, AnImageIsReadWithoutMounting) {
 TEST(ExtractJob, MergesTheTitleSetTheListShowsThenHandsTheMergeFileToTheConversion) {
     const auto& fx = testenv::ExtractDvd();
     ASSERT_TRUE(fx.Ok());
-    RecordingHost host;
+    TestJobHost host;
     Conversion seen;
     const QString out = testenv::ScratchDir(QStringLiteral("out"));
     ExtractJob job(host, {fx.folder, out, 0, Roomy}, FakeFactory(seen));
@@ -308,7 +286,7 @@ TEST(ExtractJob, TakesTheTitleTheListShowsOrTheTitleSetAskedFor) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.disc->label.toStdString() + " " + std::to_string(c.asked));
-        RecordingHost host;
+        TestJobHost host;
         Conversion seen;
         ExtractPlan plan{c.disc->folder, testenv::ScratchDir(QStringLiteral("out")), 0, Roomy};
         plan.titleSet = c.asked;
@@ -363,7 +341,7 @@ TEST(ExtractSelection, PiecesOfTheFilesThatTheCellsCover) {
 TEST(ExtractJob, StopWhileMergingStartsNoConversionAndDeletesTheMergeFile) {
     const auto& fx = testenv::ExtractDvd();
     ASSERT_TRUE(fx.Ok());
-    RecordingHost host;
+    TestJobHost host;
     Conversion seen;
     ExtractJob job(host, {fx.folder, testenv::ScratchDir(QStringLiteral("out")), 0, Roomy}, FakeFactory(seen));
     QString mergePath;
@@ -434,7 +412,7 @@ TEST(ExtractJob, RefusalsBeforeAnyWorkLeaveNothingBehind) {
         const QStringList before = TempMergeFiles();
         const QString out =
             c.outputFolder.isEmpty() ? testenv::ScratchDir(QStringLiteral("out")) + QStringLiteral("/new") : c.outputFolder;
-        RecordingHost host;
+        TestJobHost host;
         Conversion seen;
         ExtractJob job(host, {c.source, out, 0, c.space, c.titleSet}, FakeFactory(seen));
         const auto outcome = RunToEnd(job);
