@@ -7,9 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,15 +26,22 @@ struct CliRun {
     QString out, err, log;
 };
 
-// trovik-cli for a fresh user without a login session (no XDG_RUNTIME_DIR).
-CliRun Cli(const QStringList& args, const QString& home) {
+// trovik-cli for a fresh user without a login session (no XDG_RUNTIME_DIR); run as `uid`
+// and `gid` when given (root's tests act as another user that way).
+CliRun Cli(const QStringList& args, const QString& home, const QString& tmp = QString(), uid_t uid = 0,
+           gid_t gid = 0) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("TMPDIR"), testenv::ScratchDir(QStringLiteral("tmp")));
+    env.insert(QStringLiteral("TMPDIR"), tmp.isEmpty() ? testenv::ScratchDir(QStringLiteral("tmp")) : tmp);
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     QProcess p;
+    if (uid != 0)
+        p.setChildProcessModifier([uid, gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(126);
+        });
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(home);
     p.start(QStringLiteral(TROVIK_BIN_DIR "/trovik-cli"), args);
@@ -133,4 +148,76 @@ TEST(CliDvdSources, LabelsGiveCleanImageNamesAndVolumeLabels) {
         ASSERT_TRUE(image) << error.toStdString();
         EXPECT_EQ(image->Label(), c.label);
     }
+}
+
+// Extract into a folder the user cannot write is refused at once, before the title is merged,
+// with the reason on standard error; nothing is left in the temporary folder. Root may write
+// anywhere, so root's run is made as the user nobody.
+TEST(CliDvdSources, ExtractIntoAFolderItCannotWriteFailsBeforeTheMerge) {
+    const auto& fx = testenv::SmallDvd();
+    ASSERT_TRUE(fx.Ok());
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (::geteuid() == 0) {
+        const passwd* pw = ::getpwnam("nobody");
+        if (!pw)
+            GTEST_SKIP() << "no user nobody to run as";
+        uid = pw->pw_uid;
+        gid = pw->pw_gid;
+    }
+    // The run's own folders, in a folder of that user's in the system's temporary folder (the
+    // tests' own temporary folder is private to the user running them).
+    QTemporaryDir own(QStringLiteral("/tmp/trovik-readonly-XXXXXX"));
+    ASSERT_TRUE(own.isValid());
+    const QString home = own.filePath(QStringLiteral("home"));
+    const QString tmp = own.filePath(QStringLiteral("tmp"));
+    const QString readOnly = own.filePath(QStringLiteral("read-only"));
+    for (const QString& folder : {own.path(), home, tmp, readOnly}) {
+        QDir().mkpath(folder);
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), uid ? uid : ::geteuid(), uid ? gid : ::getegid()), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0555), 0);
+    // That user must reach the fixture.
+    for (QString path = fx.iso; path != QLatin1String("/"); path = QFileInfo(path).path()) {
+        struct stat st {};
+        const mode_t needed = path == fx.iso ? S_IROTH : S_IXOTH;
+        if (uid != 0 && (::stat(QFile::encodeName(path).constData(), &st) != 0 || !(st.st_mode & needed)))
+            GTEST_SKIP() << path.toStdString() << " cannot be read by another user";
+    }
+
+    const CliRun r = Cli({QStringLiteral("extract"), fx.iso, QStringLiteral("--output-folder"), readOnly}, home, tmp,
+                         uid, gid);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("The output folder %1 cannot be written").arg(readOnly)))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(QLatin1String("Merge DVD video files"))) << r.out.toStdString();
+    EXPECT_FALSE(r.log.contains(QLatin1String("Merging file"))) << "refused before the merge";
+    EXPECT_TRUE(QDir(readOnly).isEmpty());
+    const QStringList left = QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                                 .filter(QStringLiteral("extract"));
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+}
+
+// With TMPDIR naming a folder that does not exist, Extract merges in a work folder of its own
+// in /tmp (else the home folder), never at the root, and leaves nothing there.
+TEST(CliDvdSources, ExtractWithAMissingTemporaryFolderMergesInAFallbackFolder) {
+    const auto& fx = testenv::SmallDvd();
+    ASSERT_TRUE(fx.Ok());
+    const QString home = testenv::ScratchDir(QStringLiteral("home"));
+    const QString out = testenv::ScratchDir(QStringLiteral("out"));
+    const QString missing = testenv::ScratchDir(QStringLiteral("gone")) + QStringLiteral("/no-such-folder");
+    const CliRun r = Cli({QStringLiteral("extract"), fx.iso, QStringLiteral("--output-folder"), out}, home, missing);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 1);
+    const QRegularExpression named(QStringLiteral("MakeTempFileName: (\\S+)"));
+    const QRegularExpressionMatch m = named.match(r.log);
+    ASSERT_TRUE(m.hasMatch()) << r.log.toStdString();
+    const QString merge = m.captured(1);
+    const QString workFolder = QFileInfo(merge).path();
+    EXPECT_TRUE(QFileInfo(workFolder).path() == QLatin1String("/tmp") || QFileInfo(workFolder).path() == home)
+        << merge.toStdString();
+    EXPECT_TRUE(r.log.contains(QStringLiteral("instead of %1").arg(missing))) << "the log names the folder";
+    EXPECT_FALSE(QFileInfo::exists(merge));
+    EXPECT_FALSE(QFileInfo::exists(workFolder));
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
