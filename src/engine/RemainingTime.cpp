@@ -19,7 +19,7 @@ double ExpectedRate(StepKind kind) {
 // What it costs to start the encoder on a file, to draw a DVD menu and start the authoring
 // tools, to start the image writer, and to lead in and close a burned disc.
 constexpr double kEncoderStartSeconds = 0.5;
-constexpr double kAuthoringStartSeconds = 1.5;
+constexpr double kAuthoringStartSeconds = 0.75;
 constexpr double kImageStartSeconds = 0.5;
 constexpr double kBurnStartSeconds = 30.0;
 
@@ -149,8 +149,9 @@ std::vector<JobStep> ConversionRunSteps(const std::vector<double>& seconds, doub
         steps.push_back({100.0 * barShare * double(i) / n, 100.0 * barShare * double(i + 1) / n, StepKind::Encoder,
                          std::max(seconds[i], 1.0), kEncoderStartSeconds});
     if (dvdBytes > 0.0) {
-        // The authoring tools read the MPEG files and write the disc's video files.
-        steps.push_back({75.0, 85.0, StepKind::Disk, 2.0 * dvdBytes, kAuthoringStartSeconds});
+        // The authoring tools read the MPEG files and write the disc's video files, mostly
+        // from and into the page cache.
+        steps.push_back({75.0, 85.0, StepKind::Disk, 1.5 * dvdBytes, kAuthoringStartSeconds});
         steps.push_back(burn ? JobStep{85.0, 95.0, StepKind::Burn, dvdBytes, kBurnStartSeconds}
                              : JobStep{85.0, 95.0, StepKind::Disk, dvdBytes, kImageStartSeconds});
     }

@@ -54,7 +54,7 @@ Recording Load(const QString& name) {
 // told), the estimate is within 30 % of the time that was really left, or within 2 s in the
 // last seconds (the recordings' status lines come about every half second).
 TEST(RemainingTime, ReplayedRunsAreWithinThirtyPercentOnceAFifthIsDone) {
-    for (const char* name : {"extract-run.txt", "dvd-run.txt"}) {
+    for (const char* name : {"extract-run.txt", "dvd-run.txt", "dvd-run-2.txt"}) {
         SCOPED_TRACE(name);
         const Recording r = Load(QString::fromLatin1(name));
         ASSERT_FALSE(r.steps.empty());
@@ -113,7 +113,7 @@ TEST(RemainingTime, MeasuredPacesExpectedRatesAndNothingTooEarly) {
     estimate.Begin(ConversionRunSteps({20, 20}, 0.75, 10e6), 0);
     estimate.Update(3.75, 1);   // the first file moves after 1 s
     estimate.Update(37.5, 5.5); // and converts at 4 times its speed
-    const double authoring = 1.5 + 2 * 10e6 / kExpectedDiskBytesPerSecond;
+    const double authoring = 0.75 + 1.5 * 10e6 / kExpectedDiskBytesPerSecond;
     const double image = 0.5 + 10e6 / kExpectedDiskBytesPerSecond;
     ASSERT_TRUE(estimate.SecondsLeft());
     EXPECT_NEAR(*estimate.SecondsLeft(), 1 + 20 / 4.0 + authoring + image, 0.01);
