@@ -102,15 +102,16 @@ void ExtractJob::OnStart() {
     m_mergeFolder = MakeTempWorkFolder(QStringLiteral("extract"), &tried);
     if (m_mergeFolder.isEmpty()) {
         WriteLog(L"can't create temp merge file");
-        Refuse(kMergeProblem, QStringLiteral("Cannot create a work folder in %1").arg(tried.join(QStringLiteral(", "))));
+        const QString why = QStringLiteral("Cannot create a work folder in %1").arg(tried.join(QStringLiteral(", ")));
+        Refuse(kMergeProblem + QStringLiteral("\n\n") + why, why);
         return;
     }
     m_mergePath = MakeTempFileName(m_mergeFolder);
     const int fd = CreateMergeFile(m_mergePath);
     if (fd < 0) {
-        const QString reason = GetSystemErrorText(errno);
+        const QString why = QStringLiteral("Cannot create %1: %2").arg(m_mergePath, GetSystemErrorText(errno));
         WriteLog(L"can't create temp merge file");
-        Refuse(kMergeProblem, reason);
+        Refuse(kMergeProblem + QStringLiteral("\n\n") + why, why);
         return;
     }
     m_mergeFileOurs = true;
