@@ -548,3 +548,25 @@ TEST(MainWindowScreenshots, CloneAndExtractTabsWithAddedSources) {
     }
     box->hidePopup();
 }
+
+// The Extract tab while a title is extracted: the bar with the time left beside it, saved in
+// $TROVIK_SCREENSHOT_DIR when set; the run is stopped then.
+TEST(MainWindowScreenshots, ExtractRunningWithTheTimeLeft) {
+    if (ScreenshotFolder().isEmpty())
+        GTEST_SKIP() << "TROVIK_SCREENSHOT_DIR is not set";
+    const auto& fx = testenv::TitlesDvd(); // a 110 s main title
+    ASSERT_TRUE(fx.Ok());
+    TestWindow w(testenv::ScratchDir(QStringLiteral("out")));
+    ASSERT_TRUE(WaitFor([&] { return w.model.DrivesScanned(); }));
+    w.Click(TabExtract);
+    w.window->dvdSource = fx.folder;
+    w.window->OnAddDvdSource(true);
+    w.model.SetOutputFormat(0);
+    w.Click(Extract);
+    const CTrovikProgressBar* bar = w.window->Controls().progress;
+    ASSERT_TRUE(WaitFor([&] { return bar->Detail().contains(QLatin1String("left")); }, 60000)) << "no time left told";
+    QApplication::processEvents();
+    EXPECT_TRUE(SaveScreenshot(&*w.window, QStringLiteral("tab-extract-running")));
+    w.Click(Stop);
+    EXPECT_TRUE(WaitFor([&] { return w.model.ControlsEnabled() && !w.model.IsJobRunning(); }, 60000));
+}
