@@ -2,6 +2,7 @@
 
 #include "disc/VolumeLabel.h"
 #include "engine/ConvertFileTask.h"
+#include "formats/FormatTables.h"
 #include "shell/Log.h"
 
 #include <QDir>
@@ -24,8 +25,8 @@ QString ExtractSpaceMessage(const VolumeSpace& volume) {
 }
 
 QString ExtractExtension(int format) {
-    static const char* const kExtensions[] = {".avi", ".mpg", ".wmv", ".rm"};
-    return QLatin1String(kExtensions[format >= 0 && format < 4 ? format : 0]);
+    static const char* const kExtensions[] = {".avi", ".mpg", ".wmv", ".rm"}; // kFormatAVI .. kFormatRM
+    return QLatin1String(kExtensions[format >= kFormatAVI && format <= kFormatRM ? format : kFormatAVI]);
 }
 
 QString ExtractFileStem(const QString& label) { return disc::CleanLabel(label, disc::kLabelFileNameBytes); }
