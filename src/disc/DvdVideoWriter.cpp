@@ -178,11 +178,11 @@ DvdWriteResult WriteDvdVideo(const DvdWriteRequest& request, const DvdWriteEvent
     platform::IOpticalDevices& devices = platform::OpticalDevices();
     const bool image = request.device == kImageFileDevice;
     const bool fileRecorder = platform::IsFileRecorder(request.device);
-    QString partial; // file recorder: the pending-output name
-    PendingOutput imageOut; // image: the file in the output folder, written through descriptors only
+    // Image and file recorder: the file beside its final name under a fresh temporary name. An
+    // image is written and read through our descriptors only; the recorder code opens the file
+    // recorder's one by that name.
+    PendingOutput imageOut;
     auto fail = [&](int status, const QString& text = {}) {
-        if (!partial.isEmpty())
-            QFile::remove(partial);
         imageOut.Abandon();
         result.status = status;
         result.text = text;
@@ -215,15 +215,14 @@ DvdWriteResult WriteDvdVideo(const DvdWriteRequest& request, const DvdWriteEvent
                 return fail(burnstatus::kDiscNotWritable); // a file with data in it is a used disc
         }
     }
-    if (fileRecorder) {
-        partial = PartialName(result.file);
-        address = platform::kFileRecorderPrefix + partial;
-    } else if (image) {
+    if (image || fileRecorder) {
         imageOut = PendingOutput(result.file);
         if (!imageOut.IsValid())
             return fail(burnstatus::kCouldNotCreateFile, BurningErrorToMessage(burnstatus::kCouldNotCreateFile)
                                                                  .replace(QLatin1String("%s"), result.file) +
                                                              QStringLiteral(": ") + imageOut.Error());
+        if (fileRecorder)
+            address = platform::kFileRecorderPrefix + imageOut.TempPath();
     }
 
     const WorkFolder work(QStringLiteral("burn"));
@@ -299,10 +298,9 @@ DvdWriteResult WriteDvdVideo(const DvdWriteRequest& request, const DvdWriteEvent
         WriteLog(L"The written disc reads back as sent");
     }
 
-    if (!partial.isEmpty() && !PublishFile(partial, result.file))
-        return fail(burnstatus::kCouldNotCreateFile);
-    partial.clear();
-    if (image) {
+    if (image || fileRecorder) {
+        if (cancel.IsCancelled()) // a stop asked for while checking: the file is not given its name
+            return fail(burnstatus::kAbortedByUser);
         const QString used = imageOut.Commit();
         if (used.isEmpty()) {
             WriteLog(L"The image cannot be given its name %s: %s", result.file, imageOut.Error());

@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -134,8 +133,9 @@ namespace {
 bool OutputFolderIsWritable(const QString& folder) {
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return false;
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".trovik-write-check-XXXXXX")));
-    return probe.open();
+    // A pending output: a fresh name made exclusively, written down in the run's journal, and
+    // gone again when the probe goes.
+    return PendingOutput(QDir(folder).filePath(QStringLiteral("write-check"))).IsValid();
 }
 } // namespace
 
