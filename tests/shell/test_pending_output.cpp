@@ -181,3 +181,38 @@ TEST(PendingOutput, ASwappedTemporaryNameIsNeverWrittenThroughNorPublished) {
     EXPECT_EQ(QByteArray("victim"), Read(victim));
     EXPECT_FALSE(NameIsTaken(dir + QStringLiteral("/image.iso")));
 }
+
+// A finished file of a private folder becomes a pending output beside its final name: moved
+// in on one file system, copied across two; either way the descriptor is that content, the
+// original is gone and the final name appears only at Commit.
+TEST(PendingOutput, AFinishedFileIsMovedInBesideItsFinalName) {
+    const QString other = OtherVolumeFolder();
+    for (const QString& privateFolder : {testenv::ScratchDir(QStringLiteral("private")), other}) {
+        if (privateFolder.isEmpty())
+            continue;
+        SCOPED_TRACE(privateFolder.toStdString());
+        const QString out = testenv::ScratchDir(QStringLiteral("out"));
+        const QString made = privateFolder + QStringLiteral("/videocd.bin");
+        Write(made, "sectors");
+        PendingOutput pending = PendingOutput::MovedIn(made, out + QStringLiteral("/disc.bin"));
+        ASSERT_TRUE(pending.IsValid()) << pending.Error().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(made));
+        EXPECT_EQ(QStringList{QFileInfo(pending.TempPath()).fileName()}, Names(out));
+        char head[7] = {};
+        EXPECT_EQ(7, ::pread(pending.Fd(), head, 7, 0));
+        EXPECT_EQ(QByteArray("sectors"), QByteArray(head, 7));
+        EXPECT_EQ(out + QStringLiteral("/disc.bin"), pending.Commit());
+        EXPECT_EQ(QByteArray("sectors"), Read(out + QStringLiteral("/disc.bin")));
+        EXPECT_EQ(QStringList{QStringLiteral("disc.bin")}, Names(out));
+    }
+    if (!other.isEmpty())
+        QDir(other).removeRecursively();
+    // A link is never taken in: nothing moves.
+    const QString folder = testenv::ScratchDir(QStringLiteral("private"));
+    Write(folder + QStringLiteral("/real"), "x");
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/real"), folder + QStringLiteral("/link")));
+    const QString out = testenv::ScratchDir(QStringLiteral("out"));
+    EXPECT_FALSE(PendingOutput::MovedIn(folder + QStringLiteral("/link"), out + QStringLiteral("/a.bin")).IsValid());
+    EXPECT_EQ(QStringList(), Names(out));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/link")).isSymLink());
+}
