@@ -105,26 +105,25 @@ void RemoveFolder(const QString& folder) {
     RemoveTreeNoFollow(folder);
 }
 
-QString TempFolderForMessages() {
-    const QString temp = QDir::tempPath();
-    if (!temp.isEmpty())
-        return temp;
-    const QString named = qEnvironmentVariable("TMPDIR");
-    return named.isEmpty() ? QStringLiteral("/tmp") : named;
+QStringList TemporaryFolderChoices() {
+    // QDir::tempPath() is empty when TMPDIR names nothing that exists.
+    QString named = QDir::tempPath();
+    if (named.isEmpty())
+        named = qEnvironmentVariable("TMPDIR");
+    QStringList choices;
+    for (const QString& folder : {named, QStringLiteral("/tmp"), QDir::homePath()})
+        if (!folder.isEmpty() && !choices.contains(folder))
+            choices << folder;
+    return choices;
 }
 
 QString TemporaryFolder() {
-    // QDir::tempPath() is empty when TMPDIR names nothing that exists.
-    const QString fromEnvironment = QDir::tempPath();
-    const QStringList candidates{fromEnvironment, QStringLiteral("/tmp"), QDir::homePath()};
-    for (const QString& folder : candidates) {
-        if (folder.isEmpty())
-            continue;
-        const QFileInfo info(folder);
-        if (info.isDir() && ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0) {
-            if (folder != fromEnvironment)
+    const QStringList choices = TemporaryFolderChoices();
+    for (const QString& folder : choices) {
+        if (QFileInfo(folder).isDir() && ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0) {
+            if (folder != choices.first())
                 WriteLog(L"The temporary folder \"%s\" cannot be used; %s is used instead",
-                         QString::fromLocal8Bit(qgetenv("TMPDIR")), folder);
+                         choices.first(), folder);
             return folder;
         }
     }
@@ -132,11 +131,7 @@ QString TemporaryFolder() {
 }
 
 QString MakeTempWorkFolder(const QString& purpose, QStringList* tried) {
-    QStringList parents;
-    // A TMPDIR that names no folder is tried too, so that messages name it.
-    for (const QString& parent : {TempFolderForMessages(), QStringLiteral("/tmp"), QDir::homePath()})
-        if (!parent.isEmpty() && !parents.contains(parent))
-            parents << parent;
+    const QStringList parents = TemporaryFolderChoices();
     for (const QString& parent : parents) {
         const QString folder = MakePrivateWorkFolder(parent, purpose);
         if (!folder.isEmpty()) {

@@ -23,23 +23,23 @@ bool EmptyDir(const QString& folder);
 // symbolic link. Does nothing when the folder does not exist or is a link; failures are ignored.
 void RemoveFolder(const QString& folder);
 
-// The system's temporary folder for this run's files: TMPDIR (as QDir::tempPath() reads it)
-// when it names a folder this user can write, else /tmp, else the home folder. Never empty;
-// the choice is logged when TMPDIR is passed over.
+// The folders this run's temporary files may go in, best first and without repeats: the
+// temporary folder as the user named it (QDir::tempPath(), or TMPDIR as it stands when that
+// names nothing, so that messages can name it), then /tmp, then the home folder.
+QStringList TemporaryFolderChoices();
+
+// The first of TemporaryFolderChoices that is a folder this user can write; the home folder
+// when none is. Never empty; the choice is logged when the first one is passed over.
 QString TemporaryFolder();
 
 // A path in `folder` (by default the temporary folder, TemporaryFolder) named "__" + 8
 // upper-case hexadecimal digits + "__", with nothing of that name there yet.
 QString MakeTempFileName(const QString& folder = QString());
 
-// A new private work folder of this run (MakePrivateWorkFolder) in the temporary folder; when
-// that cannot be made (TMPDIR names a missing folder), in /tmp, then in the home folder.
-// Empty when none can be made; every folder tried is then named in `tried`.
+// A new private work folder of this run (MakePrivateWorkFolder) in the first of
+// TemporaryFolderChoices where one can be made. Empty when none can be made; every folder
+// tried is then named in `tried`.
 QString MakeTempWorkFolder(const QString& purpose, QStringList* tried = nullptr);
-
-// The temporary folder as the user named it, for messages: QDir::tempPath(), or TMPDIR as it
-// stands when that folder does not exist (QDir::tempPath() is then empty).
-QString TempFolderForMessages();
 
 // A private work folder of this run that goes, with everything in it, when the object goes.
 // Made with MakePrivateWorkFolder (mode 0700, written down in the run's journal, so what a

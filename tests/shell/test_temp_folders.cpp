@@ -151,6 +151,8 @@ TEST(TempFolders, AMissingTemporaryFolderFallsBackToTmp) {
     for (const QString& tmpdir : {testenv::Root() + QStringLiteral("/no/such/folder"), plainFile}) {
         qputenv("TMPDIR", tmpdir.toLocal8Bit());
         EXPECT_EQ(TemporaryFolder(), QStringLiteral("/tmp")) << tmpdir.toStdString();
+        // Messages name the folder the user asked for, then the ones tried after it.
+        EXPECT_EQ(TemporaryFolderChoices(), (QStringList{tmpdir, QStringLiteral("/tmp"), QDir::homePath()}));
         EXPECT_EQ(QFileInfo(MakeTempFileName()).absolutePath(), QStringLiteral("/tmp")) << tmpdir.toStdString();
     }
     qputenv("TMPDIR", saved);
