@@ -3,7 +3,6 @@
 #include "disc/BurnerLibrary.h"
 #include "disc/BurningKit.h"
 #include "disc/VolumeLabel.h"
-#include "engine/ThreadCall.h"
 #include "shell/PrivateFolders.h"
 #include "platform/Volumes.h"
 #include "shell/Log.h"
@@ -12,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -47,48 +45,9 @@ QStringList CloneWorkParents() {
 
 QString ImageBaseName(const QString& label) { return disc::CleanLabel(label, disc::kLabelFileNameBytes); }
 
-// The host of the workers: status, progress and messages are posted to the job's thread in
-// the order they were made; a question waits for its answer there. Never blocks on the job's
-// thread for a report, so a job that waits for its worker cannot deadlock with it.
-class CloneJob::WorkerHost : public IJobHost, private IPrompt {
-public:
-    explicit WorkerHost(CloneJob& job) : m_job(&job) {}
-    IPrompt& Prompt() override { return *this; }
-    void SetJobStatus(const QString& text) override {
-        Post([text](IJobHost& host) { host.SetJobStatus(text); });
-    }
-    void SetJobProgress(double percent) override {
-        Post([percent](IJobHost& host) { host.SetJobProgress(percent); });
-    }
-    void ProcessEvents() override {}
-
-private:
-    void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override {
-        Post([=](IJobHost& host) { host.Prompt().ShowMessage(text, caption, icon); });
-    }
-    PromptAnswer Ask(const QString& text, const QString& caption, MessageIcon icon, PromptButtons buttons,
-                     PromptAnswer preferred) override {
-        PromptAnswer answer = preferred;
-        CallOnThreadOf(m_job, [&] {
-            answer = m_job->Host().Prompt().Ask(text, caption, icon, buttons, preferred);
-            return 0;
-        });
-        return answer;
-    }
-    void ShowSuccess(const QString&) override {}
-
-    void Post(std::function<void(IJobHost&)> call) {
-        QPointer<CloneJob> job = m_job;
-        QMetaObject::invokeMethod(
-            m_job, [job, call] { if (job) call(job->Host()); }, Qt::QueuedConnection);
-    }
-
-    CloneJob* m_job;
-};
-
 CloneJob::CloneJob(IJobHost& host, CloneRequest request, QObject* parent)
-    : Job(host, parent), m_request(std::move(request)), m_workerHost(std::make_unique<WorkerHost>(*this)),
-      m_copy(m_workerHost.get(), &Token()) {
+    : Job(host, parent), m_request(std::move(request)), m_workerHost(*this, host, WorkerReports::Post),
+      m_copy(&m_workerHost, &Token()) {
     if (m_request.workParents.isEmpty())
         m_request.workParents = CloneWorkParents();
     if (m_request.freeSpace)
@@ -243,7 +202,7 @@ void CloneJob::CopyEnded(const CopyResult& result) {
     const QString label = m_label;
     m_worker = std::thread([this, folder, label, accepted] {
         WriteLog(L"MainButtonBurnDVDFromFolderThread");
-        SetBurningKitHost(m_workerHost.get());
+        SetBurningKitHost(&m_workerHost);
         const QString id = CloneIdentificationText();
         const int result = hdtodvdBurnFolder(folder, label, id, id, accepted);
         SetBurningKitHost(nullptr);

@@ -13,6 +13,7 @@
 // and the work folder is gone; the end message is the outcome's.
 #include "dvdtools/DvdToHd.h"
 #include "workflow/Job.h"
+#include "workflow/WorkerJobHost.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <thread>
 
 namespace dvdtools {
@@ -82,7 +82,6 @@ private:
         QString error;
         std::int64_t imageBytes = 0;
     };
-    class WorkerHost;
 
     CopyResult CopyOnWorker();
     void CopyEnded(const CopyResult& result);
@@ -90,7 +89,10 @@ private:
     void Finish(JobEnd end, const QString& text, const QStringList& created = {});
 
     CloneRequest m_request;
-    std::unique_ptr<WorkerHost> m_workerHost;
+    // The host of both workers (the copy's and the burning kit's). Reports are posted to the
+    // job's thread, never waited for there, since the job's thread may be joining the worker
+    // (a stop, the destructor); a question waits for its answer.
+    WorkerJobHost m_workerHost;
     DVDtoHD m_copy;
     std::thread m_worker;
     std::atomic<Stage> m_stage{Stage::Idle};

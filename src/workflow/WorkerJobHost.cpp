@@ -2,27 +2,37 @@
 
 #include "engine/ThreadCall.h"
 
-void WorkerJobHost::SetJobStatus(const QString& text) {
+#include <QPointer>
+
+void WorkerJobHost::Report(std::function<void()> call) {
+    if (m_reports == WorkerReports::Post) {
+        QPointer<QObject> context = &m_context;
+        QMetaObject::invokeMethod(
+            &m_context, [context, call = std::move(call)] { if (context) call(); }, Qt::QueuedConnection);
+        return;
+    }
     CallOnThreadOf(&m_context, [&] {
+        call();
+        return 0;
+    });
+}
+
+void WorkerJobHost::SetJobStatus(const QString& text) {
+    Report([this, text] {
         if (!m_stopped)
             m_host.SetJobStatus(text);
-        return 0;
     });
 }
 
 void WorkerJobHost::SetJobProgress(double percent) {
-    CallOnThreadOf(&m_context, [&] {
+    Report([this, percent] {
         if (!m_stopped)
             m_host.SetJobProgress(percent);
-        return 0;
     });
 }
 
 void WorkerJobHost::ShowMessage(const QString& text, const QString& caption, MessageIcon icon) {
-    CallOnThreadOf(&m_context, [&] {
-        m_host.Prompt().ShowMessage(text, caption, icon);
-        return 0;
-    });
+    Report([this, text, caption, icon] { m_host.Prompt().ShowMessage(text, caption, icon); });
 }
 
 PromptAnswer WorkerJobHost::Ask(const QString& text, const QString& caption, MessageIcon icon,
@@ -36,10 +46,7 @@ PromptAnswer WorkerJobHost::Ask(const QString& text, const QString& caption, Mes
 }
 
 void WorkerJobHost::ShowSuccess(const QString& path) {
-    CallOnThreadOf(&m_context, [&] {
-        m_host.Prompt().ShowSuccess(path);
-        return 0;
-    });
+    Report([this, path] { m_host.Prompt().ShowSuccess(path); });
 }
 
 PromptAnswer WorkerJobHost::AskWithExtra(const QString& text, const QString& caption, MessageIcon icon,
