@@ -29,8 +29,7 @@ QString WaitForDiscText(std::int64_t imageBytes) {
 }
 
 QStringList CloneWorkParents() {
-    // A TMPDIR that names no folder leaves the temporary folder empty: /tmp then.
-    const QString temp = QDir::tempPath().isEmpty() ? QStringLiteral("/tmp") : QDir::tempPath();
+    const QString temp = TemporaryFolder();
     QStringList parents{temp};
     const QString tempVolume = VolumeSpaceOf(temp).root;
     for (const VolumeInfo& v : ListLocalVolumes()) {

@@ -32,8 +32,9 @@ inline QString CloneIdentificationText() { return QStringLiteral("Trovik DVD Cre
 QString WaitForDiscText(std::int64_t imageBytes);
 
 // Folders under which a clone makes its private work folder, in the order they are tried:
-// the temporary folder, then a folder of this user on every other mounted local writable
-// volume (its temporary, home or videos folder when one lies there, else its mount point).
+// the temporary folder (TemporaryFolder, with its fall-backs), then a folder of this user on
+// every other mounted local writable volume (its temporary, home or videos folder when one
+// lies there, else its mount point).
 QStringList CloneWorkParents();
 
 // The image's file name (without ".iso") for a disc label: the label made fit for a name

@@ -268,3 +268,11 @@ TEST_F(CloneTest, StopWhileBurningCancelsTheBurn) {
     EXPECT_EQ(fake.drives[0].actions, std::vector<QString>{"write"});
     EXPECT_TRUE(IsEmptyFolder(workA));
 }
+
+// A TMPDIR that names nothing, or names a plain file, is passed over for /tmp: the copy never
+// tries to make its work folder in a folder that cannot hold one.
+TEST(CloneWorkParentsTest, AnUnusableTemporaryFolderGivesWayToTmp) {
+    testenv::ForEachUnusableTmpdir([](const QString& tmpdir) {
+        EXPECT_EQ(CloneWorkParents().value(0), QStringLiteral("/tmp")) << tmpdir.toStdString();
+    });
+}

@@ -145,16 +145,11 @@ TEST(TempFolders, MakeTempFileNameIsNewEachTime) {
 // TMPDIR naming a folder that is not there (or not a folder) falls back to /tmp: the merge
 // file and the work folders never land at the file-system root or in the working folder.
 TEST(TempFolders, AMissingTemporaryFolderFallsBackToTmp) {
-    const QByteArray saved = qgetenv("TMPDIR");
-    const QString plainFile = testenv::ScratchDir(QStringLiteral("tmp")) + QStringLiteral("/file");
-    QFile(plainFile).open(QIODevice::WriteOnly);
-    for (const QString& tmpdir : {testenv::Root() + QStringLiteral("/no/such/folder"), plainFile}) {
-        qputenv("TMPDIR", tmpdir.toLocal8Bit());
+    testenv::ForEachUnusableTmpdir([](const QString& tmpdir) {
         EXPECT_EQ(TemporaryFolder(), QStringLiteral("/tmp")) << tmpdir.toStdString();
+        EXPECT_EQ(QFileInfo(MakeTempFileName()).absolutePath(), QStringLiteral("/tmp")) << tmpdir.toStdString();
         // Messages name the folder the user asked for, then the ones tried after it.
         EXPECT_EQ(TemporaryFolderChoices(), (QStringList{tmpdir, QStringLiteral("/tmp"), QDir::homePath()}));
-        EXPECT_EQ(QFileInfo(MakeTempFileName()).absolutePath(), QStringLiteral("/tmp")) << tmpdir.toStdString();
-    }
-    qputenv("TMPDIR", saved);
-    EXPECT_EQ(QDir(TemporaryFolder()).canonicalPath(), QDir(QString::fromLocal8Bit(saved)).canonicalPath());
+    });
+    EXPECT_EQ(QDir(TemporaryFolder()).canonicalPath(), QDir(qEnvironmentVariable("TMPDIR")).canonicalPath());
 }

@@ -124,6 +124,17 @@ QStringList TempEntries() {
                                             QDir::Name);
 }
 
+void ForEachUnusableTmpdir(const std::function<void(const QString& tmpdir)>& check) {
+    const QByteArray saved = qgetenv("TMPDIR");
+    const QString plainFile = ScratchDir(QStringLiteral("tmpfile")) + QStringLiteral("/file");
+    QFile(plainFile).open(QIODevice::WriteOnly);
+    for (const QString& tmpdir : {Root() + QStringLiteral("/no/such/folder"), plainFile}) {
+        qputenv("TMPDIR", tmpdir.toLocal8Bit());
+        check(tmpdir);
+    }
+    qputenv("TMPDIR", saved);
+}
+
 } // namespace testenv
 
 namespace testenv {

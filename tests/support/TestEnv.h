@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <ostream>
 
 // Readable QString values in test failure messages.
@@ -43,5 +44,9 @@ bool ProcessGone(pid_t pid, int waitMs = 3000);
 
 // The entries of the temporary folder (TMPDIR), hidden ones too: what a run leaves there.
 QStringList TempEntries();
+
+// Runs `check` with TMPDIR naming each kind of unusable temporary folder in turn (a folder
+// that is not there, a plain file), given that name; TMPDIR is then set back.
+void ForEachUnusableTmpdir(const std::function<void(const QString& tmpdir)>& check);
 
 } // namespace testenv
