@@ -9,8 +9,10 @@
 
 using namespace burn;
 
+#include <atomic>
 #include <chrono>
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <vector>
 #include <thread>
@@ -18,6 +20,26 @@ using namespace burn;
 
 namespace platform {
 namespace {
+
+std::atomic<LibraryLogSink> g_librarySink{nullptr};
+
+// Hands every queued libburn message to the sink, oldest first.
+void DrainLibraryMessages() {
+    const LibraryLogSink sink = g_librarySink.load();
+    char text[BURN_MSGS_MESSAGE_LEN] = {};
+    char severity[80] = {};
+    int code = 0;
+    int osErrno = 0;
+    while (burn_msgs_obtain(const_cast<char*>("ALL"), &code, text, &osErrno, severity) > 0) {
+        if (!sink)
+            continue;
+        QString line = QStringLiteral("libburn: %1 : %2").arg(QString::fromLatin1(severity),
+                                                              QString::fromLocal8Bit(text).trimmed());
+        if (osErrno != 0)
+            line += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(osErrno)));
+        sink(line);
+    }
+}
 
 // One grabbed drive; released (and ejected when asked) when it goes out of scope.
 class GrabbedDrive {
@@ -32,6 +54,7 @@ public:
             burn_drive_release(m_drive, m_eject ? 1 : 0);
         if (m_info)
             burn_drive_info_free(m_info);
+        DrainLibraryMessages(); // every operation grabs a drive: its messages reach the log here
     }
     GrabbedDrive(const GrabbedDrive&) = delete;
     GrabbedDrive& operator=(const GrabbedDrive&) = delete;
@@ -104,6 +127,8 @@ std::vector<int> WritableKinds(burn_drive* drive, const burn_drive_info& info) {
 
 } // namespace
 
+void SetLibraryLog(LibraryLogSink sink) { g_librarySink.store(sink); }
+
 int DiscTypeFromProfile(int profile) {
     switch (profile) {
     case 0x00: return kDiscNone;
@@ -144,7 +169,8 @@ bool LibburnDevices::Start() {
         return true;
     if (!burn_initialize())
         return false;
-    burn_msgs_set_severities(const_cast<char*>("NEVER"), const_cast<char*>("SORRY"), const_cast<char*>("libburn: "));
+    // Nothing is printed; notes and worse are queued for the log (DrainLibraryMessages).
+    burn_msgs_set_severities(const_cast<char*>("NOTE"), const_cast<char*>("NEVER"), const_cast<char*>("libburn: "));
     // The program's own crash and interrupt handling stays in charge of signals.
     burn_set_signal_handling(nullptr, nullptr, 2);
     m_started = true;
@@ -175,6 +201,7 @@ std::vector<OpticalDriveId> LibburnDevices::Drives() {
     }
     if (infos)
         burn_drive_info_free(infos);
+    DrainLibraryMessages();
     std::sort(ids.begin(), ids.end(),
               [](const OpticalDriveId& a, const OpticalDriveId& b) { return a.device < b.device; });
     return ids;

@@ -36,6 +36,13 @@ private:
     bool m_started = false;
 };
 
+// Where libburn's own messages go. The library prints nothing: its messages are queued and
+// handed, one line each ("libburn: SORRY : ..."), to this function after every operation and
+// before a failed one returns. nullptr drops them. Set at start-up (the log installs itself
+// when it opens); read under the operations' lock.
+using LibraryLogSink = bool (*)(const QString& line);
+void SetLibraryLog(LibraryLogSink sink);
+
 // The kit disc type code of an MMC profile number (0 = no disc).
 int DiscTypeFromProfile(int profile);
 

@@ -1,5 +1,7 @@
 #include "shell/Log.h"
 
+#include "platform/LibburnDevices.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -95,6 +97,8 @@ bool OpenLog(const QString& path) {
     const QByteArray bytes = EncodeLine(first);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
     std::fflush(f);
+    // The recorder library's messages come here, never onto the terminal.
+    platform::SetLibraryLog(&WriteLogLine);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "disc/BurningKit.h"
 #include "disc/ImageReadBack.h"
 #include "platform/OpticalDevices.h"
+#include "shell/Log.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>
@@ -45,6 +46,12 @@ QString Application(const QByteArray& image) { return VolumeField(image, 574, 12
     if (written.mid(image.size()).count('\0') != written.size() - image.size())
         return ::testing::AssertionFailure() << "the padding after the image is not zeros";
     return ::testing::AssertionSuccess();
+}
+
+// The log's text (UTF-16LE after a byte-order mark).
+QString ReadLog(const QString& path) {
+    const QByteArray bytes = ReadFile(path).mid(2);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
 }
 
 QStringList Leftovers(const QString& folder) {
@@ -150,6 +157,28 @@ TEST_F(FileRecorder, StopInMidWriteLeavesNoFile) {
     EXPECT_EQ(text, BurningErrorToMessage(burnstatus::kAbortedByUser));
     EXPECT_FALSE(QFile::exists(disc));
     EXPECT_TRUE(Leftovers(out).isEmpty());
+}
+
+// A track that ends before its announced length makes libburn complain: the complaint goes to
+// the log, and nothing of the library's reaches the terminal.
+TEST(FileRecorderMessages, LibraryComplaintsGoToTheLogNotTheTerminal) {
+    const QString folder = testenv::ScratchDir();
+    const QString log = QDir(folder).filePath(QStringLiteral("log.txt"));
+    const QString track = QDir(folder).filePath(QStringLiteral("short.iso"));
+    {
+        QFile file(track);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64 * 2048, 'x'));
+    }
+    ASSERT_TRUE(OpenLog(log));
+    ::testing::internal::CaptureStderr();
+    const platform::DeviceResult result = platform::OpticalDevices().WriteTrack(
+        platform::kFileRecorderPrefix + QDir(folder).filePath(QStringLiteral("disc.img")),
+        {track, 4096 * 2048}, {}, platform::CancelToken());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(result.status, platform::DeviceStatus::Ok);
+    EXPECT_EQ(err.find("libburn"), std::string::npos) << err;
+    EXPECT_TRUE(ReadLog(log).contains(QStringLiteral("libburn: "))) << ReadLog(log).toStdString();
 }
 
 TEST(FileRecorderAddress, OnlyAFileInAnExistingFolderIsARecorder) {
