@@ -13,7 +13,9 @@ using namespace burn;
 #include <chrono>
 #include <algorithm>
 #include <cstring>
+#include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <vector>
 #include <thread>
 #include <unistd.h>
@@ -123,6 +125,38 @@ std::vector<int> WritableKinds(burn_drive* drive, const burn_drive_info& info) {
         kinds.push_back(type);
     }
     return kinds;
+}
+
+constexpr int kOpenCancelled = -2;
+
+// Opens the track for reading. A named pipe is opened without waiting for its writer, and
+// then waited on until the writer has sent data or gone, so that a stop (or a writer that
+// was stopped before it opened its end) never leaves the burn blocked in open().
+// kOpenCancelled when `cancel` was raised while waiting.
+int OpenTrack(const QString& path, const CancelToken& cancel) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    for (;;) {
+        if (cancel.IsCancelled()) {
+            ::close(fd);
+            return kOpenCancelled;
+        }
+        pollfd ready{fd, POLLIN, 0};
+        const int n = ::poll(&ready, 1, 100);
+        if (n > 0)
+            break;
+        if (n < 0 && errno != EINTR) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -307,7 +341,9 @@ DeviceResult LibburnDevices::WriteTrack(const QString& device, const TrackSource
     if (burn_disc_available_space(drive.get(), nullptr) < source.bytes)
         return {DeviceStatus::NoSpace, QStringLiteral("The track does not fit on the disc")};
 
-    const int fd = ::open(QFile::encodeName(source.path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenTrack(source.path, cancel);
+    if (fd == kOpenCancelled)
+        return {DeviceStatus::Cancelled, {}};
     if (fd < 0)
         return {DeviceStatus::SourceError, QStringLiteral("Cannot open %1").arg(source.path)};
     // The data source owns the descriptor from here on and closes it when freed.
