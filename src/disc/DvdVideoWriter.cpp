@@ -221,8 +221,10 @@ DvdWriteResult WriteDvdVideo(const DvdWriteRequest& request, const DvdWriteEvent
             return fail(burnstatus::kCouldNotCreateFile, BurningErrorToMessage(burnstatus::kCouldNotCreateFile)
                                                                  .replace(QLatin1String("%s"), result.file) +
                                                              QStringLiteral(": ") + imageOut.Error());
+        // The recorder opens the file we created through its descriptor, never by its name,
+        // which another user could swap in a folder open to others.
         if (fileRecorder)
-            address = platform::kFileRecorderPrefix + imageOut.TempPath();
+            address = platform::kFileRecorderPrefix + imageOut.FdPath();
     }
 
     const WorkFolder work(QStringLiteral("burn"));

@@ -118,6 +118,23 @@ TEST_F(FileRecorder, DvdProjectIsWrittenReadBackAndHoldsTheImageTargetsBytes) {
     EXPECT_EQ(ReadFile(disc), written);
 }
 
+// In a folder anyone can write, the recorder writes the file we created through its descriptor
+// (libburn gets "/dev/fd/N", not the file's name): the result is whole and nothing is left.
+TEST_F(FileRecorder, FileInAFolderOpenToAllIsWholeAndLeavesNothing) {
+    const QString folder = discfixtures::MakeVideoTs(1, 3);
+    const QString out = testenv::ScratchDir(QStringLiteral("out"));
+    ASSERT_TRUE(QFile::setPermissions(out, QFileDevice::Permissions(0x7777)));
+    StartDvdProject(folder);
+    ASSERT_EQ(library.SetImageDestination(out, QStringLiteral("Video DVD")), 0);
+    ASSERT_EQ(Burn(kImageFileDevice), QString());
+    const QByteArray image = ReadFile(QDir(out).filePath(QStringLiteral("Video DVD.iso")));
+    const QString disc = QDir(out).filePath(QStringLiteral("disc.img"));
+    ASSERT_EQ(Burn(platform::kFileRecorderPrefix + disc), QString());
+    EXPECT_TRUE(HoldsImage(ReadFile(disc), image));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2)
+        << QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System).join(u' ').toStdString();
+}
+
 TEST_F(FileRecorder, DiscCopyCarriesTheProgramsIdentificationTexts) {
     const QString folder = discfixtures::MakeVideoTs(1, 3);
     const QString out = testenv::ScratchDir(QStringLiteral("out"));
