@@ -16,6 +16,8 @@ using namespace burn;
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <csignal>
+#include <utility>
 #include <vector>
 #include <thread>
 #include <unistd.h>
@@ -201,12 +203,24 @@ LibburnDevices::~LibburnDevices() {
 bool LibburnDevices::Start() {
     if (m_started)
         return true;
-    if (!burn_initialize())
+    // The program's own crash and interrupt handling stays in charge of signals: libburn has no
+    // mode that leaves them alone (its "ignore" mode would make a stop signal do nothing), so
+    // every disposition is put back as it was once the library is set up.
+    std::vector<std::pair<int, struct sigaction>> saved;
+    for (int signal = 1; signal < SIGRTMIN; ++signal) {
+        struct sigaction action {};
+        if (signal != SIGKILL && signal != SIGSTOP && ::sigaction(signal, nullptr, &action) == 0)
+            saved.emplace_back(signal, action);
+    }
+    const bool initialized = burn_initialize() != 0;
+    if (initialized)
+        burn_set_signal_handling(nullptr, nullptr, 2);
+    for (const auto& [signal, action] : saved)
+        ::sigaction(signal, &action, nullptr);
+    if (!initialized)
         return false;
     // Nothing is printed; notes and worse are queued for the log (DrainLibraryMessages).
     burn_msgs_set_severities(const_cast<char*>("NOTE"), const_cast<char*>("NEVER"), const_cast<char*>("libburn: "));
-    // The program's own crash and interrupt handling stays in charge of signals.
-    burn_set_signal_handling(nullptr, nullptr, 2);
     m_started = true;
     return true;
 }

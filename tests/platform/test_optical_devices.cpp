@@ -2,6 +2,8 @@
 #include "platform/LibburnDevices.h"
 #include "platform/OpticalDevices.h"
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -49,4 +51,22 @@ TEST(DiscTypes, FakeRecorderFollowsItsScript) {
     EXPECT_FALSE(fake.QueryDisc(QStringLiteral("/dev/sr1")).read);
     fake.drives[0].discType = kDiscDvdPlusR;
     EXPECT_EQ(fake.Erase(QStringLiteral("/dev/sr0"), true, {}, never).status, DeviceStatus::NotWritable);
+}
+
+// Setting up the recorder library leaves every signal as the program had it: a stop signal
+// still reaches the program's own handler (or its default action).
+TEST(LibburnSetUp, LeavesTheProgramsSignalHandlingAlone) {
+    struct sigaction before[3] = {};
+    const int kinds[3] = {SIGINT, SIGTERM, SIGHUP};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(::sigaction(kinds[i], nullptr, &before[i]), 0);
+    {
+        platform::LibburnDevices devices;
+        devices.QueryDisc(QStringLiteral("stdio:/nonexistent-folder/disc.img"));
+    }
+    for (int i = 0; i < 3; ++i) {
+        struct sigaction after {};
+        ASSERT_EQ(::sigaction(kinds[i], nullptr, &after), 0);
+        EXPECT_EQ(after.sa_handler, before[i].sa_handler) << "signal " << kinds[i];
+    }
 }
