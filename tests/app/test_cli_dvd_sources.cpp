@@ -177,15 +177,11 @@ TEST(CliDvdSources, ExtractIntoAFolderItCannotWriteFailsBeforeTheMerge) {
         ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), uid ? uid : ::geteuid(), uid ? gid : ::getegid()), 0);
     }
     ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0555), 0);
-    // That user must reach the fixture.
-    for (QString path = fx.iso; path != QLatin1String("/"); path = QFileInfo(path).path()) {
-        struct stat st {};
-        const mode_t needed = path == fx.iso ? S_IROTH : S_IXOTH;
-        if (uid != 0 && (::stat(QFile::encodeName(path).constData(), &st) != 0 || !(st.st_mode & needed)))
-            GTEST_SKIP() << path.toStdString() << " cannot be read by another user";
-    }
-
-    const CliRun r = Cli({QStringLiteral("extract"), fx.iso, QStringLiteral("--output-folder"), readOnly}, home, tmp,
+    // The tests' own temporary folder is private: that user reads a copy of the disc in its folder.
+    const QString iso = own.filePath(QStringLiteral("disc.iso"));
+    ASSERT_TRUE(QFile::copy(fx.iso, iso));
+    ASSERT_EQ(::chmod(QFile::encodeName(iso).constData(), 0644), 0);
+    const CliRun r = Cli({QStringLiteral("extract"), iso, QStringLiteral("--output-folder"), readOnly}, home, tmp,
                          uid, gid);
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("The output folder %1 cannot be written").arg(readOnly)))
