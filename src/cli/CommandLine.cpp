@@ -148,6 +148,9 @@ void TerminalPrompt::ShowSuccess(const QString& path) {
 }
 
 bool TerminalPrompt::WaitUntil(const QString& text, const std::function<bool()>& ready) {
+    // Asked once before anything is printed: a disc or file that is ready needs no wait.
+    if (ready())
+        return true;
     Print(m_err, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral(" (Ctrl-C cancels)\n"));
     while (!ready()) {
         for (int i = 0; i < 20; ++i) {

@@ -479,6 +479,8 @@ TEST(Cli, ClonesToLabelledImagesAndLeavesNoWorkFolder) {
                               home, extra);
     EXPECT_EQ(0, toFile.exitCode) << toFile.err.toStdString();
     EXPECT_TRUE(toFile.err.contains(QLatin1String("DVD copying completed successfully"))) << toFile.err.toStdString();
+    // A blank medium that is there at once is no reason to print a wait for one.
+    EXPECT_FALSE(toFile.err.contains(QLatin1String("Waiting for disc"))) << toFile.err.toStdString();
     QFile image(QDir(out).filePath(fx.label + QStringLiteral(".iso")));
     QFile copy(QDir(out).filePath(QStringLiteral("copy.img")));
     ASSERT_TRUE(image.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
