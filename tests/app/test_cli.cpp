@@ -1,4 +1,5 @@
 // The command-line front end as a user runs it: a separate process with its own settings.
+#include "CliRunner.h"
 #include "support/DvdFixture.h"
 #include "support/TestEnv.h"
 #include "cli/CommandLine.h"
@@ -24,39 +25,15 @@
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
+using clitest::CliRun;
 
-QProcessEnvironment FreshUser(const QString& home) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    env.insert(QStringLiteral("HOME"), home);
-    return env;
-}
+QProcessEnvironment FreshUser(const QString& home) { return clitest::FreshUserEnvironment(home); }
 
 CliRun Cli(const QStringList& args, const QString& home, const QProcessEnvironment& extra = {}) {
-    QProcess p;
-    QProcessEnvironment env = FreshUser(home);
-    for (const QString& k : extra.keys())
-        env.insert(k, extra.value(k));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(home);
-    p.start(QStringLiteral(TROVIK_BIN_DIR "/trovik-cli"), args);
-    p.waitForFinished(180000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return clitest::RunCli(args, {.home = home, .extra = extra});
 }
 
-QString ReadLog(const QString& home) {
-    QFile f(home + QStringLiteral("/data/TrovikDVDCreatorPro/TrovikDVDCreatorPro_log.txt"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray b = f.readAll();
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData()), b.size() / 2);
-}
+QString ReadLog(const QString& home) { return clitest::ReadCliLog(home); }
 
 } // namespace
 

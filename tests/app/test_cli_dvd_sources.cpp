@@ -1,5 +1,6 @@
 // DVD sources on the command line: what reaches the terminal, sources that cannot be played,
 // and names made of disc labels.
+#include "CliRunner.h"
 #include "disc/DvdSource.h"
 #include "support/DvdFixture.h"
 #include "support/TestEnv.h"
@@ -21,41 +22,17 @@
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out, err, log;
-};
+using clitest::CliRun;
 
 // trovik-cli for a fresh user without a login session (no XDG_RUNTIME_DIR); run as `uid`
 // and `gid` when given (root's tests act as another user that way).
 CliRun Cli(const QStringList& args, const QString& home, const QString& tmp = QString(), uid_t uid = 0,
            gid_t gid = 0) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("TMPDIR"), tmp.isEmpty() ? testenv::ScratchDir(QStringLiteral("tmp")) : tmp);
-    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    QProcess p;
-    if (uid != 0)
-        p.setChildProcessModifier([uid, gid] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-                ::_exit(126);
-        });
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(home);
-    p.start(QStringLiteral(TROVIK_BIN_DIR "/trovik-cli"), args);
-    p.waitForFinished(180000);
-    CliRun r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    QFile log(home + QStringLiteral("/data/TrovikDVDCreatorPro/TrovikDVDCreatorPro_log.txt"));
-    if (log.open(QIODevice::ReadOnly)) {
-        const QByteArray b = log.readAll();
-        r.log = QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData()), b.size() / 2);
-    }
-    return r;
+    return clitest::RunCli(args, {.home = home,
+                                  .tmp = tmp.isEmpty() ? testenv::ScratchDir(QStringLiteral("tmp")) : tmp,
+                                  .withoutSession = true,
+                                  .uid = uid,
+                                  .gid = gid});
 }
 
 QStringList CloneArgs(const QString& source, const QString& out) {

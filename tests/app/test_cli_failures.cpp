@@ -1,5 +1,6 @@
 // Every failing command of the command-line program says why on standard error and exits
 // non-zero; a temporary folder that does not exist is no reason to fail.
+#include "CliRunner.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -12,25 +13,10 @@
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
+using clitest::CliRun;
 
 CliRun Cli(const QStringList& args, const QString& home, const QString& tmp = QString()) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    env.insert(QStringLiteral("HOME"), home);
-    if (!tmp.isEmpty())
-        env.insert(QStringLiteral("TMPDIR"), tmp);
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(home);
-    p.start(QStringLiteral(TROVIK_BIN_DIR "/trovik-cli"), args);
-    p.waitForFinished(300000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return clitest::RunCli(args, {.home = home, .tmp = tmp});
 }
 
 QString Clip() {

@@ -4,6 +4,7 @@
 // second round every file of ours under a temporary name is swapped for a link at once. The
 // victim's file reached by those links is never written, a run that says it succeeded has
 // published sound files of its own, and nothing of ours is left under a temporary name.
+#include "CliRunner.h"
 #include "support/DvdFixture.h"
 #include "support/TestEnv.h"
 
@@ -191,24 +192,9 @@ struct Command {
     QStringList args; // --output-folder is added
 };
 
-struct Ran {
-    int exitCode = -1;
-    QString out, err;
-};
+using Ran = clitest::CliRun;
 
-Ran RunCli(const QString& home, const QStringList& args) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    env.insert(QStringLiteral("HOME"), home);
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(home);
-    p.start(QStringLiteral(TROVIK_BIN_DIR "/trovik-cli"), args);
-    p.waitForFinished(300000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+Ran RunCli(const QString& home, const QStringList& args) { return clitest::RunCli(args, {.home = home}); }
 
 // The files a run names as made: the quoted paths of its output.
 QStringList Published(const QString& out) {
