@@ -55,6 +55,19 @@ QStringList DvdClipArgs(double seconds, const QString& bitrate) {
             QStringLiteral("-shortest")};
 }
 
+// Makes every clip of `sets`, each as long as its title plays, at 1.5 Mbit/s.
+bool MakeTitleClips(const std::vector<DvdFixtureTitleSet>& sets, const QString& work, QString& output) {
+    for (const DvdFixtureTitleSet& ts : sets)
+        for (qsizetype i = 0; i < ts.clips.size(); ++i) {
+            QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                             QStringLiteral("-y")};
+            args << DvdClipArgs(ts.chainSeconds[size_t(i)], QStringLiteral("1500k")) << ts.clips[i];
+            if (!Run(QStringLiteral("ffmpeg"), args, work, output))
+                return false;
+        }
+    return true;
+}
+
 QString AuthorXml(const std::vector<DvdFixtureTitleSet>& sets, const QString& dest) {
     QString xml = QStringLiteral("<dvdauthor dest=\"%1\">\n <vmgm/>\n").arg(dest);
     for (const DvdFixtureTitleSet& ts : sets) {
@@ -187,17 +200,7 @@ const DvdFixture& SmallDvd() {
         };
         const QString target = MediaFolder() + QStringLiteral("/dvd-small-v1");
         if (!QFileInfo::exists(target + QStringLiteral("/done"))) {
-            auto clips = [&](const QString& work, QString& output) {
-                for (const DvdFixtureTitleSet& ts : sets)
-                    for (qsizetype i = 0; i < ts.clips.size(); ++i) {
-                        QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                                         QStringLiteral("error"), QStringLiteral("-y")};
-                        args << DvdClipArgs(ts.chainSeconds[size_t(i)], QStringLiteral("1500k")) << ts.clips[i];
-                        if (!Run(QStringLiteral("ffmpeg"), args, work, output))
-                            return false;
-                    }
-                return true;
-            };
+            auto clips = [&](const QString& work, QString& output) { return MakeTitleClips(sets, work, output); };
             if (!BuildDisc(target, sets, label, true, clips))
                 return DvdFixture();
         }
@@ -336,17 +339,7 @@ const DvdFixture& ShortTitlesDvd() {
         };
         const QString target = MediaFolder() + QStringLiteral("/dvd-short-v1");
         if (!QFileInfo::exists(target + QStringLiteral("/done"))) {
-            auto clips = [&](const QString& work, QString& output) {
-                const DvdFixtureTitleSet& ts = sets[0];
-                for (qsizetype i = 0; i < ts.clips.size(); ++i) {
-                    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                                     QStringLiteral("error"), QStringLiteral("-y")};
-                    args << DvdClipArgs(ts.chainSeconds[size_t(i)], QStringLiteral("1500k")) << ts.clips[i];
-                    if (!Run(QStringLiteral("ffmpeg"), args, work, output))
-                        return false;
-                }
-                return true;
-            };
+            auto clips = [&](const QString& work, QString& output) { return MakeTitleClips(sets, work, output); };
             if (!BuildDisc(target, sets, label, false, clips))
                 return DvdFixture();
         }
