@@ -101,6 +101,19 @@ struct NoRecorder {
     ~NoRecorder() { platform::SetOpticalDevices(nullptr); }
 };
 
+// One clip converted to a disc format with the image target; `endless` holds the run in the
+// conversion.
+std::function<void(TestModel&)> DiscRunSetUp(int format, bool endless) {
+    return [format, endless](TestModel& m) {
+        if (endless)
+            UseEndlessEncoder();
+        m.dlg.InstallDiscJobs();
+        m.dlg.SetDiscDevice(disc::kImageFileDevice);
+        m.dlg.SetOutputFormat(format);
+        ASSERT_TRUE(m.dlg.AddFile(testenv::ClipMp4()));
+    };
+}
+
 } // namespace
 
 TEST(StopEachStep, Conversion) {
@@ -117,16 +130,7 @@ TEST(StopEachStep, Conversion) {
 
 TEST(StopEachStep, ConversionThenDvd) {
     const NoRecorder noRecorder;
-    const auto setUp = [](bool endless) {
-        return [endless](TestModel& m) {
-            if (endless)
-                UseEndlessEncoder();
-            m.dlg.InstallDiscJobs();
-            m.dlg.SetDiscDevice(disc::kImageFileDevice);
-            m.dlg.SetOutputFormat(kFormatDVD);
-            ASSERT_TRUE(m.dlg.AddFile(testenv::ClipMp4()));
-        };
-    };
+    const auto setUp = [](bool endless) { return DiscRunSetUp(kFormatDVD, endless); };
     const auto convert = [](TestModel& m) { m.dlg.OnButtonConvert(); };
     const StopCase cases[] = {
         {"converting", setUp(true), convert,
@@ -145,16 +149,7 @@ TEST(StopEachStep, ConversionThenDvd) {
 
 TEST(StopEachStep, ConversionThenCd) {
     const NoRecorder noRecorder;
-    const auto setUp = [](bool endless) {
-        return [endless](TestModel& m) {
-            if (endless)
-                UseEndlessEncoder();
-            m.dlg.InstallDiscJobs();
-            m.dlg.SetDiscDevice(disc::kImageFileDevice);
-            m.dlg.SetOutputFormat(kFormatVCD);
-            ASSERT_TRUE(m.dlg.AddFile(testenv::ClipMp4()));
-        };
-    };
+    const auto setUp = [](bool endless) { return DiscRunSetUp(kFormatVCD, endless); };
     const auto convert = [](TestModel& m) { m.dlg.OnButtonConvert(); };
     const StopCase cases[] = {
         {"converting", setUp(true), convert,
