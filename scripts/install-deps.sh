@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth dbus imagemagick fonts-dejavu-core bc xdotool
   cdrdao libudev-dev lsdvd openbox dvdbackup
-  libdvdnav-dev fonts-droid-fallback fontconfig ccache
+  libdvdnav-dev fonts-droid-fallback fontconfig ccache libass-dev
 )
 
 missing=()
