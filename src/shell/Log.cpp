@@ -8,11 +8,16 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,7 +25,7 @@ constexpr qsizetype kLineCapacity = 10240;
 
 struct LogState {
     std::mutex lock;
-    std::FILE* stream = nullptr;
+    int fd = -1; // open for appending, with a shared lock on it while this process writes
     QString path;
     std::chrono::steady_clock::time_point start;
     // Read without the lock by every writer; changed only at start-up.
@@ -70,33 +75,93 @@ QString FormatElapsedStamp(std::int64_t ticks, std::int64_t frequency) {
     return QString::fromLatin1(buf);
 }
 
+namespace {
+
+// One write for the whole line: with O_APPEND the line lands whole at the end of the file,
+// whoever else appends to it at the same time.
+void AppendWhole(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    std::size_t left = std::size_t(bytes.size());
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return; // a failed write is ignored
+        data += n;
+        left -= std::size_t(n);
+    }
+}
+
+// A lock on the whole log file held through its open file description (not the process),
+// so that a conversion from exclusive to shared has no gap in it.
+bool LockLog(int fd, short type, bool wait) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    for (;;) {
+        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+} // namespace
+
 bool OpenLog(const QString& path) {
     LogState& s = State();
     std::lock_guard guard(s.lock);
-    if (s.stream)
-        std::fclose(s.stream);
-    s.stream = nullptr;
+    if (s.fd >= 0)
+        ::close(s.fd);
+    s.fd = -1;
     s.open = false;
     g_nativePathSet = false;
     s.path = path;
-    std::FILE* f = std::fopen(QFile::encodeName(s.path).constData(), "wb");
-    if (!f)
-        return false;
-    s.stream = f;
     const QByteArray native = QFile::encodeName(s.path);
+    // Every process of this user writes to the same file (the window beside trovik-cli, two
+    // commands at once): lines are appended, never written at an offset, and the file is
+    // emptied only by a process that finds no other holding it, never under a writer.
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    if (LockLog(fd, F_WRLCK, false)) {
+        // Alone: this run's log starts empty. The lock then becomes shared without a gap.
+        if (::ftruncate(fd, 0) == 0) {
+            static const char bom[2] = {char(0xFF), char(0xFE)};
+            AppendWhole(fd, QByteArray(bom, 2));
+        }
+        LockLog(fd, F_RDLCK, false);
+    } else {
+        LockLog(fd, F_RDLCK, true);
+        // Another run writes here: this one goes on after it. A file cut in the middle of a
+        // character (a full disk) is evened out so that every later line decodes.
+        if (::fstat(fd, &st) == 0) {
+            if (st.st_size == 0) {
+                static const char bom[2] = {char(0xFF), char(0xFE)};
+                AppendWhole(fd, QByteArray(bom, 2));
+            } else if (st.st_size % 2 != 0) {
+                AppendWhole(fd, QByteArray(1, '\0'));
+            }
+        }
+    }
+    s.fd = fd;
     const std::size_t n = std::min<std::size_t>(size_t(native.size()), sizeof g_nativePath - 1);
     std::memcpy(g_nativePath, native.constData(), n);
     g_nativePath[n] = 0;
     g_nativePathSet = true;
     s.start = std::chrono::steady_clock::now();
     s.open = true;
-    static const unsigned char bom[2] = {0xFF, 0xFE};
-    std::fwrite(bom, 1, 2, f);
     const QString first = QStringLiteral(" --------- Log Started - %1 ----------")
                               .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
-    const QByteArray bytes = EncodeLine(first);
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
-    std::fflush(f);
+    AppendWhole(fd, EncodeLine(first));
     // The recorder library's messages come here, never onto the terminal.
     platform::SetLibraryLog(&WriteLogLine);
     return true;
@@ -121,17 +186,16 @@ bool WriteLogLine(const QString& message) {
         line.truncate(kLineCapacity - 1);
     const QByteArray bytes = EncodeLine(line);
     std::lock_guard guard(s.lock);
-    if (!s.stream)
+    if (s.fd < 0)
         return false;
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), s.stream);
-    std::fflush(s.stream);
+    AppendWhole(s.fd, bytes);
     return true;
 }
 
 bool GetLogFilePath(QString& path) {
     LogState& s = State();
     std::lock_guard guard(s.lock);
-    if (!s.stream)
+    if (s.fd < 0)
         return false;
     path = s.path;
     return true;

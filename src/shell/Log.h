@@ -1,15 +1,17 @@
 #pragma once
 // The process-wide diagnostic log: one UTF-16LE text file with a byte-order mark and
-// CR LF line ends, emptied at every start. Any thread may write to it at any time;
-// before OpenLog every write is dropped.
+// CR LF line ends, emptied at every start that finds no other process writing to it (the
+// window and trovik-cli, or two commands, share it: each line is appended whole with one
+// write). Any thread may write to it at any time; before OpenLog every write is dropped.
 #include "shell/LogFormat.h"
 
 #include <QString>
 #include <cstddef>
 #include <cstdint>
 
-// Opens (and empties) the log file and writes the start line. False when the file
-// cannot be created; the log then stays closed for the whole run.
+// Opens the log file (emptying it unless another process holds it open) and writes the
+// start line. False when the file cannot be created; the log then stays closed for the
+// whole run.
 bool OpenLog(const QString& path);
 void SetLogTimestamps(bool on);
 bool IsLogOpen();

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 
 #include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -114,6 +116,51 @@ TEST(Log, ConcurrentLinesNeverInterleave) {
         ASSERT_TRUE(m.hasMatch()) << lines[i].toStdString();
         EXPECT_EQ(m.captured(1).toInt(), m.captured(2)[0].unicode() - u'a');
     }
+}
+
+// Two processes with one log (the window beside trovik-cli): the second neither empties the
+// file under the first nor writes over its lines; every line stays whole and the file
+// decodes as UTF-16LE with one byte-order mark at its start.
+TEST(Log, TwoProcessesShareOneLogWithWholeLines) {
+    const QString path = testenv::ScratchDir(QStringLiteral("log")) + QStringLiteral("/shared.txt");
+    ASSERT_TRUE(OpenLog(path));
+    SetLogTimestamps(true);
+    WriteLog(L"parent before %s", QString(100, QLatin1Char('p')));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child opens the same log as a second program would, and writes at once.
+        bool ok = OpenLog(path);
+        for (int i = 0; ok && i < 400; ++i)
+            WriteLog(L"child line %d %s", i, QString(150, QLatin1Char('c')));
+        ::_exit(ok ? 0 : 1);
+    }
+    for (int i = 0; i < 400; ++i)
+        WriteLog(L"parent line %d %s", i, QString(150, QLatin1Char('p')));
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    QByteArray raw;
+    const QString text = ReadUtf16(path, &raw);
+    ASSERT_EQ(0, raw.size() % 2);
+    ASSERT_TRUE(raw.startsWith("\xFF\xFE"));
+    EXPECT_FALSE(text.contains(QChar(0))) << "NUL characters in the log";
+    EXPECT_FALSE(text.contains(QChar(0xFEFF))) << "a second byte-order mark";
+    const QStringList lines = text.split(QLatin1String("\r\n"), Qt::SkipEmptyParts);
+    const QRegularExpression shape(
+        QStringLiteral(R"(^( --------- Log Started - .* ----------|\S+ - (parent before p{100}|(parent|child) line \d+ ([pc])\4{149}))$)"));
+    int parent = 0, child2 = 0, starts = 0;
+    for (const QString& line : lines) {
+        ASSERT_TRUE(shape.match(line).hasMatch()) << line.toStdString();
+        parent += line.contains(QLatin1String("parent line"));
+        child2 += line.contains(QLatin1String("child line"));
+        starts += line.contains(QLatin1String("Log Started"));
+    }
+    EXPECT_EQ(400, parent);
+    EXPECT_EQ(400, child2);
+    EXPECT_EQ(2, starts);
+    EXPECT_TRUE(text.contains(QLatin1String("parent before"))); // the second start emptied nothing
 }
 
 TEST(Log, SystemInfoSections) {
