@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -113,24 +115,30 @@ struct Entry {
     QByteArray path;
 };
 
-// True when the journal's run still lives.
-bool RunIsAlive(const QByteArray& header) {
+// What a journal's header says of its run.
+enum class RunState { Alive, Dead, Unknown };
+
+// The header is "trovik-run <pid> <start ticks> <boot id>" exactly; anything else (a cut or
+// foreign file, CR LF endings) is Unknown: such a journal is never taken for a dead run's.
+RunState StateOfRun(const QByteArray& header) {
     const QList<QByteArray> fields = header.split(' ');
-    if (fields.size() < 3 || fields[0] != kHeader)
-        return false;
-    bool ok = false;
-    const pid_t pid = pid_t(fields[1].toLong(&ok));
-    if (!ok || pid <= 0)
-        return false;
+    if (fields.size() != 4 || fields[0] != kHeader)
+        return RunState::Unknown;
+    bool pidOk = false, startOk = false;
+    const long pidValue = fields[1].toLong(&pidOk);
+    const long long start = fields[2].toLongLong(&startOk);
+    const QByteArray& boot = fields[3];
+    const bool bootOk = !boot.isEmpty() && std::all_of(boot.begin(), boot.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '-';
+    });
+    if (!pidOk || pidValue <= 0 || !startOk || start < 0 || !bootOk)
+        return RunState::Unknown;
+    const pid_t pid = pid_t(pidValue);
     if (pid == ::getpid())
-        return true;
-    const long long start = fields[2].toLongLong(&ok);
-    if (!ok)
-        return false;
-    const QByteArray boot = fields.size() > 3 ? fields[3] : QByteArray();
-    if (!boot.isEmpty() && boot != BootId())
-        return false;
-    return ProcessStartTicks(pid) == start;
+        return RunState::Alive;
+    if (boot != BootId())
+        return RunState::Dead;
+    return ProcessStartTicks(pid) == start ? RunState::Alive : RunState::Dead;
 }
 
 QByteArray FolderOf(const QByteArray& path) {
@@ -141,25 +149,82 @@ QByteArray FolderOf(const QByteArray& path) {
 QByteArray NameOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
 
 // Removes one entry a dead run left: relative to its folder's descriptor, never followed.
-bool RemoveEntry(const Entry& entry) {
+// True when the entry is settled: removed, gone already, or not a leftover of ours (a name
+// that is not a pending output's or a work folder's, another user's file), which is never
+// touched. False when a leftover of ours is still there.
+bool RemoveEntry(const Entry& entry, bool& removed) {
+    removed = false;
     const QByteArray name = NameOf(entry.path);
     const QString decoded = QFile::decodeName(name);
     const bool work = entry.kind == 'W';
     if (work ? !ParseWorkFolderName(decoded) : !ParsePendingOutputName(decoded))
-        return false;
+        return true;
     const int dir = ::open(FolderOf(entry.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
-        return false;
-    bool removed = false;
+        return errno == ENOENT || errno == ENOTDIR;
+    bool settled = false;
     struct stat st {};
-    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid == ::geteuid()) {
-        if (S_ISDIR(st.st_mode))
-            removed = work && RemoveTreeNoFollow(QFile::decodeName(entry.path));
-        else
-            removed = ::unlinkat(dir, name.constData(), 0) == 0;
+    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        settled = errno == ENOENT;
+    } else if (st.st_uid != ::geteuid()) {
+        settled = true;
+    } else if (S_ISDIR(st.st_mode)) {
+        removed = work && RemoveTreeNoFollow(QFile::decodeName(entry.path));
+        settled = removed || !work;
+    } else {
+        removed = ::unlinkat(dir, name.constData(), 0) == 0;
+        settled = removed;
     }
     ::close(dir);
-    return removed;
+    return settled;
+}
+
+long long JournalAgeSeconds(int dir, const char* name) {
+    struct stat st {};
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    return (long long)(::time(nullptr) - st.st_mtime);
+}
+
+constexpr qint64 kJournalReadLimit = 16 << 20;
+
+// Reads a journal found in the journal folder: a regular file of this user only, opened so
+// that neither a named pipe nor a link can make the read wait or go elsewhere. False (with
+// `why`) when it cannot be read whole.
+bool ReadJournal(int dir, const char* name, QByteArray& content, QString& why) {
+    const int fd = ::openat(dir, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        why = GetSystemErrorText(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = false;
+    if (::fstat(fd, &st) != 0) {
+        why = GetSystemErrorText(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        why = QStringLiteral("not a regular file");
+    } else if (st.st_uid != ::geteuid()) {
+        why = QStringLiteral("not this user's");
+    } else if (st.st_size > kJournalReadLimit) {
+        why = QStringLiteral("larger than %1 bytes").arg(kJournalReadLimit);
+    } else {
+        content.resize(qsizetype(st.st_size));
+        qsizetype done = 0;
+        while (done < content.size()) {
+            const ssize_t n = ::read(fd, content.data() + done, size_t(content.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        content.truncate(done);
+        ok = done == qsizetype(st.st_size);
+        if (!ok)
+            why = QStringLiteral("it could not be read to its end");
+    }
+    ::close(fd);
+    return ok;
 }
 
 } // namespace
@@ -203,33 +268,59 @@ int SweepDeadRunJournals() {
     for (const std::string& name : names) {
         if (name.rfind("run-", 0) != 0)
             continue;
-        const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat st {};
+        const QString shown = folder + QLatin1Char('/') + QFile::decodeName(QByteArray::fromStdString(name));
         QByteArray content;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
-            QFile file;
-            if (file.open(fd, QIODevice::ReadOnly))
-                content = file.read(16 << 20);
-        }
-        ::close(fd);
-        const QList<QByteArray> lines = content.split('\n');
-        if (lines.isEmpty() || RunIsAlive(lines.first()))
+        QString why;
+        if (!ReadJournal(dir, name.c_str(), content, why)) {
+            WriteLog(L"The run journal %s is left alone: %s", shown, why);
             continue;
-        // The last line may be cut by the kill: only whole lines count.
-        const qsizetype whole = content.endsWith('\n') ? lines.size() - 1 : lines.size() - 1 - 1;
-        for (qsizetype i = 1; i <= whole && i < lines.size(); ++i) {
+        }
+        const qsizetype headerEnd = content.indexOf('\n');
+        const RunState state = StateOfRun(headerEnd < 0 ? content : content.left(headerEnd));
+        if (state == RunState::Alive)
+            continue;
+        if (state == RunState::Unknown && content.isEmpty() && JournalAgeSeconds(dir, name.c_str()) > 600) {
+            // A run killed before it wrote its first line left nothing to remove.
+            ::unlinkat(dir, name.c_str(), 0);
+            continue;
+        }
+        if (state == RunState::Unknown) {
+            WriteLog(L"The run journal %s is left alone: its first line is not a run's", shown);
+            continue;
+        }
+        // Every entry is a whole line "P /path" or "W /path". A journal keeps its place while
+        // any line of it cannot be read as one (cut short by the kill, another line end) or
+        // any leftover of ours it names is still there.
+        bool settled = true;
+        const QList<QByteArray> lines =
+            headerEnd < 0 ? QList<QByteArray>() : content.mid(headerEnd + 1).split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
             const QByteArray& line = lines[i];
-            if (line.size() < 3 || line[1] != ' ' || (line[0] != 'P' && line[0] != 'W') || line[2] != '/')
+            const bool last = i == lines.size() - 1;
+            if (last && line.isEmpty())
+                break;
+            if (last || line.size() < 3 || line[1] != ' ' || (line[0] != 'P' && line[0] != 'W') || line[2] != '/' ||
+                line.endsWith('\r')) {
+                WriteLog(L"The run journal %s has an entry that cannot be read: %s", shown,
+                         QString::fromUtf8(line.left(300)));
+                settled = false;
                 continue;
+            }
             const Entry entry{line[0], line.mid(2)};
-            if (RemoveEntry(entry)) {
+            bool gone = false;
+            if (!RemoveEntry(entry, gone)) {
+                WriteLog(L"The leftover %s of an ended run could not be removed", QFile::decodeName(entry.path));
+                settled = false;
+            }
+            if (gone) {
                 WriteLog(L"Removed the leftover of an ended run: %s", QFile::decodeName(entry.path));
                 ++removed;
             }
         }
-        ::unlinkat(dir, name.c_str(), 0);
+        if (settled)
+            ::unlinkat(dir, name.c_str(), 0);
+        else
+            WriteLog(L"The run journal %s is kept until what it names is gone", shown);
     }
     ::close(dir);
     return removed;

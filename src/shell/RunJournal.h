@@ -25,7 +25,11 @@ void CloseRunJournal();
 // Removes what ended runs of this user left according to their journals, then the journals.
 // A pending output is removed only when its name is a pending-output name, a work folder only
 // when its name is a work-folder name, and only entries of this user; nothing is followed.
-// Returns how many entries were removed.
+// Journals are read from regular files only, opened without waiting (a named pipe is passed
+// over). A journal that cannot be read whole (not a regular file, larger than 16 MB, a first
+// line that is not a run's) is left alone and said in the log, never taken for a dead run's;
+// a dead run's journal stays while an entry of it cannot be read (cut short, CR LF) or a
+// leftover it names could not be removed. Returns how many entries were removed.
 int SweepDeadRunJournals();
 
 // The folder of the journals.

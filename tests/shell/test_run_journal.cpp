@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QElapsedTimer>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -57,7 +60,7 @@ TEST(RunJournal, DeadRunsLeftoversGoLiveRunsStay) {
         const QString journal = journals + QStringLiteral("/run-%1-%2.journal").arg(live).arg(c.start);
         Write(journal, "trovik-run " + QByteArray::number(live) + ' ' + QByteArray::number(c.start) + ' ' + c.boot +
                            "\nP " + QFile::encodeName(part) + "\nW " + QFile::encodeName(work) + "\nP " +
-                           QFile::encodeName(other) + "\nP " + QFile::encodeName(out) + "/.trovik-part-1-cut");
+                           QFile::encodeName(other) + "\nP " + QFile::encodeName(out) + "/.trovik-part-1-gone-aB3dE9.x\n");
 
         SweepDeadRunJournals();
         EXPECT_EQ(c.kept, QFileInfo::exists(part));
@@ -85,6 +88,58 @@ TEST(RunJournal, ThisRunsOutputsAndWorkFoldersAreWrittenDown) {
     EXPECT_TRUE(QFileInfo::exists(pending.TempPath()));
     EXPECT_TRUE(QFileInfo::exists(work));
     RemoveTreeNoFollow(work);
+}
+
+
+// A journal that cannot be read whole is never taken for a dead run's: what it names stays
+// and so does the journal (said in the log); a dead run's journal stays while a line of it
+// cannot be read. None of them makes the sweep wait.
+TEST(RunJournal, UnreadableJournalsAreLeftAlone) {
+    const pid_t dead = 999999; // above the usual process id limit: no such process
+    const QByteArray boot = [] {
+        QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+    }();
+    const QByteArray header = "trovik-run " + QByteArray::number(dead) + " 12345 " + boot;
+    enum Kind { Text, Fifo, Huge };
+    const struct {
+        const char* what;
+        Kind kind;
+        QByteArray before, after; // around the entry naming the leftover
+        bool leftoverGoes;
+    } cases[] = {
+        {"a header that does not parse", Text, "trovik-run " + QByteArray::number(dead) + " x\nP ", "\n", false},
+        {"a header of another program", Text, "something else\nP ", "\n", false},
+        {"CR LF line ends", Text, header + "\r\nP ", "\r\n", false},
+        {"an entry cut short after a whole one", Text, header + "\nP ", "\nW /tmp/TrovikDVDCreatorPro-dvd-1-", true},
+        {"a named pipe", Fifo, {}, {}, false},
+        {"larger than 16 MB", Huge, header + "\nP ", "\n", false},
+    };
+    const QString journals = RunJournalFolder();
+    QDir().mkpath(journals);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = testenv::ScratchDir(QStringLiteral("unreadable"));
+        const QString part = out + QStringLiteral("/.trovik-part-%1-aB3dE9.clip.avi").arg(dead);
+        Write(part, "half");
+        const QString journal = journals + QStringLiteral("/run-%1-12345.journal").arg(dead);
+        QFile::remove(journal);
+        if (c.kind == Fifo) {
+            ASSERT_EQ(0, ::mkfifo(QFile::encodeName(journal).constData(), 0600));
+        } else {
+            QByteArray content = c.before + QFile::encodeName(part) + c.after;
+            if (c.kind == Huge)
+                content += QByteArray((16 << 20) + 1, '\n');
+            Write(journal, content);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        SweepDeadRunJournals();
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(c.leftoverGoes, !QFileInfo::exists(part));
+        EXPECT_TRUE(QFileInfo::exists(journal) || QFileInfo(journal).isSymLink());
+        QFile::remove(journal);
+    }
 }
 
 } // namespace
