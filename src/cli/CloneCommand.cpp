@@ -67,19 +67,31 @@ int RunCloneCommand(CTrovikVideoConverter1Dlg& model, const QString& sourcePath,
     StatusPrinter printer;
     QObject::connect(&model, &CTrovikVideoConverter1Dlg::statusChanged, [&](const QString& text) { printer.Status(text); });
     QObject::connect(&model, &CTrovikVideoConverter1Dlg::progressChanged, [&](int percent) { printer.Percent(percent); });
+    bool ended = false;
+    QObject::connect(&model, &CTrovikVideoConverter1Dlg::jobEnded, [&] { ended = true; });
     QObject::connect(&model, &CTrovikVideoConverter1Dlg::jobEnded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     CatchCliInterrupts(true);
     QTimer interruptPoll;
     QObject::connect(&interruptPoll, &QTimer::timeout, [&] {
-        if (TakeCliInterrupt() && model.IsJobRunning())
+        if (!TakeCliInterrupt())
+            return;
+        if (model.IsJobRunning())
             model.OnButtonStop();
+        else if (!ended)
+            QCoreApplication::quit(); // before the clone began: it never begins
     });
     interruptPoll.start(100);
-    QTimer::singleShot(0, &model, [&] { model.OnButtonClone(&source, &recorder); });
+    QTimer::singleShot(0, &model, [&] {
+        if (CliStopSignal() == 0)
+            model.OnButtonClone(&source, &recorder);
+        else
+            QCoreApplication::quit();
+    });
     QCoreApplication::exec();
     interruptPoll.stop();
-    CatchCliInterrupts(false);
-    if (const int signal = CliStopSignal(); signal != 0 && model.LastJobEnd() != JobEnd::Done)
+    // The catcher stays until the program ends, as for the other commands: a signal after the
+    // job finished is noted and weighed here, never a death while the settings are saved.
+    if (const int signal = CliStopSignal(); signal != 0 && !(ended && model.LastJobEnd() == JobEnd::Done))
         return 128 + signal;
 
     switch (model.LastJobEnd()) {

@@ -128,9 +128,9 @@ int hdtodvdCheckDevice(const QString& device, std::uint32_t sizeLow, std::uint32
 }
 
 int hdtodvdBurnFolder(const QString& folder, const QString& label, const QString& publisher,
-                      const QString& application, const QString& device) {
+                      const QString& application, const QString& device, const platform::CancelToken* jobStop) {
     WriteLog(L"hdtodvdBurnFolder()");
-    platform::CancelToken stop;
+    platform::CancelToken stop(jobStop);
     {
         std::lock_guard<std::mutex> guard(g_burnLock);
         if (g_burnStop)
@@ -151,6 +151,10 @@ int hdtodvdBurnFolder(const QString& folder, const QString& label, const QString
     request.root = disc::DvdVideoRoot(folder);
     request.texts = {label, publisher, application};
     request.device = device;
+    if (stop.IsCancelled()) {
+        WriteLog(L"Burning stopped by the user");
+        return 4;
+    }
     if (request.root.isEmpty())
         return BurnFailure(QStringLiteral("no VIDEO_TS folder in %1").arg(folder));
     BurnProgressCallback(4, 0, 0);

@@ -10,6 +10,7 @@
 // message functions, the progress, PumpMessages) from that thread; a caller on a worker thread
 // installs a host that forwards to the window thread. hdtodvdBurnFolderStop may be called from
 // any thread. One burn runs at a time.
+#include "platform/CancelToken.h"
 #include "workflow/Job.h"
 
 #include <QString>
@@ -31,8 +32,12 @@ int hdtodvdGetFolderSize(const QString& folder, const QString& label, const QStr
 int hdtodvdCheckDevice(const QString& device, std::uint32_t sizeLow, std::uint32_t sizeHigh, QString& deviceOut);
 // 0 written, read back as sent and ejected, 4 stopped, 3 failed (the failure already shown).
 // `device` may also be a file recorder ("stdio:/path"). The texts are as for the size.
+// `jobStop`: the stop of the job the burn belongs to, seen from the burn's first step on (a
+// stop raised before the burn began ends it with 4 and nothing written); it must outlive the
+// call. hdtodvdBurnFolderStop stops the burn as well.
 int hdtodvdBurnFolder(const QString& folder, const QString& label, const QString& publisher,
-                      const QString& application, const QString& device);
+                      const QString& application, const QString& device,
+                      const platform::CancelToken* jobStop = nullptr);
 void hdtodvdBurnFolderStop();
 // Where hdtodvdBurnFolder writes for the image target; the name gets "(N)" when taken.
 void hdtodvdSetImageDestination(const QString& folder, const QString& baseName);

@@ -203,7 +203,8 @@ void CloneJob::CopyEnded(const CopyResult& result) {
         WriteLog(L"MainButtonBurnDVDFromFolderThread");
         SetBurningKitHost(&m_workerHost);
         const QString id = CloneIdentificationText();
-        const int result = hdtodvdBurnFolder(folder, label, id, id, accepted);
+        // The job's stop reaches the burn from its start, also one raised before it began.
+        const int result = hdtodvdBurnFolder(folder, label, id, id, accepted, &Token());
         SetBurningKitHost(nullptr);
         QMetaObject::invokeMethod(this, [this, result] { BurnEnded(result); }, Qt::QueuedConnection);
     });

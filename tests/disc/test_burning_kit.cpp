@@ -99,7 +99,16 @@ TEST_F(KitTest, BurnFolderWritesClosesAndEjectsButAStopDoesNeither) {
     EXPECT_EQ(fake.drives[0].actions, std::vector<QString>{"write"}) << "no session closed, no eject";
     EXPECT_TRUE(host.prompt.log.isEmpty()) << "a stop is no failure";
 
+    // The job's stop, raised before the burn began (no burn of its own to stop yet), is seen
+    // at its first step: nothing is written.
     fake.onWriteStep = {};
+    fake.drives.clear();
+    AddDrive(platform::kDiscDvdPlusR);
+    platform::CancelToken jobStop;
+    jobStop.Cancel();
+    EXPECT_EQ(hdtodvdBurnFolder(folder, QStringLiteral("CLONE"), {}, {}, QStringLiteral("/dev/sr0"), &jobStop), 4);
+    EXPECT_TRUE(fake.drives[0].actions.empty());
+
     fake.drives[0].discType = platform::kDiscNone;
     EXPECT_EQ(hdtodvdBurnFolder(folder, QStringLiteral("CLONE"), {}, {}, QStringLiteral("/dev/sr0")), 3);
     ASSERT_EQ(host.prompt.log.size(), 1);

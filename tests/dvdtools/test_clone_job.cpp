@@ -269,6 +269,41 @@ TEST_F(CloneTest, StopWhileBurningCancelsTheBurn) {
     EXPECT_TRUE(IsEmptyFolder(workA));
 }
 
+// A Stop in the moment after the burn's worker was started, before the burn itself began,
+// is not lost: the burn ends stopped, with nothing written and no success.
+TEST_F(CloneTest, StopAsTheBurnWorkerStartsIsNotLost) {
+    const auto& fx = testenv::SmallDvd();
+    ASSERT_TRUE(fx.Ok());
+    for (const bool image : {true, false}) {
+        SCOPED_TRACE(image ? "image" : "recorder");
+        fake.drives.clear();
+        AddDrive("/dev/sr0", platform::kDiscDvdPlusR);
+        const QString out = testenv::ScratchDir(QStringLiteral("stopped-out"));
+        CloneRequest request = Request(fx.folder, image ? disc::kImageFileDevice : QStringLiteral("/dev/sr0"));
+        request.outputFolder = out;
+        CloneJob job(host, request);
+        host.prompt.Clear();
+        // The copy's end clears the status line on the job's thread; the burn's worker is
+        // started right after, and the Stop comes as the next event.
+        host.onStatus = [&](const QString& status) {
+            if (status.isEmpty() && !job.Burning())
+                QTimer::singleShot(0, &job, [&] {
+                    if (job.Burning())
+                        job.Cancel();
+                });
+        };
+        const auto outcome = RunToEnd(job);
+        host.onStatus = {};
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->end, JobEnd::Stopped);
+        EXPECT_TRUE(outcome->createdFiles.isEmpty());
+        EXPECT_FALSE(host.prompt.log.join(QLatin1Char('\n')).contains(QLatin1String("Success")));
+        EXPECT_TRUE(IsEmptyFolder(out));
+        EXPECT_TRUE(fake.drives[0].actions.empty());
+        EXPECT_TRUE(IsEmptyFolder(workA));
+    }
+}
+
 // A TMPDIR that names nothing, or names a plain file, is passed over for /tmp: the copy never
 // tries to make its work folder in a folder that cannot hold one.
 TEST(CloneWorkParentsTest, AnUnusableTemporaryFolderGivesWayToTmp) {
