@@ -16,6 +16,8 @@
 #include <QFileInfo>
 
 #include <mutex>
+#include <condition_variable>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -470,6 +472,29 @@ int BurnerLibrary::ResetCallbacks() {
 
 int BurnerLibrary::EraseDialog(const QString& title) {
     WriteLog(L"BurnerLibrary::EraseDialog %s", title);
+    EraseChoice choice = EraseChoice::Cancel;
+    if (const int r = AskErase(title, choice); r != burnstatus::kOk || choice == EraseChoice::Cancel)
+        return r;
+    std::mutex lock;
+    std::condition_variable ended;
+    std::optional<int> status;
+    if (const int r = StartErase(choice, nullptr, [&](int s) {
+            std::lock_guard<std::mutex> guard(lock);
+            status = s;
+            ended.notify_all();
+        }))
+        return r;
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ended.wait(guard, [&] { return status.has_value(); });
+    }
+    JoinThread(d->eraser);
+    return *status;
+}
+
+int BurnerLibrary::AskErase(const QString& title, EraseChoice& choice) {
+    WriteLog(L"BurnerLibrary::AskErase %s", title);
+    choice = EraseChoice::Cancel;
     if (d->burning || d->erasing)
         return burnstatus::kDeviceBusy;
     if (d->device.isEmpty())
@@ -490,24 +515,35 @@ int BurnerLibrary::EraseDialog(const QString& title) {
         return burnstatus::kNoMedium;
     if (!info.erasable)
         return burnstatus::kNotErasable;
-    const EraseChoice choice = chooser->ChooseErase(title, d->device, platform::DiscTypeName(info.discType));
+    choice = chooser->ChooseErase(title, d->device, platform::DiscTypeName(info.discType));
+    return burnstatus::kOk;
+}
+
+int BurnerLibrary::StartErase(EraseChoice choice, const platform::CancelToken* stop,
+                              std::function<void(int status)> ended) {
     if (choice == EraseChoice::Cancel)
-        return burnstatus::kOk;
-    d->erasing = true;
+        return burnstatus::kBadParameter;
+    if (d->burning || d->erasing.exchange(true))
+        return burnstatus::kDeviceBusy;
     {
         std::lock_guard<std::mutex> guard(d->lock);
         d->lastPercent = -1.0f;
     }
-    platform::DeviceResult result;
     JoinThread(d->eraser);
-    d->eraser = std::thread([&] {
-        result = platform::OpticalDevices().Erase(d->device, choice == EraseChoice::Fast,
-                                                  [&](double p) { d->Process(float(p)); }, d->eraseRuns);
+    const QString device = d->device;
+    State* state = d.get();
+    d->eraser = std::thread([state, device, choice, stop, ended = std::move(ended)] {
+        const platform::DeviceResult result =
+            platform::OpticalDevices().Erase(device, choice == EraseChoice::Fast,
+                                             [state](double p) { state->Process(float(p)); },
+                                             stop ? *stop : state->eraseRuns);
+        WriteLog(L"Erase ended: %s", result.ok() ? QStringLiteral("done") : result.message);
+        const int status = StatusOfDevice(result.status);
+        if (ended)
+            ended(status);
+        state->erasing = false; // after `ended`: who waits for the library idle waits for it too
     });
-    d->eraser.join();
-    d->erasing = false;
-    WriteLog(L"Erase ended: %s", result.ok() ? QStringLiteral("done") : result.message);
-    return StatusOfDevice(result.status);
+    return burnstatus::kOk;
 }
 
 #define TROVIK_SET_CALLBACK(name, member)                                                                  \
@@ -557,6 +593,7 @@ bool BurnerLibrary::WaitIdle(int ms) {
     }
     JoinThread(d->burner);
     JoinThread(d->scannerThread);
+    JoinThread(d->eraser);
     return true;
 }
 

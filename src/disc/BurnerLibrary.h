@@ -27,6 +27,8 @@
 #include "workflow/Prompt.h"
 
 #include <QString>
+
+#include <functional>
 #include <QStringList>
 
 #include <atomic>
@@ -126,8 +128,17 @@ public:
     int Abort();
     int ResetCallbacks();
     // Erases the disc in the selected recorder after asking the chooser; 0 also when the
-    // user chose not to erase.
+    // user chose not to erase. Waits for the erase: for callers on a worker thread.
     int EraseDialog(const QString& title);
+    // The same in two halves, for a caller whose thread must stay free (the window's):
+    // AskErase checks the recorder and asks the chooser on the caller's thread; `choice` is
+    // the answer (Cancel: nothing to erase). StartErase then erases on the library's own
+    // thread and returns at once; `ended` gets the status there when the erase has ended.
+    // `stop` (it must outlive the erase), when raised, ends the erase as soon as the recorder
+    // allows (a running blank of a real drive only at its end) with kAbortedByUser. Non-zero:
+    // the erase did not start (`ended` is not called).
+    int AskErase(const QString& title, EraseChoice& choice);
+    int StartErase(EraseChoice choice, const platform::CancelToken* stop, std::function<void(int status)> ended);
 
     void SetFinalizeEventCallback(FinalizeEventCallback callback, void* context);
     void SetBurnDoneEventCallback(BurnDoneEventCallback callback, void* context);

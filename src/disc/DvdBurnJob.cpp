@@ -180,9 +180,22 @@ PromptAnswer DvdBurnJob::AskNotBlank() {
         if (IsCancelled())
             return PromptAnswer::Cancel;
         WriteLog(L"EraseDialog");
-        m_erasing = true;
-        const int r = m_library.EraseDialog(dvdburn::kEraseTitle);
-        m_erasing = false;
+        disc::EraseChoice choice = disc::EraseChoice::Cancel;
+        int r = m_library.AskErase(dvdburn::kEraseTitle, choice);
+        if (r == 0 && choice != disc::EraseChoice::Cancel) {
+            // The erase runs on the library's thread, this thread stays free (the window
+            // paints, Stop is heard); its end asks again (AfterErase).
+            m_erasing = true;
+            r = m_library.StartErase(choice, &Token(), [this](int status) {
+                QMetaObject::invokeMethod(
+                    this, [this, status] { AfterErase(status); }, Qt::QueuedConnection);
+            });
+            if (r == 0) {
+                Host().SetJobStatus(QStringLiteral("Erasing the disc..."));
+                return PromptAnswer::Extra;
+            }
+            m_erasing = false;
+        }
         if (r != 0) {
             WriteLog(L"Erase error: %s", BurningErrorToMessage(r));
             Host().Prompt().ShowMessage(QStringLiteral("The disc could not be erased: ") +
@@ -192,18 +205,41 @@ PromptAnswer DvdBurnJob::AskNotBlank() {
     }
 }
 
+void DvdBurnJob::AfterErase(int status) {
+    m_library.WaitIdle(10000); // the erase's thread is ending: the library takes a burn again
+    m_erasing = false;
+    if (HasEnded())
+        return;
+    if (IsCancelled())
+        return CancelEnding(m_setStatusLine ? dvdburn::kProcessCanceled : dvdburn::kBurnCanceled);
+    if (status != 0) {
+        WriteLog(L"Erase error: %s", BurningErrorToMessage(status));
+        Host().Prompt().ShowMessage(QStringLiteral("The disc could not be erased: ") + BurningErrorToMessage(status),
+                                    kMessageCaption, MessageIcon::Warning);
+    }
+    // As after the erase dialog of a running question: the question comes again.
+    PromptsFor(burnstatus::kDiscNotWritable);
+}
+
 void DvdBurnJob::BurnWithPrompts(bool setStatusLine) {
-    const QString canceledText = setStatusLine ? dvdburn::kProcessCanceled : dvdburn::kBurnCanceled;
-    int r = m_library.Burn();
+    m_setStatusLine = setStatusLine;
+    PromptsFor(m_library.Burn());
+}
+
+void DvdBurnJob::PromptsFor(int r) {
+    const QString canceledText = m_setStatusLine ? dvdburn::kProcessCanceled : dvdburn::kBurnCanceled;
     PromptAnswer answer = PromptAnswer::Ok;
     while (AsksForAnotherDisc(r) && answer == PromptAnswer::Ok && !IsCancelled()) {
-        if (r == burnstatus::kNoMedium)
+        if (r == burnstatus::kNoMedium) {
             answer = Host().Prompt().Ask(dvdburn::kInsertBlank, kMessageCaption, MessageIcon::Question,
                                          PromptButtons::OkCancel, PromptAnswer::Cancel) == PromptAnswer::Ok
                          ? PromptAnswer::Ok
                          : PromptAnswer::Cancel;
-        else
+        } else {
             answer = AskNotBlank();
+            if (answer == PromptAnswer::Extra)
+                return; // an erase runs; AfterErase goes on
+        }
         if (answer == PromptAnswer::Ok && !IsCancelled())
             r = m_library.Burn();
     }
@@ -219,7 +255,7 @@ void DvdBurnJob::BurnWithPrompts(bool setStatusLine) {
         return ErrorEnding(r);
     m_burning = true;
     m_statusPrefix = dvdburn::kBurningPrefix;
-    if (setStatusLine)
+    if (m_setStatusLine)
         Host().SetJobStatus(m_statusPrefix);
 }
 
@@ -261,7 +297,10 @@ void DvdBurnJob::OnEraseDisk() {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnEraseDisk");
     if (HasEnded())
         return;
+    m_setStatusLine = true;
     const PromptAnswer answer = IsCancelled() ? PromptAnswer::Cancel : AskNotBlank();
+    if (answer == PromptAnswer::Extra)
+        return; // an erase runs; AfterErase goes on
     if (answer == PromptAnswer::Cancel || IsCancelled())
         return CancelEnding(dvdburn::kProcessCanceled);
     WriteLog(L"Burn()");
@@ -314,5 +353,6 @@ void DvdBurnJob::OnCancel() {
         m_library.Abort();
         m_abortWatch.start();
     }
-    // Otherwise a prompt or the erase dialog is open: its loop sees the token when it returns.
+    // An erase stops with the token (AfterErase ends the job); otherwise a prompt is open:
+    // its loop sees the token when it returns.
 }

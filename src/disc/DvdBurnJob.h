@@ -80,10 +80,16 @@ private:
 
     void RegisterHandlers();
     // Burn, asking for another disc while the library says 23 or 21; then either the burn
-    // runs (its end comes through OnFinishDVD) or the job has ended.
+    // runs (its end comes through OnFinishDVD), an erase runs (AfterErase goes on) or the
+    // job has ended.
     void BurnWithPrompts(bool setStatusLine);
-    // The answer to "the DVD is not blank": Ok (try again), Cancel, or after an erase asks again.
+    // The same from the library's answer `r` to a burn.
+    void PromptsFor(int r);
+    // The answer to "the DVD is not blank": Ok (try again), Cancel, or Extra when the user
+    // chose to erase and the erase has started on the library's thread.
     PromptAnswer AskNotBlank();
+    // The erase ended (on the job's thread): a stop ends the job, else the question again.
+    void AfterErase(int status);
     void ErrorEnding(int code);
     void CancelEnding(const QString& text);
     void Finish(JobOutcome outcome);
@@ -94,6 +100,7 @@ private:
     QString m_statusPrefix;
     std::atomic<bool> m_erasing{false};
     bool m_burning = false;
+    bool m_setStatusLine = false; // the burn after an erase sets the status line itself
     bool m_registered = false;
     QTimer m_abortWatch;
     std::unique_ptr<disc::PromptEraseChooser> m_chooser;

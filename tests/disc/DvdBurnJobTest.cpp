@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
@@ -189,6 +190,54 @@ TEST_F(DvdBurnJobTest, DiscFoundNotBlankWhileWritingIsErasedAndBurnedAgain) {
                                     QStringLiteral("close"), QStringLiteral("read"), QStringLiteral("eject")}));
     EXPECT_EQ(host.progress.back(), 100.0);
     EXPECT_EQ(host.statuses.back(), QStringLiteral("Completed 100.00%"));
+}
+
+// The erase runs beside the model's thread: that thread keeps handling its events while the
+// recorder erases, and Stop ends the erase and the job (no write follows).
+TEST_F(DvdBurnJobTest, EraseLeavesTheModelThreadFreeAndStopEndsIt) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "erased");
+        InsertDisc(platform::kDiscDvdRwSequential, DiscState::Appendable);
+        fake.drives[0].actions.clear();
+        fake.stepDelayMs = 100; // eleven steps: about a second
+        host.prompt.Clear();
+        host.prompt.answers = {PromptAnswer::Extra, PromptAnswer::Ok, PromptAnswer::Yes, PromptAnswer::Ok};
+        DvdBurnJob job(host, Request());
+        bool erasing = false;
+        int ticks = 0;
+        host.onStatus = [&](const QString& text) { erasing = erasing || text == QLatin1String("Erasing the disc..."); };
+        host.prompt.onAsk = [&](const QString&) { erasing = false; };
+        QTimer tick;
+        tick.setInterval(20);
+        QElapsedTimer sinceStop;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (!erasing)
+                return;
+            if (++ticks == 5 && stop) {
+                sinceStop.start();
+                job.Cancel();
+            }
+        });
+        tick.start();
+        const JobOutcome o = RunToEnd(job);
+        tick.stop();
+        host.onStatus = {};
+        host.prompt.onAsk = {};
+        EXPECT_GE(ticks, 5) << "the model's thread was not free while the disc was erased";
+        const auto& actions = fake.drives[0].actions;
+        ASSERT_FALSE(actions.empty());
+        EXPECT_EQ(actions.front(), QStringLiteral("erase fast"));
+        if (stop) {
+            EXPECT_EQ(o.end, JobEnd::Stopped);
+            EXPECT_LT(sinceStop.elapsed(), 1000);
+            EXPECT_EQ(std::count(actions.begin(), actions.end(), QStringLiteral("write")), 0);
+            EXPECT_EQ(host.prompt.Questions().size(), 3) << "no question after the stop";
+        } else {
+            EXPECT_EQ(o.end, JobEnd::Done) << o.message.toStdString();
+            EXPECT_EQ(std::count(actions.begin(), actions.end(), QStringLiteral("write")), 1);
+        }
+    }
+    fake.stepDelayMs = 0;
 }
 
 TEST_F(DvdBurnJobTest, DiscFoundNotBlankWhileWritingCanBeCancelled) {
