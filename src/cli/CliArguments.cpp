@@ -4,6 +4,7 @@
 #include "disc/BurnerLibrary.h"
 #include "formats/FormatTables.h"
 #include "platform/OpticalDevices.h"
+#include "shell/PendingOutput.h"
 
 #include <QFileInfo>
 
@@ -37,13 +38,20 @@ QString RecorderRefusal(const QString& device) {
     if (device == disc::kImageFileDevice || device == QLatin1String("image"))
         return {};
     if (platform::IsFileRecorder(device)) {
-        const QFileInfo file(platform::FileRecorderPath(device));
+        // FILE must not exist: not as a file (empty or not), a link (even one to nothing), a
+        // device such as /dev/null or a named pipe. Its folder must take a new file of that
+        // name, which is tried now, before any work, rather than after it.
+        const QString path = platform::FileRecorderPath(device);
+        const QFileInfo file(path);
+        if (NameIsTaken(path))
+            return QStringLiteral("%1 already exists; stdio:FILE writes a new file, so give a name that does not "
+                                  "exist yet")
+                .arg(file.filePath());
         if (!platform::IsRecorder(device))
-            return QStringLiteral("%1 cannot be written: its folder does not exist or it is a folder")
-                .arg(file.filePath());
-        if (file.exists() && file.size() > 0)
-            return QStringLiteral("%1 already exists; a disc is written only into a new or empty file")
-                .arg(file.filePath());
+            return QStringLiteral("%1 cannot be written: its folder does not exist").arg(file.filePath());
+        const PendingOutput probe(file.absoluteFilePath());
+        if (!probe.IsValid())
+            return QStringLiteral("%1 cannot be written: %2").arg(file.filePath(), probe.Error());
         return {};
     }
     if (!platform::IsRecorder(device))

@@ -34,5 +34,6 @@ QString CliUsage();
 bool CliNeedsGui(const CliOptions& options);
 
 // Why `device` (a --device or --target value as parsed) cannot take the run's disc: not a
-// recorder of this machine, or a file recorder whose file already holds data. Empty when it can.
+// recorder of this machine, or a file recorder (stdio:FILE) whose FILE exists in any form or
+// cannot be made (its folder missing or not writable, a name too long). Empty when it can.
 QString RecorderRefusal(const QString& device);

@@ -1,12 +1,15 @@
 #include "cli/CommandLine.h"
 
 #include "disc/BurnerLibrary.h"
+#include "disc/DvdJob.h"
 #include "dvdtools/DvdInfoReport.h"
 #include "engine/BackgroundTaskThread.h"
 #include "formats/FormatTables.h"
 #include "formats/QualitySlider.h"
 #include "platform/OpticalDevices.h"
 #include "shell/Log.h"
+#include "shell/PendingOutput.h"
+#include "cli/CliWording.h"
 #include "cli/CloneCommand.h"
 #include "cli/DrivesCommand.h"
 #include "cli/DryRunCommand.h"
@@ -87,7 +90,7 @@ void TerminalPrompt::ShowMessage(const QString& text, const QString& caption, Me
     QString head = caption.isEmpty() ? DefaultCaptionText() : caption;
     if (!word.isEmpty())
         head += QStringLiteral(" (") + word + QLatin1Char(')');
-    Print(m_err, head + QStringLiteral(": ") + text + QLatin1Char('\n'));
+    Print(m_err, head + QStringLiteral(": ") + CliWording(text) + QLatin1Char('\n'));
 }
 
 PromptAnswer TerminalPrompt::Ask(const QString& text, const QString& caption, MessageIcon icon,
@@ -275,6 +278,16 @@ int RunCliCommand(const CliOptions& options, std::FILE* out, std::FILE* err, QSt
             Print(stderr, QStringLiteral("trovik-cli: a file takes the place of a DVD only; VCD and SVCD go to a CD "
                                          "recorder or to --device image\n"));
             return kExitUsage;
+        }
+        if (*options.device == disc::kImageFileDevice && format == kFormatDVD) {
+            // The image's own name is tried as well (a long input name makes a name too long).
+            const QString image = QDir(model.OutputFolder())
+                                      .filePath(DvdImageBaseName(model.Files().Paths()) + QStringLiteral(".iso"));
+            if (const PendingOutput probe(image); !probe.IsValid()) {
+                Print(stderr, QStringLiteral("trovik-cli: the disc image %1 cannot be written: %2\n")
+                                  .arg(image, probe.Error()));
+                return kExitFailed;
+            }
         }
         model.SetDiscDevice(*options.device);
     }
