@@ -70,7 +70,12 @@ void CTrovikVideoConverter1Dlg::SetJobProgress(double percent) {
     m_progress.OnJobProgress(percent);
 }
 
-void CTrovikVideoConverter1Dlg::ProcessEvents() { QCoreApplication::processEvents(); }
+void CTrovikVideoConverter1Dlg::ProcessEvents() {
+    if (m_withoutEventLoop) // the display is gone: only what jobs post here
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    else
+        QCoreApplication::processEvents();
+}
 
 bool CTrovikVideoConverter1Dlg::RunJob(std::unique_ptr<Job> job, JobRunner::RunEnding ending) {
     if (m_runner.IsRunning())

@@ -2,6 +2,7 @@
 
 #include "shell/Log.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -48,24 +49,41 @@ void JobRunner::Ended(Job* job, const JobOutcome& outcome) {
     m_end(ended);
 }
 
-bool JobRunner::WindDown(int timeoutMs) {
+bool JobRunner::WindDown(int timeoutMs, const std::function<void()>& handlePosted) {
     if (!m_job)
         return true;
     Job* job = m_job.get();
     disconnect(job, &Job::finished, this, nullptr);
     bool ended = false;
+    JobOutcome outcome;
     // Its workers may be waiting for this thread (a question, a status line) while it waits
     // for them: events are handled until it has ended.
     QEventLoop loop;
-    connect(job, &Job::finished, &loop, [&] {
+    connect(job, &Job::finished, &loop, [&](const JobOutcome& o) {
         ended = true;
+        outcome = o;
         loop.quit();
     });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     job->Cancel();
-    if (!ended && QThread::currentThread() == thread())
-        loop.exec();
-    m_job.reset();
+    if (handlePosted) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!ended && clock.elapsed() < timeoutMs) {
+            handlePosted();
+            if (!ended)
+                QThread::msleep(2);
+        }
+    } else {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        if (!ended && QThread::currentThread() == thread())
+            loop.exec();
+    }
+    // The run's own ending still cleans up after it (its work folder); the common end, which
+    // is for a window that stays (messages, the controls, a rescan), is left out.
+    RunEnding ending = std::move(m_ending);
     m_ending = {};
+    if (ended && ending)
+        ending(outcome);
+    m_job.reset();
     return ended;
 }

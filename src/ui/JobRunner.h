@@ -30,8 +30,11 @@ public:
     // The Stop button: the running job's Cancel; it ends through the endings.
     void Stop();
     // For a window that goes away: cancels the running job and handles events until it has
-    // ended (at most `timeoutMs`), without the endings. True when none is left.
-    bool WindDown(int timeoutMs);
+    // ended (at most `timeoutMs`), then runs the run's own ending (its clean-up) but not the
+    // common end. True when none is left. With
+    // `handlePosted`, that is called instead of running an event loop (for an ending where
+    // the window system's events must not be handled any more).
+    bool WindDown(int timeoutMs, const std::function<void()>& handlePosted = {});
 
     bool IsRunning() const { return m_job != nullptr; }
     Job* Current() const { return m_job.get(); }

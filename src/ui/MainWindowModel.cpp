@@ -35,6 +35,7 @@ CTrovikVideoConverter1Dlg::~CTrovikVideoConverter1Dlg() {
     // A job's worker may still call the model: stop it and wait for it first (without the
     // usual ending, which is for a window that stays).
     if (m_runner.IsRunning()) {
+        m_prompt.SetEnding(); // nobody is asked anything while the window goes
         m_runner.WindDown(30000);
         if (RunningBackgroundTasks() > 0 && !WaitForBackgroundTasks(30000))
             WriteLog(L"A job's worker did not end before the window went away");

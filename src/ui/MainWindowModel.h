@@ -18,6 +18,7 @@
 #include "formats/AppSettings.h"
 #include "formats/OutputFormats.h"
 #include "media/InputFileList.h"
+#include "ui/ClosingPrompt.h"
 #include "ui/JobRunner.h"
 #include "media/PreviewPlayer.h"
 #include "workflow/DiscFollowUp.h"
@@ -75,12 +76,26 @@ public:
     // engine could not be created; its message has been shown): the program then ends with
     // a failure status.
     bool OnInitDialog(const QString& commandLineFile = QString());
-    // Close request (window Close button, Escape, the window manager's close). Returns true
-    // when the program may end now: settings saved, temporary files deleted, no worker left.
+    // Close request (window Close button, Escape). While a job runs it asks once; Yes stops
+    // the job without its end message. Returns true when the program may end now: settings
+    // saved, temporary files deleted, no worker left (see ui/Lifecycle.cpp).
     bool OnCancel();
-    // The system asks the program to end (SIGTERM): a close without the question; a
-    // running job is stopped first.
-    void OnSystemClose();
+    // The window manager's close (Alt+F4, the system menu): the same with its own question.
+    bool OnSystemMenuClose();
+    // A stop signal (`signal`, 0 for none) asks the program to end: no question; the job is
+    // cancelled and exitRequested emitted at once (every event loop is left, also that of an
+    // open question); FinishExit then winds down after the event loop.
+    void OnSystemClose(int signal = 0);
+    // After the event loop: the job stopped and its threads ended, settings saved,
+    // temporary files deleted. Once; also after OnCancel did it.
+    void FinishExit();
+    // For an ending that must not handle the window system's events (the display is gone):
+    // the same as FinishExit, handling only what jobs post to this thread, at most
+    // `timeoutMs`. True when no job or worker is left.
+    bool EndWithoutEventLoop(int timeoutMs);
+    bool IsEnding() const { return m_prompt.IsEnding(); }
+    // The stop signal that ended the program, 0 for none.
+    int EndSignal() const { return m_endSignal; }
 
     // --- tabs, formats, folder ---
     void SetConverterTab(int tab, bool force = false);
@@ -305,6 +320,8 @@ private:
     void StopExtract();
     void ApplyFormatSelection(int format);
     void SaveAndCleanUpForExit();
+    void BeginEnding();
+    bool AskAndQuit(const QString& question, const QString& caption);
     void SetPreviewSlider(int position, bool alsoStored = true);
     void SwitchTab(int tab);
     void ScanDrivesForTab();
@@ -313,7 +330,7 @@ private:
     void ClosePreview();
     void ShowSelectedFile(); // the selected entry's first picture, paused
 
-    IPrompt& m_prompt;
+    ClosingPrompt m_prompt;
     AppSettings m_settings;
     OutputFormats m_formats;
     InputFileList m_files;
@@ -323,6 +340,9 @@ private:
     bool m_layoutDone = false;
     bool m_controlsEnabled = true;
     bool m_forceExit = false;
+    bool m_exitCleaned = false; // SaveAndCleanUpForExit has run
+    bool m_withoutEventLoop = false; // EndWithoutEventLoop: no window system events any more
+    int m_endSignal = 0;
     std::atomic<bool> m_ffmpegEngine{true};
 
     // what the last run left for the window

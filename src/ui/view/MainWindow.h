@@ -50,8 +50,8 @@ public:
     void OnButtonClone();   // the model's Clone on the selected entries
     void OnButtonExtract(); // the model's Extract on the selected source
     void OnButtonClose();   // the Close button and Escape: the model's close request
-    // The system's close command (window manager, system menu): while a job runs it asks
-    // first, then makes the close request.
+    // The system's close command (window manager, Alt+F4, system menu): the model's
+    // OnSystemMenuClose (one question while a job runs).
     void OnSysCommandClose();
     void OnAbout();
     // The Clone and Extract source lists' "Add DVD folder..." and "Add DVD image..." actions:

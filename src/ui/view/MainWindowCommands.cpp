@@ -211,12 +211,7 @@ void CMainWindow::OnButtonClose() {
 
 void CMainWindow::OnSysCommandClose() {
     WriteLog(L"CMainWindow::OnSysCommandClose");
-    if (m_model.IsBusy() &&
-        m_model.Prompt().Ask(QStringLiteral("Conversion in progress - Are you sure you want to quit now?"),
-                             MessageCaption::Message(), MessageIcon::Question, PromptButtons::YesNo,
-                             PromptAnswer::Yes) != PromptAnswer::Yes)
-        return;
-    m_model.OnCancel();
+    m_model.OnSystemMenuClose(); // one question while busy; closes through exitRequested
 }
 
 // The system menu's Close is the system's close command, not the Close button.

@@ -309,58 +309,117 @@ TEST(MainWindow, AddFileAndSelectFolderThroughTheirDialogs) {
     EXPECT_EQ(w.LabelText(ExtractFolderLabel), folder);
 }
 
-TEST(MainWindow, ClosingWhileConvertingAsksAndStopsTheEncoderFirst) {
-    const QString dir = testenv::ScratchDir();
-    const QString pidFile = dir + QStringLiteral("/pid");
-    SetEncoderPath(
-        WriteScript(dir + QStringLiteral("/encoder"),
-                    QStringLiteral("echo $$ > '%1'\nwhile true; do printf 'frame=1 time=00:00:01.00 "
-                                   "bitrate=1\\r' >&2; sleep 0.2; done")
-                        .arg(pidFile)));
-    TestWindow w(dir);
-    int exits = 0;
-    QObject::connect(&w.model, &CTrovikVideoConverter1Dlg::exitRequested, [&] { ++exits; });
-    ASSERT_TRUE(w.Drop({testenv::ClipMp4()}));
-    w.Click(RadioAvi);
-    w.Click(Convert);
-    ASSERT_TRUE(WaitFor(
-        [&] { return w.LabelText(Status).contains(QStringLiteral("Completed")) && QFile::exists(pidFile); }));
-    ASSERT_TRUE(w.model.IsBusy());
-
-    // The window manager's close: first the system's question, then the model's. Any No
-    // keeps the conversion running and the window open.
-    for (const auto& answers :
-         {std::deque{PromptAnswer::No}, std::deque{PromptAnswer::Yes, PromptAnswer::No}}) {
-        w.prompt.messages.clear();
-        w.prompt.answers = answers;
-        w.window->close();
-        EXPECT_EQ(w.prompt.messages.size(), answers.size());
-        EXPECT_TRUE(w.window->isVisible());
-        EXPECT_TRUE(w.model.IsBusy());
-        EXPECT_EQ(exits, 0);
+// Every way of closing while a conversion runs: the window manager's close and the Close
+// button ask one question each (No keeps the conversion running), Yes and a stop signal stop
+// the encoder and close with nothing more shown (no "canceled" message to click away).
+TEST(MainWindow, ClosingWhileConvertingAsksOnceAndStopsTheEncoderFirst) {
+    enum How { WindowManager, CloseButton, Signal };
+    const struct {
+        const char* what;
+        How how;
+        const char* question; // nullptr: none
+    } cases[] = {
+        {"the window manager's close", WindowManager, "Conversion in progress - Are you sure you want to quit now?"},
+        {"the Close button", CloseButton, "Do you want to stop process and close program?"},
+        {"SIGTERM", Signal, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = testenv::ScratchDir();
+        const QString pidFile = dir + QStringLiteral("/pid");
+        SetEncoderPath(
+            WriteScript(dir + QStringLiteral("/encoder"),
+                        QStringLiteral("echo $$ > '%1'\nwhile true; do printf 'frame=1 time=00:00:01.00 "
+                                       "bitrate=1\\r' >&2; sleep 0.2; done")
+                            .arg(pidFile)));
+        TestWindow w(dir);
+        int exits = 0;
+        QObject::connect(&w.model, &CTrovikVideoConverter1Dlg::exitRequested, [&] { ++exits; });
+        ASSERT_TRUE(w.Drop({testenv::ClipMp4()}));
+        w.Click(RadioAvi);
+        w.Click(Convert);
+        ASSERT_TRUE(WaitFor(
+            [&] { return w.LabelText(Status).contains(QStringLiteral("Completed")) && QFile::exists(pidFile); }));
+        ASSERT_TRUE(w.model.IsBusy());
+        const auto close = [&] {
+            switch (c.how) {
+            case WindowManager: w.window->close(); break;
+            case CloseButton: w.Click(Close); break;
+            case Signal:
+                w.model.OnSystemClose(SIGTERM);
+                w.model.FinishExit(); // as the program does once its event loop was left
+                break;
+            }
+        };
+        if (c.question) {
+            w.prompt.answers = {PromptAnswer::No};
+            close();
+            ASSERT_EQ(w.prompt.messages.size(), 1u);
+            EXPECT_EQ(w.prompt.messages[0].text, QLatin1String(c.question));
+            EXPECT_TRUE(w.window->isVisible());
+            EXPECT_TRUE(w.model.IsBusy());
+            EXPECT_EQ(exits, 0);
+            w.prompt.messages.clear();
+            w.prompt.answers = {PromptAnswer::Yes};
+        }
+        close();
+        EXPECT_EQ(w.prompt.messages.size(), c.question ? 1u : 0u) << w.prompt.log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(exits, 1);
+        EXPECT_TRUE(w.window->ExitAccepted());
+        EXPECT_FALSE(w.window->isVisible());
+        EXPECT_FALSE(w.model.IsBusy());
+        EXPECT_EQ(RunningBackgroundTasks(), 0);
+        EXPECT_EQ(w.model.EndSignal(), c.how == Signal ? SIGTERM : 0);
+        SetEncoderPath(QString());
+        QFile f(pidFile);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const pid_t pid = f.readAll().trimmed().toInt();
+        ASSERT_GT(pid, 0);
+        EXPECT_NE(::kill(pid, 0), 0) << "the encoder outlived the window";
     }
-    EXPECT_EQ(w.prompt.messages[0].text,
-              QStringLiteral("Conversion in progress - Are you sure you want to quit now?"));
-    EXPECT_EQ(w.prompt.messages[0].caption, QStringLiteral("Message"));
-    EXPECT_EQ(w.prompt.messages[1].text, QStringLiteral("Do you want to stop process and close program?"));
+}
 
-    // The Close button asks only the model's question; Yes stops the encoder and closes.
-    w.prompt.messages.clear();
-    w.prompt.answers = {PromptAnswer::Yes};
-    w.Click(Close);
-    ASSERT_FALSE(w.prompt.messages.empty());
-    EXPECT_EQ(w.prompt.messages[0].text, QStringLiteral("Do you want to stop process and close program?"));
-    EXPECT_FALSE(w.prompt.Saw(QStringLiteral("Conversion in progress")));
-    EXPECT_EQ(exits, 1);
-    EXPECT_TRUE(w.window->ExitAccepted());
-    EXPECT_FALSE(w.window->isVisible());
-    EXPECT_EQ(RunningBackgroundTasks(), 0);
-    SetEncoderPath(QString());
-    QFile f(pidFile);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const pid_t pid = f.readAll().trimmed().toInt();
-    ASSERT_GT(pid, 0);
-    EXPECT_NE(::kill(pid, 0), 0) << "the encoder outlived the window";
+// A conversion that ends while the quit question is open: one question and one ending. No
+// shows the job's own end after the answer; Yes closes without it.
+TEST(MainWindow, AJobEndingDuringTheQuitQuestionIsShownOnlyAfterANo) {
+    for (const PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Yes}) {
+        SCOPED_TRACE(answer == PromptAnswer::Yes ? "Yes" : "No");
+        const QString dir = testenv::ScratchDir();
+        const QString go = dir + QStringLiteral("/go");
+        // The encoder runs until the test lets it finish.
+        SetEncoderPath(WriteScript(dir + QStringLiteral("/encoder"),
+                                   QStringLiteral("while [ ! -e '%1' ]; do printf 'frame=1 time=00:00:01.00 "
+                                                  "bitrate=1\\r' >&2; sleep 0.1; done\n"
+                                                  "exec ffmpeg \"$@\"")
+                                       .arg(go)));
+        TestWindow w(dir);
+        int exits = 0;
+        QObject::connect(&w.model, &CTrovikVideoConverter1Dlg::exitRequested, [&] { ++exits; });
+        ASSERT_TRUE(w.Drop({testenv::ClipMp4()}));
+        w.Click(RadioAvi);
+        w.Click(Convert);
+        ASSERT_TRUE(WaitFor([&] { return w.LabelText(Status).contains(QStringLiteral("Completed")); }));
+        int shownWhileAsking = -1;
+        w.prompt.answer = [&](const QString&) {
+            // The job ends while the question is open; nothing else is shown meanwhile.
+            QFile(go).open(QIODevice::WriteOnly);
+            WaitFor([&] { return !w.model.IsBusy(); });
+            shownWhileAsking = int(w.prompt.log.size());
+            return answer;
+        };
+        w.window->close();
+        w.prompt.answer = {};
+        EXPECT_EQ(shownWhileAsking, 1) << w.prompt.log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(w.model.IsBusy());
+        if (answer == PromptAnswer::No) {
+            EXPECT_EQ(exits, 0);
+            EXPECT_GT(w.prompt.log.size(), 1) << "the job's end is shown after the answer";
+        } else {
+            EXPECT_EQ(exits, 1);
+            EXPECT_EQ(w.prompt.log.size(), 1) << w.prompt.log.join(QLatin1Char('\n')).toStdString();
+        }
+        SetEncoderPath(QString());
+    }
 }
 
 // Everything the mouse does on the Convert tab can be done with keys: Tab reaches each
