@@ -6,7 +6,12 @@
 #include "platform/OpticalDevices.h"
 #include "shell/PendingOutput.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,10 +48,16 @@ QString RecorderRefusal(const QString& device) {
         // name, which is tried now, before any work, rather than after it.
         const QString path = platform::FileRecorderPath(device);
         const QFileInfo file(path);
-        if (NameIsTaken(path))
+        struct stat st {};
+        const QByteArray native = QFile::encodeName(path);
+        const int found = ::lstat(native.constData(), &st);
+        const int why = errno;
+        if (found == 0)
             return QStringLiteral("%1 already exists; stdio:FILE writes a new file, so give a name that does not "
                                   "exist yet")
                 .arg(file.filePath());
+        if (why != ENOENT) // a name too long, a folder that cannot be searched
+            return QStringLiteral("%1 cannot be written: %2").arg(file.filePath(), QString::fromLocal8Bit(std::strerror(why)));
         if (!platform::IsRecorder(device))
             return QStringLiteral("%1 cannot be written: its folder does not exist").arg(file.filePath());
         const PendingOutput probe(file.absoluteFilePath());
