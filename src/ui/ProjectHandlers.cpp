@@ -117,8 +117,7 @@ bool CTrovikVideoConverter1Dlg::MayDiscardProject(const std::function<QString()>
 }
 
 void CTrovikVideoConverter1Dlg::MarkProjectModified() {
-    if (m_projectModified)
-        return;
+    // Also when it was modified already: the title of an untitled project follows its list.
     m_projectModified = true;
     emit projectStateChanged();
 }
