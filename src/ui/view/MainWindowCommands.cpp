@@ -206,11 +206,15 @@ void CMainWindow::OnButtonExtract() {
 
 void CMainWindow::OnButtonClose() {
     WriteLog(L"CMainWindow::OnButtonClose");
+    if (!m_model.IsBusy() && !MayDiscardProject())
+        return; // the list stays: the user wants to keep working on it
     m_model.OnCancel(); // closes the window through exitRequested when the program may end
 }
 
 void CMainWindow::OnSysCommandClose() {
     WriteLog(L"CMainWindow::OnSysCommandClose");
+    if (!m_model.IsBusy() && !MayDiscardProject())
+        return; // the list stays: the user wants to keep working on it
     m_model.OnSystemMenuClose(); // one question while busy; closes through exitRequested
 }
 
