@@ -23,7 +23,9 @@ fi
 command -v ffmpeg >/dev/null || { echo "ffmpeg is not installed" >&2; exit 2; }
 
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT INT TERM
+# A bench that stops before its result lines says so (set -e ends it without a word).
+trap 'rc=$?; rm -rf "$WORK"; [ "$rc" -eq 0 ] || [ "$rc" -eq 1 ] || echo "videolib_vs_ffmpeg.sh: stopped (exit status $rc)" >&2' EXIT
+trap 'exit 130' INT TERM
 
 CLIP=$WORK/clip.mp4
 echo "Making a ${CLIP_SECONDS} s 1280x720 h264 + aac clip..."

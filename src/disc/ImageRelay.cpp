@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <limits>
 #include <poll.h>
 #include <unistd.h>
 #include <vector>
@@ -46,6 +48,16 @@ RelayResult Relay(int in, int out, qint64 expectedBytes, const std::function<voi
     std::vector<char> buffer(1 << 20);
     size_t held = 0; // bytes at the buffer's start not sent yet (a sector's beginning)
     int lastPermille = -1;
+    auto account = [&](qint64 size) {
+        result.bytes += size;
+        if (expectedBytes > 0 && progress) {
+            const int permille = int(std::min<qint64>(1000, result.bytes * 1000 / expectedBytes));
+            if (permille != lastPermille) {
+                lastPermille = permille;
+                progress(permille / 10.0);
+            }
+        }
+    };
     auto send = [&](size_t size) {
         if (keepDigest)
             digest.Add(buffer.data(), qint64(size));
@@ -64,22 +76,66 @@ RelayResult Relay(int in, int out, qint64 expectedBytes, const std::function<voi
             }
             sent += size_t(put);
         }
-        result.bytes += qint64(size);
-        if (expectedBytes > 0 && progress) {
-            const int permille = int(std::min<qint64>(1000, result.bytes * 1000 / expectedBytes));
-            if (permille != lastPermille) {
-                lastPermille = permille;
-                progress(permille / 10.0);
-            }
-        }
+        account(qint64(size));
         return true;
     };
+    // Bytes that go from `in` to `out` inside the kernel (splice), never read here: all of
+    // them without a filter, else the runs the filter leaves as they are. Not when a digest
+    // is kept, which must see every byte.
+    bool splicing = !keepDigest;
+    qint64 run = 0;        // bytes left of the current run
+    qint64 runSectors = 0; // its length, told to the filter when it is done
     for (;;) {
+        if (splicing && held == 0 && run == 0) {
+            runSectors = filter ? filter->PassThrough() : 0;
+            run = filter ? runSectors * StableImageFilter::kSector : std::numeric_limits<qint64>::max();
+        }
+        if (splicing && run > 0) {
+            if (!WaitFor(in, POLLIN, stop)) {
+                result.stopped = true;
+                break;
+            }
+            const ssize_t moved = ::splice(in, nullptr, out, nullptr, size_t(std::min<qint64>(run, 1 << 20)),
+                                           SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+            if (moved == 0)
+                break; // the maker closed its end
+            if (moved < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (errno == EAGAIN) { // the output is full (a pipe), or the input was drained
+                    if (!WaitFor(out, POLLOUT, stop)) {
+                        result.stopped = true;
+                        break;
+                    }
+                    continue;
+                }
+                if ((errno == EINVAL || errno == ENOSYS) &&
+                    (!filter || run == runSectors * StableImageFilter::kSector)) {
+                    splicing = false; // the output takes no splice: everything is read and written
+                    run = 0;
+                    continue;
+                }
+                result.error = QStringLiteral("Writing the image failed: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+                break;
+            }
+            run -= moved;
+            account(qint64(moved));
+            if (run == 0 && filter)
+                filter->Skip(runSectors);
+            continue;
+        }
         if (!WaitFor(in, POLLIN, stop)) {
             result.stopped = true;
             break;
         }
-        const ssize_t got = ::read(in, buffer.data() + held, buffer.size() - held);
+        // Up to the next run the filter lets by, so that the run starts at a buffer's start.
+        size_t want = buffer.size() - held;
+        if (filter && splicing) {
+            const qint64 toRun = filter->SectorsToPassThrough();
+            if (toRun > 0)
+                want = size_t(std::clamp<qint64>(toRun * StableImageFilter::kSector - qint64(held), 1, qint64(want)));
+        }
+        const ssize_t got = ::read(in, buffer.data() + held, want);
         if (got == 0) {
             send(held); // the maker closed its end: a last part sector goes as it is
             break;

@@ -21,8 +21,10 @@ ExternalConverter::ExternalConverter(const QString& inputPath, const QString& ou
       m_cancel(cancel) {
     WriteLog(L"ExternalConverter constructor");
     m_duration = ProbeDurationSeconds(m_inputPath);
-    // A DVD title states the picture's shape; a source of another shape gets black bars.
-    if (m_parameters.targetKind && QString::fromWCharArray(m_parameters.targetKind) == QLatin1String("dvd")) {
+    // A DVD title states the picture's shape, a video CD's is 4:3; a source of another shape
+    // gets black bars.
+    const QString kind = m_parameters.targetKind ? QString::fromWCharArray(m_parameters.targetKind) : QString();
+    if (kind == QLatin1String("dvd") || kind == QLatin1String("vcd") || kind == QLatin1String("svcd")) {
         const DvdPictureFit fit = FitDvdPicture(m_parameters, ProbeSourceFacts(m_inputPath).displayAspect);
         m_parameters.aspect = fit.aspect;
         m_videoFilter = fit.filter;

@@ -8,6 +8,7 @@
 #include "platform/OpticalDevices.h"
 #include "shell/Log.h"
 #include "workflow/ConversionJob.h"
+#include "workflow/ConvertPlanning.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void CTrovikVideoConverter1Dlg::OnButtonExtract() {
     plan.source = source.source;
     plan.outputFolder = m_settings.outputFolder;
     plan.format = IsDiscFormat(m_settings.outputFormat) ? int(kFormatAVI) : m_settings.outputFormat;
-    plan.titleSet = source.titleSet;
+    plan.title = source.title;
     plan.volumeSpace = m_extractVolumeSpace;
     auto job = std::make_unique<dvdtools::ExtractJob>(
         *this, std::move(plan), [this](IJobHost& host, const QString& mergeFile, const QString& outputPath) {
@@ -71,22 +72,20 @@ std::unique_ptr<Job> CTrovikVideoConverter1Dlg::ConvertRippedVideo(IJobHost& hos
     WriteLog(L"CTrovikVideoConverter1Dlg::ConvertRippedVideo");
     if (!m_pIVideoFileIn && !CreateObjects())
         return nullptr;
-    if (IsDiscFormat(m_settings.outputFormat)) {
-        m_savedDiscFormat = m_settings.outputFormat;
-        m_settings.outputFormat = kFormatAVI;
-        emit outputFormatChanged(kFormatAVI);
-    }
-    SetStatus();
+    // A disc format selected on the Convert tab gives an AVI file here; the Convert tab's
+    // choice itself is left as it is.
+    const int format = IsDiscFormat(m_settings.outputFormat) ? int(kFormatAVI) : m_settings.outputFormat;
+    m_progress.SetStatusPrefix(StatusPrefixForFormat(format));
     m_formats.SetVideoQuality(m_settings.QualityStep());
-    m_progress.SetOutputFormat(m_settings.outputFormat);
+    m_progress.SetOutputFormat(format);
     m_progress.SetCurrentFile(1);
     m_progress.SetFileCount(1);
 
     ConversionPlan plan;
-    plan.format = m_settings.outputFormat;
+    plan.format = format;
     plan.inputs = QStringList{mergeFile};
     plan.outputs = QStringList{outputPath};
-    plan.parameters = GetCurrentOutputFormat()->GetEncodingParameters();
+    plan.parameters = m_formats.Get(format)->GetEncodingParameters();
     // The second engine names its outputs after its inputs; the merge file's name means
     // nothing to the user, so an Extract run has no second engine to fall back on.
     plan.secondEngine.format = plan.format;
@@ -98,11 +97,6 @@ std::unique_ptr<Job> CTrovikVideoConverter1Dlg::ConvertRippedVideo(IJobHost& hos
 void CTrovikVideoConverter1Dlg::OnExtractEnd(JobOutcome& outcome) {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnExtractEnd");
     m_progress.SetExtract(false);
-    if (m_savedDiscFormat > kFormatRM) {
-        m_settings.outputFormat = m_savedDiscFormat;
-        m_savedDiscFormat = 0;
-        emit outputFormatChanged(m_settings.outputFormat);
-    }
     if (outcome.end == JobEnd::Done) {
         SetProgressBar(ConversionProgress::FullScale);
         ReportConversion(outcome);
