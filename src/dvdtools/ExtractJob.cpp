@@ -210,6 +210,15 @@ void ExtractJob::OnConversionEnded(const JobOutcome& outcome) {
         ended.message.clear();
         ended.status.clear();
     }
+    // The conversion's own words name the merge file, which means nothing to the user: the
+    // failure is said of the title.
+    if (ended.end == JobEnd::Failed && ended.message.isEmpty()) {
+        ended.message = QStringLiteral("Title %1 of the DVD was read, but it could not be converted into %2: the "
+                                       "encoder failed on it.")
+                            .arg(m_title)
+                            .arg(QDir::toNativeSeparators(m_outputPath));
+        ended.failedFiles.clear();
+    }
     // A stopped conversion must not leave a cut file under the movie's name.
     if (ended.end == JobEnd::Stopped && !m_outputExistedBefore && !ended.createdFiles.contains(m_outputPath) &&
         QFileInfo::exists(m_outputPath)) {

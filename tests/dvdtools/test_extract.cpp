@@ -351,6 +351,23 @@ TEST(ExtractSelection, PiecesOfTheFilesThatTheCellsCover) {
     }
 }
 
+// A conversion that fails says so of the title, not of the merge file, whose name means
+// nothing to the user; the merge file goes.
+TEST(ExtractJob, AFailedConversionIsSaidOfTheTitle) {
+    const auto& three = testenv::ThreeTitlesDvd();
+    ASSERT_TRUE(three.Ok());
+    TestJobHost host;
+    Conversion seen;
+    const QString out = testenv::ScratchDir(QStringLiteral("out"));
+    ExtractJob job(host, {three.folder, out, 0, Roomy, 2}, FakeFactory(seen, JobEnd::Failed));
+    const auto outcome = RunToEnd(job);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->end, JobEnd::Failed);
+    EXPECT_EQ(outcome->message, QStringLiteral("Title 2 of the DVD was read, but it could not be converted into ") +
+                                    out + QStringLiteral("/TROVIK_THREE.avi: the encoder failed on it."));
+    EXPECT_FALSE(QFileInfo::exists(seen.mergeFile));
+}
+
 TEST(ExtractJob, StopWhileMergingStartsNoConversionAndDeletesTheMergeFile) {
     const auto& fx = testenv::ExtractDvd();
     ASSERT_TRUE(fx.Ok());
