@@ -76,9 +76,13 @@ void CTrovikVideoConverter1Dlg::RescanAfterJob() {
                 return row;
         return -1;
     };
+    if (m_runner.IsRunning())
+        return; // a job may be using a drive; the end of the job rescans
     const auto cloneSource = selectedDrive(m_driveLists->CloneSource());
     const auto extractSource = selectedDrive(m_driveLists->ExtractSource());
-    RescanDrives();
+    WriteLog(L"CTrovikVideoConverter1Dlg::RescanDrives");
+    m_driveLists->Rescan();
+    m_drivesScanned = true;
     if (const int row = rowOf(m_driveLists->CloneSource(), cloneSource); row >= 0)
         m_driveLists->SelectCloneSource(row);
     if (const int row = rowOf(m_driveLists->ExtractSource(), extractSource); row >= 0)
