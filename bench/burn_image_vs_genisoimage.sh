@@ -61,4 +61,7 @@ RATIO=$(echo "$LAYER / $PLAIN" | bc -l)
 printf 'genisoimage alone: %.2f s (median of %d)\n' "$PLAIN" "$RUNS"
 printf 'burning library:   %.2f s (median of %d)\n' "$LAYER" "$RUNS"
 printf 'ratio: %.3f (target <= %s)\n' "$RATIO" "$LIMIT"
-awk -v r="$RATIO" -v l="$LIMIT" 'BEGIN { exit (r <= l) ? 0 : 1 }'
+if ! awk -v r="$RATIO" -v l="$LIMIT" 'BEGIN { exit (r <= l) ? 0 : 1 }'; then
+  echo "the ratio is above the target $LIMIT" >&2
+  exit 1
+fi

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -157,6 +158,45 @@ RelayResult Relay(int in, int out, qint64 expectedBytes, const std::function<voi
     }
     if (keepDigest)
         result.digest = digest.Result();
+    return result;
+}
+
+RelayResult StabilizeImageFile(int fd, StableImageFilter& filter, const platform::CancelToken& stop) {
+    RelayResult result;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        result.error = QStringLiteral("Reading the image failed: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return result;
+    }
+    const qint64 sectors = qint64(st.st_size) / StableImageFilter::kSector;
+    constexpr qint64 kRun = 256; // sectors read at a time where the filter must look
+    std::vector<char> buffer(size_t(kRun) * StableImageFilter::kSector);
+    while (filter.Next() < sectors) {
+        if (stop.IsCancelled()) {
+            result.stopped = true;
+            return result;
+        }
+        if (const qint64 pass = std::min(filter.PassThrough(), sectors - filter.Next()); pass > 0) {
+            filter.Skip(pass);
+            continue;
+        }
+        qint64 count = std::min(kRun, sectors - filter.Next());
+        if (const qint64 toPass = filter.SectorsToPassThrough(); toPass > 0)
+            count = std::min(count, toPass);
+        const off_t at = off_t(filter.Next() * StableImageFilter::kSector);
+        const size_t size = size_t(count * StableImageFilter::kSector);
+        if (::pread(fd, buffer.data(), size, at) != ssize_t(size)) {
+            result.error = QStringLiteral("Reading the image failed: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+            return result;
+        }
+        const std::vector<char> before(buffer.begin(), buffer.begin() + std::ptrdiff_t(size));
+        filter.Filter(buffer.data(), count);
+        if (std::memcmp(before.data(), buffer.data(), size) != 0 && ::pwrite(fd, buffer.data(), size, at) != ssize_t(size)) {
+            result.error = QStringLiteral("Writing the image failed: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+            return result;
+        }
+    }
+    result.bytes = qint64(st.st_size);
     return result;
 }
 

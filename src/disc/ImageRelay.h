@@ -33,6 +33,13 @@ struct RelayResult {
 RelayResult Relay(int in, int out, qint64 expectedBytes, const std::function<void(double)>& progress,
                   const platform::CancelToken& stop, StableImageFilter* filter = nullptr, bool digest = false);
 
+// Pins the image genisoimage has written whole into the file `fd` (open for reading and
+// writing) with `filter`, in place: only the sectors the filter must see are read and
+// written back (the descriptors, the directories, the gaps between the files and what
+// follows them); the files' own sectors are never read. `bytes` of the result is the
+// image's size.
+RelayResult StabilizeImageFile(int fd, StableImageFilter& filter, const platform::CancelToken& stop);
+
 // The digest Relay keeps, for comparing what was sent with what reads back.
 class ImageDigest {
 public:
