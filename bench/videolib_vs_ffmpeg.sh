@@ -11,7 +11,14 @@
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-TOOL=${VIDEOLIB_CONVERT:-$ROOT/${BUILD_DIR:-build}/bin/videolib-convert}
+case ${BUILD_DIR:-build} in
+    /*) BUILD=$BUILD_DIR ;;
+    *) BUILD=$ROOT/${BUILD_DIR:-build} ;;
+esac
+TOOL=${VIDEOLIB_CONVERT:-$BUILD/bin/videolib-convert}
+if [ ! -x "$TOOL" ] && [ -z "${VIDEOLIB_CONVERT:-}" ]; then
+    BUILD_DIR=$BUILD "$ROOT/scripts/build.sh" --target videolib-convert >/dev/null || true
+fi
 RUNS=${RUNS:-7}
 CLIP_SECONDS=${CLIP_SECONDS:-20}
 LIMIT=${LIMIT:-1.15}
