@@ -29,6 +29,8 @@ void CTrovikVideoConverter1Dlg::OnButtonExtract() {
     }
     m_progress.SetExtract(true);
     m_progress.SetCancelled(false);
+    // The job's cancel token is the stop request; the log keeps the words of the stop flag.
+    WriteLog(L"StopFlag set to: %d", 0);
     EnableControls(false);
     m_createdFiles.clear();
     m_refused = 0;
@@ -72,9 +74,10 @@ std::unique_ptr<Job> CTrovikVideoConverter1Dlg::ConvertRippedVideo(IJobHost& hos
     WriteLog(L"CTrovikVideoConverter1Dlg::ConvertRippedVideo");
     if (!m_pIVideoFileIn && !CreateObjects())
         return nullptr;
-    // A disc format selected on the Convert tab gives an AVI file here; the Convert tab's
-    // choice itself is left as it is.
+    // A disc format makes no file of its own: Extract converts to AVI then, as its plan
+    // says; the user's chosen format stays as it is.
     const int format = IsDiscFormat(m_settings.outputFormat) ? int(kFormatAVI) : m_settings.outputFormat;
+    WriteLog(L"CTrovikVideoConverter1Dlg::SetStatus - change the text in the status bar when converting");
     m_progress.SetStatusPrefix(StatusPrefixForFormat(format));
     m_formats.SetVideoQuality(m_settings.QualityStep());
     m_progress.SetOutputFormat(format);
@@ -86,6 +89,7 @@ std::unique_ptr<Job> CTrovikVideoConverter1Dlg::ConvertRippedVideo(IJobHost& hos
     plan.inputs = QStringList{mergeFile};
     plan.outputs = QStringList{outputPath};
     plan.parameters = m_formats.Get(format)->GetEncodingParameters();
+    plan.extract = true;
     // The second engine names its outputs after its inputs; the merge file's name means
     // nothing to the user, so an Extract run has no second engine to fall back on.
     plan.secondEngine.format = plan.format;
