@@ -4,9 +4,11 @@
 # genisoimage -dvd-video alone on the same folder. Runs alternate; the medians and their
 # ratio are printed (target: at most 1.1; the exit status is 1 above it).
 # Usage: bench/burn_image_vs_genisoimage.sh [runs]      (default 5)
-# Environment: BUILD_DIR (default build), LIMIT (default 1.1), SIZE_MB (default 1000).
+# Environment: BUILD_DIR (default build), LIMIT (default 1.1), SIZE_MB (default 1000),
+# CLIP_SECONDS (default 60: the clip each title is a copy of).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/lib.sh
 RUNS=${1:-5}
 LIMIT=${LIMIT:-1.1}
 SIZE_MB=${SIZE_MB:-1000}
@@ -22,10 +24,10 @@ trap 'rm -rf "$WORK"' EXIT
 export XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data
 
 # One clip of about 50 MB, one title per copy, until the folder holds SIZE_MB.
-ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=720x576:rate=25:duration=60" \
-  -f lavfi -i "sine=duration=60" -target pal-dvd -b:v 9000k -maxrate 9000k -minrate 9000k -bufsize 1835k \
+ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=720x576:rate=25:duration=${CLIP_SECONDS:-60}" \
+  -f lavfi -i "sine=duration=${CLIP_SECONDS:-60}" -target pal-dvd -b:v 9000k -maxrate 9000k -minrate 9000k -bufsize 1835k \
   -muxrate 10080000 "$WORK/clip.mpg"
-CLIP_MB=$(( $(stat -c %s "$WORK/clip.mpg") / 1000000 ))
+CLIP_MB=$(( ($(stat -c %s "$WORK/clip.mpg") + 999999) / 1000000 ))
 COPIES=$(( (SIZE_MB + CLIP_MB - 1) / CLIP_MB ))
 FILES=()
 # (dvdauthor writes a file named twice only once: each copy gets a link of its own name)
@@ -59,4 +61,7 @@ RATIO=$(echo "$LAYER / $PLAIN" | bc -l)
 printf 'genisoimage alone: %.2f s (median of %d)\n' "$PLAIN" "$RUNS"
 printf 'burning library:   %.2f s (median of %d)\n' "$LAYER" "$RUNS"
 printf 'ratio: %.3f (target <= %s)\n' "$RATIO" "$LIMIT"
-awk -v r="$RATIO" -v l="$LIMIT" 'BEGIN { exit (r <= l) ? 0 : 1 }'
+if ! awk -v r="$RATIO" -v l="$LIMIT" 'BEGIN { exit (r <= l) ? 0 : 1 }'; then
+  echo "the ratio is above the target $LIMIT" >&2
+  exit 1
+fi

@@ -5,7 +5,7 @@
 # (target: at most 1.02); pairing keeps a machine whose speed drifts from favouring either.
 # First the start-up alone: the median of `trovik-cli --help` (target: under 40 ms) and the
 # number of shared libraries it loads.
-# Usage: [CLIP_SECONDS=60] bench/cli_overhead.sh [runs] [format]   (defaults: 7 avi)
+# Usage: [CLIP_SECONDS=60] [HELP_RUNS=21] bench/cli_overhead.sh [runs] [format]   (defaults: 7 avi)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/lib.sh
@@ -15,7 +15,7 @@ BIN=${BUILD_DIR:-build}/bin
 [ -x "$BIN/trovik-cli" ] || scripts/build.sh --target trovik-cli >/dev/null
 
 help_times=()
-for ((i = 0; i < 21; i++)); do
+for ((i = 0; i < ${HELP_RUNS:-21}; i++)); do
   t0=$(now); "$BIN/trovik-cli" --help >/dev/null; t1=$(now)
   help_times+=("$(echo "$t1 - $t0" | bc -l)")
 done
@@ -39,15 +39,27 @@ chmod +x "$WORK/record"
 TROVIK_FFMPEG=$WORK/record "$BIN/trovik-cli" convert --format "$FORMAT" --output-folder "$WORK/out" "$CLIP" >/dev/null
 mapfile -t ARGS < "$WORK/args"
 OUT_INDEX=$((${#ARGS[@]} - 1))
+# The program hands the encoder its output as a descriptor (-f FORMAT -y /dev/fd/N); the
+# direct run writes a file of its own instead, in the same format.
+[ "${ARGS[$OUT_INDEX - 1]:-}" = "-y" ] || { echo "cli_overhead.sh: the recorded arguments do not end in -y OUTPUT: ${ARGS[*]}" >&2; exit 1; }
+OUT_NAME=${ARGS[$OUT_INDEX]##*/}
+case $OUT_NAME in *.*) DIRECT=$WORK/out/direct.${OUT_NAME##*.} ;; *) DIRECT=$WORK/out/direct.out ;; esac
+for a in "${ARGS[@]:0:OUT_INDEX}"; do
+  case $a in /dev/fd/*|pipe:*) echo "cli_overhead.sh: the recorded arguments use a descriptor of the program ($a): ${ARGS[*]}" >&2; exit 1 ;; esac
+done
+ARGS[$OUT_INDEX]=$DIRECT
 
 cli_times=() ff_times=() ratios=()
 for ((i = 0; i < RUNS; i++)); do
   rm -rf "$WORK/out"; mkdir -p "$WORK/out"
   t0=$(now); "$BIN/trovik-cli" convert --format "$FORMAT" --output-folder "$WORK/out" "$CLIP" >/dev/null; t1=$(now)
+  ls "$WORK/out"/* >/dev/null 2>&1 || { echo "cli_overhead.sh: trovik-cli wrote nothing into $WORK/out" >&2; exit 1; }
   cli_times+=("$(echo "$t1 - $t0" | bc -l)")
   rm -rf "$WORK/out"; mkdir -p "$WORK/out"
-  ARGS[$OUT_INDEX]=$WORK/out/direct.${ARGS[$OUT_INDEX]##*.}
-  t0=$(now); ffmpeg "${ARGS[@]}" </dev/null >/dev/null 2>&1; t1=$(now)
+  t0=$(now)
+  ffmpeg "${ARGS[@]}" </dev/null >/dev/null 2>"$WORK/ffmpeg.err" || { echo "cli_overhead.sh: ffmpeg ${ARGS[*]} failed:" >&2; cat "$WORK/ffmpeg.err" >&2; exit 1; }
+  t1=$(now)
+  [ -s "$DIRECT" ] || { echo "cli_overhead.sh: ffmpeg wrote nothing to $DIRECT" >&2; exit 1; }
   ff_times+=("$(echo "$t1 - $t0" | bc -l)")
   ratios+=("$(echo "${cli_times[-1]} / ${ff_times[-1]}" | bc -l)")
 done

@@ -7,10 +7,11 @@
 # Also saves the drawn menu as menu.png in the bench folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/lib.sh
 BUILD_DIR=${BUILD_DIR:-build}
 RUNS=${RUNS:-15}
 SECONDS_PER_FILE=${SECONDS_PER_FILE:-20}
-scripts/build.sh --target dvd-authoring-bench >/dev/null
+[ -x "$BUILD_DIR/bin/dvd-authoring-bench" ] || BUILD_DIR=$BUILD_DIR scripts/build.sh --target dvd-authoring-bench >/dev/null
 BENCH=$(mktemp -d "${TMPDIR:-/tmp}/dvd-authoring-bench.XXXXXX")
 echo "bench folder: $BENCH"
 files=()

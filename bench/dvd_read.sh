@@ -4,7 +4,7 @@
 # reads all VOB files through the reader (folder and image) and with cat, several runs with
 # warm caches, and prints the median seconds of each and the reader's ratio to cat
 # (target: at most 1.2).
-# Usage: bench/dvd_read.sh [runs] [blocks-per-run]   (defaults: 7 512)
+# Usage: [SIZE_MB=300] bench/dvd_read.sh [runs] [blocks-per-run]   (defaults: 7 512)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/lib.sh
@@ -15,7 +15,7 @@ BIN=${BUILD_DIR:-build}/bin
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-make_dvd_folder "$WORK" $((300 * 1048576))
+make_dvd_folder "$WORK" $((${SIZE_MB:-300} * 1048576))
 (cd "$WORK" && genisoimage -quiet -dvd-video -V BENCH -o bench.iso BENCH)
 
 folder=() iso=() plain=()

@@ -1,5 +1,10 @@
 # Shared by the bench scripts (sourced, not run).
 
+# A bench that stops before its result line says where and why, instead of ending silently
+# under set -e: the failing command, its line and its exit status, on stderr.
+set -E
+trap 'bench_status=$?; echo "${0##*/}: stopped at line $LINENO: $BASH_COMMAND (exit status $bench_status)" >&2' ERR
+
 # make_dvd_folder DIR BYTES: DIR/BENCH, a DVD-Video folder with one title of about BYTES
 # (a 4 s clip at 8 Mbit/s repeated by stream copy: no long encode).
 make_dvd_folder() {

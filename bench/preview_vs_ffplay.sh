@@ -5,7 +5,7 @@
 # Xvfb with SDL's dummy sound driver; runs alternate, the medians are compared and their
 # ratio printed (target: at most 1.5; the exit status is 1 above it).
 # Usage: bench/preview_vs_ffplay.sh [runs]      (default 3)
-# Environment: BUILD_DIR (default build), LIMIT (default 1.5).
+# Environment: BUILD_DIR (default build), LIMIT (default 1.5), CLIP_SECONDS (default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/lib.sh
@@ -27,10 +27,11 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 CLIP=$WORK/clip.mp4
-echo "Making a 30 s 640x360 h264 + aac clip..."
+CLIP_SECONDS=${CLIP_SECONDS:-30}
+echo "Making a $CLIP_SECONDS s 640x360 h264 + aac clip..."
 ffmpeg -hide_banner -loglevel error -y \
-  -f lavfi -i testsrc2=size=640x360:rate=25:duration=30 \
-  -f lavfi -i sine=frequency=440:sample_rate=44100:duration=30 \
+  -f lavfi -i testsrc2=size=640x360:rate=25:duration=$CLIP_SECONDS \
+  -f lavfi -i sine=frequency=440:sample_rate=44100:duration=$CLIP_SECONDS \
   -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -shortest "$CLIP"
 
 # A private X server on a free display number.

@@ -11,7 +11,14 @@
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-TOOL=${VIDEOLIB_CONVERT:-$ROOT/${BUILD_DIR:-build}/bin/videolib-convert}
+case ${BUILD_DIR:-build} in
+    /*) BUILD=$BUILD_DIR ;;
+    *) BUILD=$ROOT/${BUILD_DIR:-build} ;;
+esac
+TOOL=${VIDEOLIB_CONVERT:-$BUILD/bin/videolib-convert}
+if [ ! -x "$TOOL" ] && [ -z "${VIDEOLIB_CONVERT:-}" ]; then
+    BUILD_DIR=$BUILD "$ROOT/scripts/build.sh" --target videolib-convert >/dev/null || true
+fi
 RUNS=${RUNS:-7}
 CLIP_SECONDS=${CLIP_SECONDS:-20}
 LIMIT=${LIMIT:-1.15}
@@ -23,7 +30,9 @@ fi
 command -v ffmpeg >/dev/null || { echo "ffmpeg is not installed" >&2; exit 2; }
 
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT INT TERM
+# A bench that stops before its result lines says so (set -e ends it without a word).
+trap 'rc=$?; rm -rf "$WORK"; [ "$rc" -eq 0 ] || [ "$rc" -eq 1 ] || echo "videolib_vs_ffmpeg.sh: stopped (exit status $rc)" >&2' EXIT
+trap 'exit 130' INT TERM
 
 CLIP=$WORK/clip.mp4
 echo "Making a ${CLIP_SECONDS} s 1280x720 h264 + aac clip..."

@@ -191,7 +191,7 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
             (name == QLatin1String("--project") ? o.project : o.saveProject) = value;
         } else if (extract && name == QLatin1String("--title")) {
             if (!ParseInt(value, 1, 99, number)) {
-                error = QStringLiteral("--title takes a title set number from 1 to 99 (trovik-cli dvd-info lists them)");
+                error = QStringLiteral("--title takes a title number from 1 to 99 (trovik-cli dvd-info lists them)");
                 return std::nullopt;
             }
             o.title = number;

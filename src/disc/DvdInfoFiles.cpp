@@ -4,6 +4,8 @@
 #include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace disc {
@@ -91,6 +93,120 @@ std::optional<int> ReadVideoManagerTitles(DvdSource& source) {
         titles = int(vmg->tt_srpt->nr_of_srpts);
     ifoClose(vmg);
     return titles;
+}
+
+std::optional<std::vector<DiscTitle>> ReadDiscTitles(DvdSource& source) {
+    ifo_handle_t* vmg = ifoOpen(source.Handle(), 0);
+    if (!vmg)
+        return std::nullopt;
+    struct Entry {
+        int titleSet, vtsTitle, chapters;
+    };
+    std::vector<Entry> table;
+    if (vmg->tt_srpt && vmg->tt_srpt->title)
+        for (int i = 0; i < vmg->tt_srpt->nr_of_srpts; ++i) {
+            const title_info_t& t = vmg->tt_srpt->title[i];
+            table.push_back({t.title_set_nr, t.vts_ttn, t.nr_of_ptts});
+        }
+    ifoClose(vmg);
+
+    std::vector<DiscTitle> titles;
+    int openSet = -1;
+    ifo_handle_t* vts = nullptr;
+    std::vector<ProgramChainInfo> chains;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const Entry& e = table[i];
+        if (e.titleSet != openSet) {
+            if (vts)
+                ifoClose(vts);
+            openSet = e.titleSet;
+            vts = e.titleSet >= 1 && e.titleSet <= 99 ? ifoOpen(source.Handle(), e.titleSet) : nullptr;
+            chains.clear();
+            if (vts && vts->vts_pgcit)
+                for (int p = 0; p < vts->vts_pgcit->nr_of_pgci_srp; ++p) {
+                    const pgc_t* pgc = vts->vts_pgcit->pgci_srp[p].pgc;
+                    chains.push_back(pgc ? Describe(*pgc, vts->vtsi_mat) : ProgramChainInfo());
+                }
+        }
+        if (!vts)
+            continue;
+        DiscTitle title;
+        title.number = int(i) + 1;
+        title.titleSet = e.titleSet;
+        title.vtsTitle = e.vtsTitle;
+        title.chapters = e.chapters;
+        // The program chains its parts (chapters) name, each once, in the order they are reached.
+        const vts_ptt_srpt_t* ptts = vts->vts_ptt_srpt;
+        if (ptts && ptts->title && e.vtsTitle >= 1 && e.vtsTitle <= ptts->nr_of_srpts) {
+            const ttu_t& unit = ptts->title[e.vtsTitle - 1];
+            for (int p = 0; unit.ptt && p < unit.nr_of_ptts; ++p) {
+                const int pgc = unit.ptt[p].pgcn - 1;
+                if (pgc >= 0 && pgc < int(chains.size()) &&
+                    std::find(title.programChains.begin(), title.programChains.end(), pgc) == title.programChains.end())
+                    title.programChains.push_back(pgc);
+            }
+        }
+        if (title.programChains.empty() && e.vtsTitle >= 1 && e.vtsTitle <= int(chains.size()))
+            title.programChains.push_back(e.vtsTitle - 1); // no part table: the title's own chain
+        if (title.programChains.empty())
+            continue;
+        for (const int pgc : title.programChains) {
+            const ProgramChainInfo& chain = chains[std::size_t(pgc)];
+            title.seconds += chain.seconds;
+            for (const SectorRange& r : chain.sectors) {
+                if (!title.sectors.empty() && title.sectors.back().last + 1 == r.first)
+                    title.sectors.back().last = r.last;
+                else
+                    title.sectors.push_back(r);
+            }
+        }
+        const ProgramChainInfo& first = chains[std::size_t(title.programChains.front())];
+        title.audio = first.audio;
+        title.subtitles = first.subtitles;
+        titles.push_back(std::move(title));
+    }
+    if (vts)
+        ifoClose(vts);
+    return titles;
+}
+
+int LongestDiscTitle(const std::vector<DiscTitle>& titles) {
+    int best = -1;
+    for (int i = 0; i < int(titles.size()); ++i)
+        if (best < 0 || titles[std::size_t(i)].seconds > titles[std::size_t(best)].seconds)
+            best = i;
+    return best;
+}
+
+QString MissingTitleVideo(DvdSource& source) {
+    QStringList missing;
+    for (const int titleSet : source.TitleSets()) {
+        const auto chains = ReadProgramChains(source, titleSet);
+        if (!chains)
+            continue;
+        std::int64_t needed = 0; // sectors up to the last one a cell plays
+        for (const ProgramChainInfo& chain : *chains)
+            for (const SectorRange& r : chain.sectors)
+                needed = std::max(needed, r.last + 1);
+        if (needed == 0)
+            continue;
+        std::int64_t have = 0;
+        const std::vector<VideoTsFile> vobs = source.TitleVobs(titleSet);
+        for (const VideoTsFile& vob : vobs)
+            have += vob.size / kDvdBlockSize;
+        if (have >= needed)
+            continue;
+        const QString last = vobs.empty() ? VideoTsFileName(VideoTsKind::Vob, titleSet, 1) : vobs.back().name;
+        missing << QStringLiteral("Title set %1 is cut short: its titles play %2 MiB of video, but its VOB files "
+                                  "(up to %3) hold %4 MiB; %5 MiB (%6%) are missing.")
+                       .arg(titleSet)
+                       .arg(double(needed) * kDvdBlockSize / 1048576.0, 0, 'f', 1)
+                       .arg(last)
+                       .arg(double(have) * kDvdBlockSize / 1048576.0, 0, 'f', 1)
+                       .arg(double(needed - have) * kDvdBlockSize / 1048576.0, 0, 'f', 1)
+                       .arg(int(100 * (needed - have) / needed));
+    }
+    return missing.join(QLatin1Char('\n'));
 }
 
 QString UnplayableReason(DvdSource& source) {

@@ -48,6 +48,35 @@ std::optional<std::vector<ProgramChainInfo>> ReadProgramChains(DvdSource& source
 // nullopt when neither can be parsed.
 std::optional<int> ReadVideoManagerTitles(DvdSource& source);
 
+// A title of the disc as a player numbers it: the video manager's title table, in order.
+struct DiscTitle {
+    int number = 0;   // 1..n, its place in the title table
+    int titleSet = 0; // the title set that holds it
+    int vtsTitle = 0; // its number inside that title set
+    int chapters = 0;
+    double seconds = 0.0; // the playing time of its program chains
+    std::vector<int> programChains; // indices into the title set's program chains, in playing order
+    // The sectors of the title set's title video it plays, in playing order (SectorRange).
+    std::vector<SectorRange> sectors;
+    std::vector<AudioStreamInfo> audio; // of its first program chain
+    std::vector<int> subtitles;
+};
+
+// The disc's titles from the video manager's title table (VIDEO_TS.IFO, else its BUP), each
+// with what its title set's information file says of it; nullopt when the video manager
+// cannot be parsed. A title whose title set cannot be parsed, or that names no program chain
+// of it, is left out (the others keep their numbers).
+std::optional<std::vector<DiscTitle>> ReadDiscTitles(DvdSource& source);
+
+// The longest of `titles` (the first of equal longest ones); -1 when there is none.
+int LongestDiscTitle(const std::vector<DiscTitle>& titles);
+
+// What is missing of the title video: for each title set whose program chains play sectors
+// beyond the end of its title VOB files (a file cut short, or a part missing), a sentence
+// naming the set, the sectors its cells need and the sectors there are. Empty when every
+// title set's video is whole. A drive or an image is measured like a folder.
+QString MissingTitleVideo(DvdSource& source);
+
 // Why the source cannot be played, for the user; empty when it can. A source cannot be
 // played when neither VIDEO_TS.IFO nor VIDEO_TS.BUP can be read, or when a title set's
 // program chains play cells but its title video files are missing or empty.

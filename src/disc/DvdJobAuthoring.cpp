@@ -178,10 +178,11 @@ void DvdAuthoringJob::SetChapters() {
     for (qsizetype i = 0; i < m_request.convertedFiles.size() && i < m_request.entries.size(); ++i) {
         const QString& file = m_request.convertedFiles[i];
         const QString& source = m_request.entries[i];
+        // Header reads only: dvdauthor waits for these before it starts on the titles.
         const std::vector<double> marks =
-            QFileInfo(source).isFile() ? ProbeSourceFacts(source).chapterStarts : std::vector<double>();
+            QFileInfo(source).isFile() ? ProbeChapterStarts(source) : std::vector<double>();
         const std::vector<double> starts =
-            TitleChapterStarts(marks, ProbeMediaFacts(file).seconds, m_request.chapterMinutes);
+            TitleChapterStarts(marks, QuickMediaSeconds(file), m_request.chapterMinutes);
         WriteLog(L"Title %d: %d chapters", int(i + 1), int(starts.size()));
         DVDImageBuild_SetChapters(m_builder, file.toUtf8().constData(), starts.data(), int(starts.size()));
     }

@@ -2,6 +2,7 @@
 
 #include "disc/BurnerLibrary.h"
 #include "disc/BurningErrors.h"
+#include "disc/FileGrowthWatcher.h"
 #include "disc/ImageFiles.h"
 #include "disc/ImageReadBack.h"
 #include "disc/ImageRelay.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <memory>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -87,23 +89,27 @@ struct Written {
     platform::DeviceResult device;
 };
 
-// Image target: the bytes go into the open file `file` on the calling thread.
-Written WriteImageFile(const DvdWriteRequest& request, const QString& pipe, int file, qint64 bytes,
-                       const DvdWriteEvents& events, const platform::CancelToken& cancel) {
+// Image target: genisoimage writes the image straight into the open file `file` (through
+// its descriptor, never by a name), as it would alone; then the dates, checksums and padding
+// are pinned in place, without reading the files' own sectors again.
+Written WriteImageFile(const DvdWriteRequest& request, int file, qint64 bytes, const DvdWriteEvents& events,
+                       const platform::CancelToken& cancel) {
     Written written;
-    const int out = ::fcntl(file, F_DUPFD_CLOEXEC, 3);
-    if (out < 0) {
-        written.relayed.error = QString::fromLocal8Bit(strerror(errno));
-        return written;
+    const QString fdPath = QStringLiteral("/dev/fd/%1").arg(file);
+    {
+        std::unique_ptr<FileGrowthWatcher> watcher;
+        if (events.progress)
+            events.progress(0.0); // the write starts (a stop from here on ends genisoimage)
+        if (events.progress && bytes > 0)
+            watcher = std::make_unique<FileGrowthWatcher>(fdPath, double(bytes), 99.0, events.progress);
+        ToolStreams streams;
+        streams.passFds = {file};
+        written.tool = WriteDvdIso(request.root, request.texts, fdPath, cancel, streams);
     }
-    ImageMaker maker(request, pipe, cancel);
+    if (!written.tool.ok())
+        return written;
     StableImageFilter stable;
-    written.relayed = Relay(maker.Output(), out, bytes, events.progress, cancel, &stable);
-    if (!written.relayed.ok())
-        maker.Stop();
-    written.tool = maker.Join();
-    if (::close(out) != 0 && written.relayed.error.isEmpty())
-        written.relayed.error = QString::fromLocal8Bit(strerror(errno));
+    written.relayed = StabilizeImageFile(file, stable, cancel);
     return written;
 }
 
@@ -232,13 +238,13 @@ DvdWriteResult WriteDvdVideo(const DvdWriteRequest& request, const DvdWriteEvent
         return fail(burnstatus::kCouldNotCreateFile, work.Error());
     const QString pipe = work.FilePath(QStringLiteral("image.fifo"));
     const QString trackPipe = work.FilePath(QStringLiteral("track.fifo"));
-    if (!MakePipe(pipe) || (!image && !MakePipe(trackPipe)))
+    if (!image && (!MakePipe(pipe) || !MakePipe(trackPipe)))
         return fail(burnstatus::kCouldNotCreateFile,
                     QStringLiteral("Cannot make a pipe in the work folder %1").arg(work.Path()));
 
     WriteLog(L"Writing the DVD-Video image of %s (%lld bytes) to %s", request.root, bytes,
              result.file.isEmpty() ? request.device : result.file);
-    const Written written = image ? WriteImageFile(request, pipe, imageOut.Fd(), bytes, events, cancel)
+    const Written written = image ? WriteImageFile(request, imageOut.Fd(), bytes, events, cancel)
                                   : WriteRecorder(request, pipe, trackPipe, address, bytes, events, cancel);
     if (cancel.IsCancelled() || written.device.status == DeviceStatus::Cancelled)
         return fail(burnstatus::kAbortedByUser);

@@ -1,9 +1,11 @@
 #pragma once
 // The one road of a DVD-Video folder to a disc or an image file, for the burning library and
-// the burning kit alike: genisoimage makes the ISO 9660 + UDF file system into a pipe in a
-// private work folder; the bytes pass through this process (made the same for the same
-// folder, disc/StableImage.h, with a digest of all of them) into the image file or the
-// recorder's track; what was written is then read back (a
+// the burning kit alike: genisoimage makes the ISO 9660 + UDF file system. For an image file
+// it writes into the file itself (through our descriptor), whose dates, checksums and padding
+// are then made the same for the same folder in place (disc/StableImage.h; the files' own
+// sectors are not read again). For a recorder it writes into a pipe in a private work folder
+// and the bytes pass through this process (made the same likewise, with a digest of all of
+// them) into the recorder's track. What was written is then read back (a
 // recorder's disc byte for byte against the digest, an image through the DVD reader); only
 // then is an image, or a file recorder's file, given its name.
 //

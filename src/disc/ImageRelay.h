@@ -25,11 +25,20 @@ struct RelayResult {
 
 // Reads `in` (a pipe, opened non-blocking) to its end and writes everything to `out` (a file,
 // or a non-blocking pipe), through `filter` when given (whole sectors, from the image's
-// first), keeping their digest when `digest` is set. `expectedBytes` > 0 gives `progress`
+// first), keeping their digest when `digest` is set. Without a digest, what the filter leaves
+// as it is (the files' own sectors) is spliced from `in` to `out` in the kernel, never read
+// here. `expectedBytes` > 0 gives `progress`
 // 0..100. Both descriptors stay open. A wait on either side ends at once when `stop` is
 // raised.
 RelayResult Relay(int in, int out, qint64 expectedBytes, const std::function<void(double)>& progress,
                   const platform::CancelToken& stop, StableImageFilter* filter = nullptr, bool digest = false);
+
+// Pins the image genisoimage has written whole into the file `fd` (open for reading and
+// writing) with `filter`, in place: only the sectors the filter must see are read and
+// written back (the descriptors, the directories, the gaps between the files and what
+// follows them); the files' own sectors are never read. `bytes` of the result is the
+// image's size.
+RelayResult StabilizeImageFile(int fd, StableImageFilter& filter, const platform::CancelToken& stop);
 
 // The digest Relay keeps, for comparing what was sent with what reads back.
 class ImageDigest {

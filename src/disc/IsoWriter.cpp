@@ -56,10 +56,10 @@ qint64 DvdIsoBytes(const QString& root, const DvdVolumeTexts& texts, const platf
 }
 
 ToolResult WriteDvdIso(const QString& root, const DvdVolumeTexts& texts, const QString& output,
-                       const platform::CancelToken& cancel) {
+                       const platform::CancelToken& cancel, const ToolStreams& streams) {
     QStringList arguments = CommonArguments(texts);
     arguments << QStringLiteral("-quiet") << QStringLiteral("-o") << output << QStringLiteral("--") << root;
-    return RunTool(DiscTool::Genisoimage, arguments, {}, cancel);
+    return RunTool(DiscTool::Genisoimage, arguments, {}, cancel, streams);
 }
 
 } // namespace disc

@@ -26,9 +26,10 @@ QString DvdVideoRoot(const QString& folder);
 qint64 DvdIsoBytes(const QString& root, const DvdVolumeTexts& texts, const platform::CancelToken& cancel,
                    QString* error = nullptr);
 
-// Writes the image of `root` to `output` (a file or a named pipe) and returns when genisoimage
-// has ended. A stopped run returns cancelled; the output is left as it is for the caller.
+// Writes the image of `root` to `output` (a file, a named pipe, or "/dev/fd/N" of a descriptor
+// in `streams`) and returns when genisoimage has ended. A stopped run returns cancelled; the
+// output is left as it is for the caller.
 ToolResult WriteDvdIso(const QString& root, const DvdVolumeTexts& texts, const QString& output,
-                       const platform::CancelToken& cancel);
+                       const platform::CancelToken& cancel, const ToolStreams& streams = {});
 
 } // namespace disc

@@ -87,6 +87,32 @@ bool StableImageFilter::InFile(qint64 sector) const {
     return sector >= it->first && sector < it->second;
 }
 
+bool StableImageFilter::DirectoriesBefore(qint64 sector) const {
+    for (const auto& [first, end] : m_directories)
+        if (end > sector)
+            return false;
+    return true;
+}
+
+qint64 StableImageFilter::PassThrough() const {
+    const qint64 sector = m_next;
+    if (!m_descriptorsDone || m_files.empty() || sector >= m_filesEnd || !DirectoriesBefore(sector))
+        return 0;
+    auto it = m_files.upper_bound({sector, std::numeric_limits<qint64>::max()});
+    if (it == m_files.begin())
+        return 0;
+    --it;
+    return sector < it->second ? it->second - sector : 0;
+}
+
+qint64 StableImageFilter::SectorsToPassThrough() const {
+    const qint64 sector = m_next;
+    if (!m_descriptorsDone || m_files.empty() || sector >= m_filesEnd || !DirectoriesBefore(sector))
+        return -1;
+    const auto it = m_files.lower_bound({sector, std::numeric_limits<qint64>::min()});
+    return it == m_files.end() ? -1 : it->first - sector;
+}
+
 bool StableImageFilter::InDirectory(qint64 sector) const {
     for (const auto& [first, end] : m_directories)
         if (sector >= first && sector < end)
@@ -110,9 +136,7 @@ void StableImageFilter::FilterSector(unsigned char* p, qint64 sector) {
     }
     // Among the files: a sector of none of them is padding. Only once every directory known
     // has gone past is the map of files complete.
-    bool directoriesDone = true;
-    for (const auto& [first, end] : m_directories)
-        directoriesDone = directoriesDone && end <= sector;
+    const bool directoriesDone = DirectoriesBefore(sector);
     if (directoriesDone && sector >= m_filesEnd)
         UdfDescriptor(p); // the descriptors' copies after the files
     else if (directoriesDone && !InFile(sector))

@@ -1,7 +1,8 @@
 #pragma once
-// The text of `trovik-cli dvd-info SOURCE`: a DVD-Video source's label, its title sets with
-// their playing times, titles (program chains) and VOB files; the main title set that the
-// drive lists show, which Extract takes by default, is marked.
+// The text of `trovik-cli dvd-info SOURCE`: a DVD-Video source's label, its titles numbered
+// as a player numbers them, with their playing times and title sets, and the title sets with
+// their VOB files; the main title (the longest), which the drive lists show and Extract takes
+// by default, is marked. A source whose title video is cut short gets a warning line.
 #include <QString>
 
 #include <optional>

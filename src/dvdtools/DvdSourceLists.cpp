@@ -18,7 +18,8 @@ QString FormatDuration(int seconds) {
 
 QString TitleChoiceText(const TitleChoice& title) {
     const int s = std::max(title.seconds, 0);
-    return QString::asprintf("Title %d \u2013 %d:%02d:%02d", title.titleSet, s / 3600, (s / 60) % 60, s % 60);
+    return QString::asprintf("Title %d \u2013 %d:%02d:%02d (title set %d)", title.title, s / 3600, (s / 60) % 60,
+                             s % 60, title.titleSet);
 }
 
 std::optional<DriveEntry> DescribeDvdSource(const QString& path, QString& error) {
@@ -124,7 +125,7 @@ void DvdSourceLists::AppendImageTarget() {
 
 DvdSourceLists::Measured DvdSourceLists::Measure(disc::DvdSource& source) {
     Measured m;
-    std::size_t mostVobs = 0;
+    std::vector<int> accepted; // title sets whose information file and video files were found
     for (const int titleSet : source.TitleSets()) {
         m_scan.source = source.Path();
         m_scan.titleSet = titleSet;
@@ -137,22 +138,33 @@ DvdSourceLists::Measured DvdSourceLists::Measure(disc::DvdSource& source) {
         m_scan.programChain = LongestProgramChain(m_library.ProgramChains());
         if (!InitIFO(source))
             continue;
-        const auto& chains = m_library.ProgramChains(); // parsed above: no second reading
-        const int seconds = chains.empty() ? 0 : int(chains[size_t(m_scan.programChain)].seconds);
-        m.titles.push_back({titleSet, seconds});
-        if (m_scan.vobs.size() > mostVobs) {
-            mostVobs = m_scan.vobs.size();
-            m.duration = FormatDuration(seconds);
-            m.mainTitleSet = titleSet;
+        accepted.push_back(titleSet);
+    }
+    // The titles as a player numbers them; the main movie is the longest one.
+    const std::vector<disc::DiscTitle> titles = disc::ReadDiscTitles(source).value_or(std::vector<disc::DiscTitle>());
+    std::vector<disc::DiscTitle> offered;
+    for (const disc::DiscTitle& t : titles)
+        if (std::find(accepted.begin(), accepted.end(), t.titleSet) != accepted.end())
+            offered.push_back(t);
+    for (const disc::DiscTitle& t : offered)
+        m.titles.push_back({t.number, t.titleSet, int(t.seconds)});
+    if (const int main = disc::LongestDiscTitle(offered); main >= 0) {
+        const disc::DiscTitle& t = offered[size_t(main)];
+        m.mainTitle = t.number;
+        m.mainTitleSet = t.titleSet;
+        m.duration = FormatDuration(int(t.seconds));
+        WriteLog(L"Main movie: title %d (title set %d), %d s", t.number, t.titleSet, int(t.seconds));
+    }
+    for (const int titleSet : accepted) {
+        if (source.TitleSetScrambled(titleSet)) {
+            m.encrypted = true;
+            WriteLog(L"The disc in %s is encrypted (CSS); it cannot be copied or extracted", source.Path());
+            break;
         }
     }
-    // The main title set leads the choice; the others follow in number order.
-    std::stable_partition(m.titles.begin(), m.titles.end(),
-                          [&](const TitleChoice& t) { return t.titleSet == m.mainTitleSet; });
-    if (m.mainTitleSet > 0 && source.TitleSetScrambled(m.mainTitleSet)) {
-        m.encrypted = true;
-        WriteLog(L"The disc in %s is encrypted (CSS); it cannot be copied or extracted", source.Path());
-    }
+    m.damaged = disc::MissingTitleVideo(source);
+    if (!m.damaged.isEmpty())
+        WriteLog(L"%s: %s", source.Path(), m.damaged);
     m.label = source.Label();
     return m;
 }
@@ -181,8 +193,10 @@ bool DvdSourceLists::TryToOpenDVD(const QString& device) {
     entry.discType = cached == m_discTypes.end() ? platform::kDiscUnknown : cached->second;
     entry.dvdVideo = true;
     entry.encrypted = m.encrypted;
+    entry.mainTitle = m.mainTitle;
     entry.mainTitleSet = m.mainTitleSet;
     entry.titles = m.titles;
+    entry.damaged = m.damaged;
     AppendDvdVideo(entry, true);
     if (m_enableWindow)
         m_enableWindow(true);
@@ -269,8 +283,10 @@ bool DvdSourceLists::AddSource(const QString& path, QString& error) {
     entry.kind = folder ? EntryKind::Folder : EntryKind::Image;
     entry.dvdVideo = true;
     entry.encrypted = m.encrypted;
+    entry.mainTitle = m.mainTitle;
     entry.mainTitleSet = m.mainTitleSet;
     entry.titles = m.titles;
+    entry.damaged = m.damaged;
 
     // Adding the same source again refreshes its entry instead of listing it twice.
     for (auto it = m_added.begin(); it != m_added.end(); ++it) {

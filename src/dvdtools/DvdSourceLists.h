@@ -28,14 +28,16 @@ enum class EntryKind {
     ImageTarget // the Clone target "Disc image file (ISO)"; `drive` is empty
 };
 
-// A title set a DVD-Video source offers: its number and the playing time the lists show for it
-// (its longest program chain, whole seconds).
+// A title a DVD-Video source offers, numbered as a player numbers the disc's titles (the
+// video manager's title table), with the title set that holds it and its playing time in
+// whole seconds.
 struct TitleChoice {
+    int title = 0;
     int titleSet = 0;
     int seconds = 0;
 };
 
-// "Title 2 – 1:50:07": how a title set is offered for choice.
+// "Title 2 – 1:50:07 (title set 1)": how a title is offered for choice.
 QString TitleChoiceText(const TitleChoice& title);
 
 struct DriveEntry {
@@ -46,11 +48,16 @@ struct DriveEntry {
     EntryKind kind = EntryKind::Drive;
     int discType = platform::kDiscUnknown; // the cached type code (drives only)
     bool dvdVideo = false;                 // a DVD-Video source
-    bool encrypted = false;                // its main title's sectors are scrambled (CSS)
-    int mainTitleSet = 0;                  // the measured title set, 0 when none
-    // Every title set whose information file and video files were found, the main one
-    // first, then the others in number order; empty without a DVD-Video disc.
+    bool encrypted = false;                // a title set's sectors are scrambled (CSS)
+    // The main movie: the longest title (the first of equal longest ones), whose playing
+    // time `duration` shows; 0 when none. mainTitleSet is the title set holding it.
+    int mainTitle = 0;
+    int mainTitleSet = 0;
+    // Every title whose title set's information file and video files were found, in the
+    // disc's order; empty without a DVD-Video disc.
     std::vector<TitleChoice> titles;
+    // What is missing of the title video (disc::MissingTitleVideo); empty when it is whole.
+    QString damaged;
 };
 
 struct DriveList {
@@ -82,7 +89,7 @@ struct DvdDriveLookup {
 QString FormatDuration(int seconds); // "%02d:%02d:%02d"
 
 // The entry the source lists show for a DVD-Video folder, image or drive added as a source
-// (label, main title set, its playing time, the title sets on offer); nullopt with `error`
+// (label, main title, its playing time, the titles on offer); nullopt with `error`
 // when it is no readable DVD-Video source. Reads the disc; any thread.
 std::optional<DriveEntry> DescribeDvdSource(const QString& path, QString& error);
 
@@ -132,9 +139,11 @@ private:
     struct Measured {
         QString label;
         QString duration = QStringLiteral("00:00:00");
+        int mainTitle = 0;
         int mainTitleSet = 0;
         bool encrypted = false;
         std::vector<TitleChoice> titles;
+        QString damaged;
     };
     Measured Measure(disc::DvdSource& source);
     bool InitIFO(disc::DvdSource& source);

@@ -1,6 +1,7 @@
 #include "dvdtools/DvdToHd.h"
 
 #include "disc/DvdInfoFiles.h"
+#include "dvdtools/ExtractMerge.h"
 #include "platform/Volumes.h"
 #include "shell/Log.h"
 #include "workflow/Job.h"
@@ -31,7 +32,9 @@ public:
     }
     ~OutputFile() { Close(); }
     bool IsOpen() const { return m_fd >= 0; }
+    int Fd() const { return m_fd; }
     QString Error() const { return m_error; }
+    void SetError(int error) { m_error = QString::fromLocal8Bit(std::strerror(error)); }
 
     bool Write(const void* data, size_t size) {
         const char* p = static_cast<const char*>(data);
@@ -102,6 +105,12 @@ int DVDtoHD::Run(const QString& sourcePath, const QString& destinationFolder, QS
         m_error = unplayable;
         return kDvdToHdReadFailed;
     }
+    // A title VOB cut short (a folder copied in part) would burn a disc that stops mid-film.
+    if (const QString missing = disc::MissingTitleVideo(*source); !missing.isEmpty()) {
+        WriteLog(L"DVDtoHD::Run: %s", missing);
+        m_error = QStringLiteral("This DVD's video is damaged or incomplete, so it cannot be copied.\n\n") + missing;
+        return kDvdToHdReadFailed;
+    }
     label = source->Label();
     const std::vector<disc::VideoTsFile> files = source->Files();
     const QString sourceFolder = QDir(source->ReaderPath()).filePath(QStringLiteral("VIDEO_TS"));
@@ -155,14 +164,57 @@ int DVDtoHD::Run(const QString& sourcePath, const QString& destinationFolder, QS
         const QString shown = QDir(sourceFolder).filePath(file.name);
         WriteLog(L"dvdtohdGetFileSize(%s)", shown);
         WriteLog(L"fileSize = %I64d", file.size);
+        std::int64_t handled = 0;
+        std::int64_t nextReport = 1 << 20; // a report for every MiB copied
+        const auto report = [&](std::int64_t bytes) {
+            handled += bytes;
+            if (handled >= nextReport && m_host) {
+                nextReport = (handled / (1 << 20) + 1) << 20;
+                m_host->SetJobStatus(QLatin1Char(' ') + shown);
+                m_host->SetJobProgress(double(int(double(handled) / double(file.size) * 100.0)));
+                m_host->ProcessEvents();
+            }
+        };
+
+        // A folder's or an image's file is copied by the kernel from where its bytes lie: no
+        // pass through this process (the sampled sectors above showed no scrambling).
+        if (const std::optional<disc::PlainExtent> extent = source->PlainExtentOf(file)) {
+            const int in = ::open(QFile::encodeName(extent->path).constData(), O_RDONLY | O_CLOEXEC);
+            if (in >= 0) {
+                ::posix_fadvise(in, off_t(extent->offset), off_t(extent->length), POSIX_FADV_SEQUENTIAL);
+                int error = 0;
+                const CopyEnd end = CopyExtent(
+                    in, extent->offset, extent->length, out.Fd(), [this] { return m_stop.IsCancelled(); }, report,
+                    error, std::int64_t(kRunBlocks) * disc::kDvdBlockSize);
+                ::close(in);
+                if (end == CopyEnd::WriteFailed) {
+                    out.SetError(error);
+                    m_error = CannotWrite(target, out.Error());
+                    return kDvdToHdWriteFailed;
+                }
+                if (end == CopyEnd::ReadFailed) {
+                    m_error = QStringLiteral("Couldn't read %1 from the DVD: %2")
+                                  .arg(file.name, QString::fromLocal8Bit(std::strerror(error)));
+                    return kDvdToHdReadFailed;
+                }
+                if (!out.Close()) {
+                    m_error = CannotWrite(target, out.Error());
+                    return kDvdToHdWriteFailed;
+                }
+                if (end == CopyEnd::Stopped) {
+                    WriteLog(L"DVDtoHD::Run: stopped in %s", file.name);
+                    return kDvdToHdStopped;
+                }
+                continue;
+            }
+        }
+
         QString readerError;
         const std::unique_ptr<disc::VobBlockReader> reader = source->OpenVobReader(file, readerError);
         if (!reader) {
             m_error = readerError;
             return kDvdToHdReadFailed;
         }
-        std::int64_t handled = 0;
-        std::int64_t nextReport = 1 << 20; // a report for every MiB copied
         while (!m_stop.IsCancelled()) {
             const int got = reader->ReadBlocks(buffer.data(), kRunBlocks);
             if (got == 0)
@@ -175,13 +227,7 @@ int DVDtoHD::Run(const QString& sourcePath, const QString& destinationFolder, QS
                 m_error = CannotWrite(target, out.Error());
                 return kDvdToHdWriteFailed;
             }
-            handled += std::int64_t(got) * disc::kDvdBlockSize;
-            if (handled >= nextReport && m_host) {
-                nextReport = (handled / (1 << 20) + 1) << 20;
-                m_host->SetJobStatus(QLatin1Char(' ') + shown);
-                m_host->SetJobProgress(double(int(double(handled) / double(file.size) * 100.0)));
-                m_host->ProcessEvents();
-            }
+            report(std::int64_t(got) * disc::kDvdBlockSize);
         }
         const bool stopped = m_stop.IsCancelled();
         if (!out.Close()) {

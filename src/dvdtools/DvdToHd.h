@@ -1,9 +1,11 @@
 #pragma once
 // Copies the VIDEO_TS files of a DVD-Video source (a drive, a folder or an ISO image) into a
 // folder on a hard disk, so that the copy can be burned again. Information and backup files
-// are copied whole; video object files are read through the DVD reader in runs of one
-// mebibyte, each run followed by a progress report (status " <source file>", percentage of
-// that file) and the host's event processing.
+// are copied whole; video object files of a folder or an image are copied by the kernel from
+// where their bytes lie (copy_file_range), a drive's are read through the DVD reader; both
+// in runs of one mebibyte, each followed by a progress report (status
+// " <source file>", percentage of that file) and the host's event processing. A source whose
+// title video is cut short (disc::MissingTitleVideo) is refused before anything is written.
 //
 // Thread contract: Run works on the calling thread and reports through the host on that
 // thread (a host on the window thread, or a forwarding host for a worker). Stop, or raising

@@ -66,20 +66,24 @@ void ExtractJob::OnStart() {
         return;
     }
     m_label = source->Label();
-    const TitleChoiceResult title = ChooseExtractTitle(entry->titles, entry->mainTitleSet, m_plan.titleSet);
-    if (title.titleSet <= 0) {
+    const TitleChoiceResult title = ChooseExtractTitle(entry->titles, entry->mainTitle, m_plan.title);
+    if (title.title <= 0) {
         Refuse(title.message, title.logText);
         return;
     }
+    m_title = title.title;
     m_titleSet = title.titleSet;
-    double titleSeconds = 0;
-    for (const TitleChoice& t : entry->titles)
-        if (t.titleSet == m_titleSet)
-            titleSeconds = t.seconds;
-    WriteLog(L"Title set %d is extracted", m_titleSet);
-    m_files = SelectTitleVideo(*source, m_titleSet);
+    const double titleSeconds = title.seconds;
+    WriteLog(L"Title %d (title set %d) is extracted", m_title, m_titleSet);
+    m_files = SelectDiscTitleVideo(*source, m_title);
     if (m_files.IsEmpty() || m_files.TotalBytes() <= 0) {
-        Refuse(NoVideoMessage(), QStringLiteral("Title set %1 has no video data").arg(m_titleSet));
+        Refuse(NoVideoMessage(), QStringLiteral("Title %1 has no video data").arg(m_title));
+        return;
+    }
+    if (!entry->damaged.isEmpty()) {
+        Refuse(QStringLiteral("This DVD's video is damaged or incomplete, so it cannot be extracted.\n\n") +
+                   entry->damaged,
+               QStringLiteral("Damaged source: %1").arg(entry->damaged));
         return;
     }
     if (source->TitleSetScrambled(m_titleSet)) {
@@ -205,6 +209,15 @@ void ExtractJob::OnConversionEnded(const JobOutcome& outcome) {
     if (ended.end == JobEnd::Stopped) {
         ended.message.clear();
         ended.status.clear();
+    }
+    // The conversion's own words name the merge file, which means nothing to the user: the
+    // failure is said of the title.
+    if (ended.end == JobEnd::Failed && ended.message.isEmpty()) {
+        ended.message = QStringLiteral("Title %1 of the DVD was read, but it could not be converted into %2: the "
+                                       "encoder failed on it.")
+                            .arg(m_title)
+                            .arg(QDir::toNativeSeparators(m_outputPath));
+        ended.failedFiles.clear();
     }
     // A stopped conversion must not leave a cut file under the movie's name.
     if (ended.end == JobEnd::Stopped && !m_outputExistedBefore && !ended.createdFiles.contains(m_outputPath) &&

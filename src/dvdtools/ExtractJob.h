@@ -1,8 +1,8 @@
 #pragma once
-// The Extract job: one title set of a DVD-Video source (the main movie the drive lists show,
+// The Extract job: one title of a DVD-Video source (the main movie the drive lists show,
 // unless the plan names another) into one video file. Start checks the room on the output
 // folder's volume, reads the source's title sets, checks that the output folder can be
-// written (all on the model's thread), then merges the title set's VOB files into a
+// written (all on the model's thread), then merges the cells the title plays into a
 // temporary file of ours on a merge thread; when the merge is complete the job hands that file to a conversion job made by its
 // owner and ends when that conversion ends. The merge file is deleted on every ending.
 //
@@ -33,8 +33,9 @@ struct ExtractPlan {
     int format = 0;       // 0 AVI, 1 MPEG, 2 WMV, 3 RM: the conversion's format
     // Free space of the output folder's volume; VolumeSpaceOf unless replaced (tests).
     std::function<VolumeSpace(const QString& folder)> volumeSpace;
-    // The title set to extract; 0: the main one, as the drive lists show the source.
-    int titleSet = 0;
+    // The disc's title to extract (numbered as a player numbers them); 0: the main movie,
+    // the longest title, as the drive lists show the source.
+    int title = 0;
 };
 
 // Makes the conversion of the merge file into `outputPath` (the owner's Convert machinery:
@@ -54,6 +55,7 @@ public:
     // What Start found and chose; valid after Start. MergePath stays set after the merge
     // file has been deleted.
     const AllMainDVDVideoFiles& Files() const { return m_files; }
+    int Title() const { return m_title; }
     int TitleSet() const { return m_titleSet; }
     QString Label() const { return m_label; }
     QString MergePath() const { return m_mergePath; }
@@ -84,6 +86,7 @@ private:
     ExtractPlan m_plan;
     ExtractConversionFactory m_convert;
     AllMainDVDVideoFiles m_files;
+    int m_title = 0;
     int m_titleSet = 0;
     QString m_label;
     QString m_mergePath;

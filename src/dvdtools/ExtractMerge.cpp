@@ -69,12 +69,10 @@ QString MergeProblem(const QString& path, int error) {
         .arg(path, GetSystemErrorText(error));
 }
 
-enum class CopyEnd { Done, Stopped, ReadFailed, WriteFailed };
+} // namespace
 
-// Copies `length` bytes from `offset` of `in` to the end of `out`, in chunks, polling `stop`
-// before each. The kernel copies when it can; read and write otherwise.
 CopyEnd CopyExtent(int in, std::int64_t offset, std::int64_t length, int out, const std::function<bool()>& stop,
-                   const std::function<void(std::int64_t)>& advance, int& error) {
+                   const std::function<void(std::int64_t)>& advance, int& error, std::int64_t chunk) {
     bool kernelCopy = true;
     std::vector<unsigned char> buffer;
     std::int64_t left = length;
@@ -84,7 +82,7 @@ CopyEnd CopyExtent(int in, std::int64_t offset, std::int64_t length, int out, co
             return CopyEnd::Stopped;
         ssize_t n = -1;
         if (kernelCopy) {
-            n = ::copy_file_range(in, &at, out, nullptr, size_t(std::min(left, kMergeCopyChunk)), 0);
+            n = ::copy_file_range(in, &at, out, nullptr, size_t(std::min(left, chunk)), 0);
             if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
                 kernelCopy = false;
                 continue;
@@ -118,8 +116,6 @@ CopyEnd CopyExtent(int in, std::int64_t offset, std::int64_t length, int out, co
     }
     return CopyEnd::Done;
 }
-
-} // namespace
 
 MergeResult MergeInFirstFileThread(MergeRequest& request, MergeListener& listener) {
     WriteLog(L"MergeInFirstFileThread");

@@ -40,6 +40,17 @@ private:
     double m_last = 0.0;
 };
 
+enum class CopyEnd { Done, Stopped, ReadFailed, WriteFailed };
+
+// Copies `length` bytes from `offset` of `in` to where `out` stands (its file position), in
+// chunks of `chunk` bytes, polling `stop` before each and reporting each chunk's bytes to
+// `advance`. The kernel copies when it can (no copy through this process); read and write
+// otherwise. `error` receives the errno of a failure; a file shorter than `length` fails as
+// a read (EIO).
+CopyEnd CopyExtent(int in, std::int64_t offset, std::int64_t length, int out, const std::function<bool()>& stop,
+                   const std::function<void(std::int64_t)>& advance, int& error,
+                   std::int64_t chunk = kMergeCopyChunk);
+
 struct MergeRequest {
     QString source; // what DvdSource::Open opens: a drive, a DVD-Video folder or an image
     AllMainDVDVideoFiles files;

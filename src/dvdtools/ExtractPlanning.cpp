@@ -42,33 +42,34 @@ QString ExtractOutputPath(const QString& folder, const QString& label, int forma
     return MakeUniqueOutputPath(name + ExtractExtension(format));
 }
 
-TitleChoiceResult ChooseExtractTitle(const std::vector<TitleChoice>& titles, int mainTitleSet, int wanted) {
+TitleChoiceResult ChooseExtractTitle(const std::vector<TitleChoice>& titles, int mainTitle, int wanted) {
     TitleChoiceResult result;
     if (titles.empty()) {
         result.message = NoVideoMessage();
-        result.logText = QStringLiteral("No title set with video files");
+        result.logText = QStringLiteral("No title with video files");
         return result;
     }
-    const int chosen = wanted > 0 ? wanted : mainTitleSet;
+    const int chosen = wanted > 0 ? wanted : mainTitle;
     for (const TitleChoice& t : titles) {
-        if (t.titleSet == chosen) {
-            result.titleSet = chosen;
+        if (t.title == chosen) {
+            result.title = t.title;
+            result.titleSet = t.titleSet;
+            result.seconds = t.seconds;
             return result;
         }
     }
     QStringList offered;
     for (const TitleChoice& t : titles)
-        offered << QString::number(t.titleSet);
-    std::sort(offered.begin(), offered.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+        offered << QString::number(t.title);
     result.message = QStringLiteral("This DVD has no title %1 to extract; its titles are %2.")
                          .arg(chosen)
                          .arg(offered.join(QStringLiteral(", ")));
-    result.logText = QStringLiteral("No title set %1 with video files").arg(chosen);
+    result.logText = QStringLiteral("No title %1 with video files").arg(chosen);
     return result;
 }
 
 QString NoVideoMessage() {
-    return QStringLiteral("There is no video to extract on this DVD: none of its title sets has video files.");
+    return QStringLiteral("There is no video to extract on this DVD: none of its titles has video files.");
 }
 
 QString OutputFolderProblem(const QString& folder) {

@@ -32,15 +32,17 @@ QString ExtractFileStem(const QString& label);
 // present gives MY_MOVIE(1).avi).
 QString ExtractOutputPath(const QString& folder, const QString& label, int format);
 
-// Which title set Extract takes from a source offering `titles` (DriveEntry::titles):
-// `wanted` when it is among them, the main title set for 0. Refused (titleSet 0, with the
-// message) when the source has no video at all or `wanted` is not on offer.
+// Which title Extract takes from a source offering `titles` (DriveEntry::titles): title
+// `wanted` when it is among them, the main title for 0. Refused (title 0, with the message)
+// when the source has no video at all or `wanted` is not on offer.
 struct TitleChoiceResult {
-    int titleSet = 0;
+    int title = 0;
+    int titleSet = 0; // the title set holding it
+    int seconds = 0;
     QString message; // for the user when refused
     QString logText; // for the log when refused
 };
-TitleChoiceResult ChooseExtractTitle(const std::vector<TitleChoice>& titles, int mainTitleSet, int wanted);
+TitleChoiceResult ChooseExtractTitle(const std::vector<TitleChoice>& titles, int mainTitle, int wanted);
 
 // The message for a DVD-Video source without any video to extract.
 QString NoVideoMessage();
@@ -56,7 +58,7 @@ struct ExtractSourceChoice {
     QString source;  // device, folder or image path; empty when refused
     QString message; // for the user when refused
     QString logText; // for the log when refused
-    int titleSet = 0; // the title set chosen for that source; 0: its main one
+    int title = 0; // the disc's title chosen for that source; 0: its main one
 };
 ExtractSourceChoice ChooseExtractSource(const DriveList& extractList, const std::function<DvdDriveLookup()>& lookup);
 

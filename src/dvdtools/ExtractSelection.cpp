@@ -90,3 +90,24 @@ AllMainDVDVideoFiles SelectTitleVideo(disc::DvdSource& source, int titleSet) {
 }
 
 } // namespace dvdtools
+
+namespace dvdtools {
+
+AllMainDVDVideoFiles SelectDiscTitleVideo(disc::DvdSource& source, int title) {
+    const auto titles = disc::ReadDiscTitles(source);
+    if (!titles)
+        return {};
+    for (const disc::DiscTitle& t : *titles) {
+        if (t.number != title)
+            continue;
+        AllMainDVDVideoFiles pieces = PiecesOfCells(source.TitleVobs(t.titleSet), t.sectors);
+        WriteLog(L"Title %d (title set %d, title %d of the set): %d pieces, %lld bytes", t.number, t.titleSet,
+                 t.vtsTitle, int(pieces.Files().size()), (long long)pieces.TotalBytes());
+        for (const MainDVDVideoFile& f : pieces.Files())
+            WriteLog(L"Main video file: %s from %lld, %lld bytes", f.file.name, (long long)f.offset, (long long)f.Bytes());
+        return pieces;
+    }
+    return {};
+}
+
+} // namespace dvdtools

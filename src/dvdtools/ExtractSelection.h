@@ -1,8 +1,8 @@
 #pragma once
-// The video Extract joins: of one title set, what its longest program chain plays (the title
-// whose playing time the drive lists show), taken from its title VOB files (VTS_nn_1.VOB,
-// VTS_nn_2.VOB, ...) whatever their size; the menu file (part 0) and the other title sets are
-// left out. Which title set is the drive lists' choice (DriveEntry::titles). The files are
+// The video Extract joins: of one title of the disc, the cells it plays, taken from its title
+// set's title VOB files (VTS_nn_1.VOB, VTS_nn_2.VOB, ...) whatever their size; the menu file
+// (part 0), the other titles and the other title sets are left out. Which title is the drive
+// lists' choice (DriveEntry::titles). The files are
 // read through DvdSource, so a drive, a VIDEO_TS folder and an ISO image are handled alike.
 //
 // Plain values; no thread contract beyond that of DvdSource while selecting.
@@ -57,5 +57,10 @@ AllMainDVDVideoFiles PiecesOfCells(const std::vector<disc::VideoTsFile>& vobs, c
 // What Extract takes of `titleSet`: the pieces its longest program chain plays
 // (PiecesOfCells); the whole title VOB files when its information file gives no cells.
 AllMainDVDVideoFiles SelectTitleVideo(disc::DvdSource& source, int titleSet);
+
+// What Extract takes of the disc's title `title` (numbered as disc::ReadDiscTitles numbers
+// them): exactly the pieces of its title set's VOB files its cells play, in playing order;
+// empty when the disc has no such title or its cells lie in no file.
+AllMainDVDVideoFiles SelectDiscTitleVideo(disc::DvdSource& source, int title);
 
 } // namespace dvdtools

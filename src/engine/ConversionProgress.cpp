@@ -154,6 +154,15 @@ void ConversionProgress::OnRunEnd() {
             m_hooks.conversionTaskEnd();
         return;
     }
+    if (m_hooks.report) {
+        // The owner's job reports its own ending (the Extract job deletes its merge file and
+        // says so once the conversion has ended): nothing is said or cleared here.
+        m_extract = false;
+        m_statusPrefix.clear();
+        if (m_hooks.extractEnd)
+            m_hooks.extractEnd();
+        return;
+    }
     WriteLog(L"delete ripped DVD files");
     SetStatus(QStringLiteral("Clear temporary files..."));
     if (m_hooks.deleteRippedFile)

@@ -16,22 +16,26 @@ int Even(double v) {
 
 DvdPictureFit FitDvdPicture(const EncodingParameters& p, double sourceAspect) {
     DvdPictureFit fit{p.aspect, {}};
-    if (!p.targetKind || std::wcscmp(p.targetKind, L"dvd") != 0 || !(sourceAspect > 0))
+    const bool dvd = p.targetKind && std::wcscmp(p.targetKind, L"dvd") == 0;
+    const bool vcd = p.targetKind && std::wcscmp(p.targetKind, L"vcd") == 0;
+    const bool svcd = p.targetKind && std::wcscmp(p.targetKind, L"svcd") == 0;
+    if (!(dvd || vcd || svcd) || !(sourceAspect > 0))
         return fit;
-    const bool wide = p.aspect ? std::wcscmp(p.aspect, L"16:9") == 0 : sourceAspect >= kWideFrom;
+    // A video CD has no 16:9 flag: its picture is always shown as 4:3.
+    const bool wide = dvd && (p.aspect ? std::wcscmp(p.aspect, L"16:9") == 0 : sourceAspect >= kWideFrom);
     const double frame = wide ? 16.0 / 9 : 4.0 / 3;
     const bool sameShape = std::fabs(sourceAspect / frame - 1) <= kSameShape;
     if (!p.aspect && wide)
         fit.aspect = L"16:9";
     if (sameShape)
         return fit;
-    if (!fit.aspect)
+    if (!fit.aspect || !dvd)
         fit.aspect = L"4:3";
     int w = p.width, h = p.height;
     if (w <= 0 || h <= 0) {
         const bool pal = p.videoCodec && std::wcsstr(p.videoCodec, L"pal");
-        w = 720;
-        h = pal ? 576 : 480;
+        w = dvd ? 720 : vcd ? 352 : 480;
+        h = dvd || svcd ? (pal ? 576 : 480) : (pal ? 288 : 240);
     }
     // The part of the frame the picture takes, the rest black on both sides.
     int cw = w, ch = h;

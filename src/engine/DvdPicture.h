@@ -1,6 +1,7 @@
 #pragma once
-// The picture of a DVD title: which aspect the disc states, and how a source of another
-// shape is fitted into the frame (scaled and padded with black bars, never stretched). Pure.
+// The picture of a DVD title or a (S)VCD track: which aspect the disc states, and how a
+// source of another shape is fitted into the frame (scaled and padded with black bars, never
+// stretched). Pure.
 #include "engine/EncodingParameters.h"
 
 #include <QString>
@@ -13,5 +14,7 @@ struct DvdPictureFit {
 // `p` as the DVD format gives it (aspect nullptr: "Auto"), `sourceAspect` the source's
 // display aspect (0: unknown). "Auto" takes 16:9 for sources of about 1.6 and wider, else
 // 4:3; a 4:3 source on "Auto" (and any source of unknown shape) keeps the parameters as
-// they are. A source within 3 % of the frame's aspect fills it. Other targets: unchanged.
+// they are. A source within 3 % of the frame's aspect fills it. VCD and SVCD have no 16:9
+// flag: every source is fitted into a 4:3 picture (wide ones letterboxed, narrow ones
+// pillarboxed), the frame's size from `p` or else the standard one. Other targets: unchanged.
 DvdPictureFit FitDvdPicture(const EncodingParameters& p, double sourceAspect);

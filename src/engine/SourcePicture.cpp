@@ -42,3 +42,37 @@ SourceFacts ProbeSourceFacts(const QString& path) {
     avformat_close_input(&context);
     return facts;
 }
+
+std::vector<double> ProbeChapterStarts(const QString& path) {
+    std::vector<double> starts;
+    AVFormatContext* context = nullptr;
+    if (OpenLocalMediaInput(&context, path) != 0)
+        return starts;
+    for (unsigned i = 0; i < context->nb_chapters; ++i) {
+        const AVChapter* c = context->chapters[i];
+        starts.push_back(std::max(0.0, double(c->start) * av_q2d(c->time_base)));
+    }
+    std::sort(starts.begin(), starts.end());
+    avformat_close_input(&context);
+    return starts;
+}
+
+double QuickMediaSeconds(const QString& path) {
+    AVFormatContext* context = nullptr;
+    if (OpenLocalMediaInput(&context, path) != 0)
+        return -1.0;
+    double seconds = -1.0;
+    if (context->duration != AV_NOPTS_VALUE && context->duration > 0) {
+        seconds = double(context->duration) / AV_TIME_BASE;
+    } else {
+        // An MPEG program stream names no length: a short analysis, then the length from the
+        // timestamps at its start and its end.
+        context->probesize = 1 << 20;
+        context->max_analyze_duration = AV_TIME_BASE / 2;
+        if (avformat_find_stream_info(context, nullptr) >= 0 && context->duration != AV_NOPTS_VALUE &&
+            context->duration >= 0)
+            seconds = double(context->duration) / AV_TIME_BASE;
+    }
+    avformat_close_input(&context);
+    return seconds;
+}

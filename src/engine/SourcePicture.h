@@ -11,3 +11,12 @@ struct SourceFacts {
 };
 
 SourceFacts ProbeSourceFacts(const QString& path);
+
+// The container's chapter marks alone (seconds, ascending), read from its header without
+// analysing the streams: what a DVD title's chapters need of its source, at once.
+std::vector<double> ProbeChapterStarts(const QString& path);
+
+// A media file's length in seconds from a short look at its streams (the header, else a
+// brief analysis and the timestamps at its end); negative when it cannot be told. For the
+// chapter points of a title, where a fraction of a second does not matter.
+double QuickMediaSeconds(const QString& path);

@@ -6,8 +6,10 @@
 TitleEncoding FitTitleEncoding(const EncodingParameters& parameters, const QString& inputPath) {
     TitleEncoding encoding;
     encoding.parameters = parameters;
-    // A DVD title states the picture's shape; a source of another shape gets black bars.
-    if (parameters.targetKind && QString::fromWCharArray(parameters.targetKind) == QLatin1String("dvd")) {
+    // A DVD title states the picture's shape, a video CD's is 4:3; a source of another shape
+    // gets black bars.
+    const QString kind = parameters.targetKind ? QString::fromWCharArray(parameters.targetKind) : QString();
+    if (kind == QLatin1String("dvd") || kind == QLatin1String("vcd") || kind == QLatin1String("svcd")) {
         const DvdPictureFit fit = FitDvdPicture(parameters, ProbeSourceFacts(inputPath).displayAspect);
         encoding.parameters.aspect = fit.aspect;
         encoding.videoFilter = fit.filter;

@@ -6,6 +6,8 @@
 #include "platform/OpticalDevices.h"
 #include "shell/Log.h"
 
+#include <optional>
+
 QString DvdSourceAddHint() {
     return QStringLiteral("To use a DVD-Video folder (VIDEO_TS) or an .iso image instead, drop it on the "
                           "source list, or right-click the list and choose \"Add DVD folder...\" or \"Add DVD "
@@ -29,7 +31,7 @@ dvdtools::DvdSourceLists& CTrovikVideoConverter1Dlg::DriveLists() {
             const dvdtools::DriveEntry* selected = lists->ExtractSource().Selected();
             const int index = ExtractTitleIndex();
             if (selected && index >= 0 && choice.source == selected->drive)
-                choice.titleSet = ExtractTitles()[size_t(index)].titleSet;
+                choice.title = ExtractTitles()[size_t(index)].title;
             return choice;
         });
     }
@@ -61,8 +63,31 @@ void CTrovikVideoConverter1Dlg::RescanAfterJob() {
         m_skipRescanPending = false; // the clone's wait for a disc was cancelled
         return;
     }
-    if (m_driveLists)
-        RescanDrives();
+    if (!m_driveLists)
+        return;
+    // The sources the user had selected stay selected when the rescan still lists them.
+    const auto selectedDrive = [](const dvdtools::DriveList& list) {
+        const dvdtools::DriveEntry* entry = list.Selected();
+        return entry ? std::optional<QString>(entry->drive) : std::nullopt;
+    };
+    const auto rowOf = [](const dvdtools::DriveList& list, const std::optional<QString>& drive) {
+        for (int row = 0; drive && row < int(list.entries.size()); ++row)
+            if (list.entries[size_t(row)].drive == *drive)
+                return row;
+        return -1;
+    };
+    if (m_runner.IsRunning())
+        return; // a job may be using a drive; the end of the job rescans
+    const auto cloneSource = selectedDrive(m_driveLists->CloneSource());
+    const auto extractSource = selectedDrive(m_driveLists->ExtractSource());
+    WriteLog(L"CTrovikVideoConverter1Dlg::RescanDrives");
+    m_driveLists->Rescan();
+    m_drivesScanned = true;
+    if (const int row = rowOf(m_driveLists->CloneSource(), cloneSource); row >= 0)
+        m_driveLists->SelectCloneSource(row);
+    if (const int row = rowOf(m_driveLists->ExtractSource(), extractSource); row >= 0)
+        m_driveLists->SelectExtractSource(row);
+    emit driveListsChanged();
 }
 
 bool CTrovikVideoConverter1Dlg::AddDvdSource(const QString& path, QString& error) {
@@ -95,10 +120,12 @@ int CTrovikVideoConverter1Dlg::ExtractTitleIndex() const {
     if (titles.empty())
         return -1;
     const dvdtools::DriveEntry* entry = m_driveLists->ExtractSource().Selected();
-    if (entry->drive == m_extractTitleSource)
-        for (std::size_t i = 0; i < titles.size(); ++i)
-            if (titles[i].titleSet == m_extractTitleSet)
-                return int(i);
+    // The title chosen for this source, else its main movie (the longest title).
+    const int wanted =
+        entry->drive == m_extractTitleSource && m_extractTitleSet > 0 ? m_extractTitleSet : entry->mainTitle;
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        if (titles[i].title == wanted)
+            return int(i);
     return 0;
 }
 
@@ -107,6 +134,6 @@ void CTrovikVideoConverter1Dlg::SelectExtractTitle(int index) {
     if (index < 0 || index >= int(titles.size()))
         return;
     m_extractTitleSource = m_driveLists->ExtractSource().Selected()->drive;
-    m_extractTitleSet = titles[size_t(index)].titleSet;
-    WriteLog(L"Extract title: title set %d of %s", m_extractTitleSet, m_extractTitleSource);
+    m_extractTitleSet = titles[size_t(index)].title; // the disc's title number
+    WriteLog(L"Extract title: title %d of %s", m_extractTitleSet, m_extractTitleSource);
 }

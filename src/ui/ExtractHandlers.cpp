@@ -51,7 +51,7 @@ void CTrovikVideoConverter1Dlg::OnButtonExtract() {
     plan.source = source.source;
     plan.outputFolder = m_settings.outputFolder;
     plan.format = IsDiscFormat(m_settings.outputFormat) ? int(kFormatAVI) : m_settings.outputFormat;
-    plan.titleSet = source.titleSet;
+    plan.title = source.title;
     plan.volumeSpace = m_extractVolumeSpace;
     auto job = std::make_unique<dvdtools::ExtractJob>(
         *this, std::move(plan), [this](IJobHost& host, const QString& mergeFile, const QString& outputPath) {

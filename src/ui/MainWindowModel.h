@@ -252,9 +252,9 @@ public:
     // the selected file format (AVI for a disc format, which is selected again after).
     void OnButtonExtract();
     bool IsExtracting() const;
-    // The choice of title for the selected entry of the Extract list: the title sets it
-    // offers (DriveEntry::titles, the main movie first), as "Title N – h:mm:ss" for a
-    // drop-down, and the one Extract takes, as an index into them: 0 (the main movie) until
+    // The choice of title for the selected entry of the Extract list: the disc's titles
+    // (DriveEntry::titles, in the disc's order), as "Title N – h:mm:ss (title set S)" for a
+    // drop-down, and the one Extract takes, as an index into them: the main movie's until
     // SelectExtractTitle picks another for that entry. Empty and -1 without a DVD-Video entry.
     std::vector<dvdtools::TitleChoice> ExtractTitles() const;
     QStringList ExtractTitleTexts() const;
@@ -387,7 +387,7 @@ private:
     ExtractSourceProvider m_extractSource;
     std::function<VolumeSpace(const QString&)> m_extractVolumeSpace;
     QString m_extractTitleSource; // the entry (DriveEntry::drive) the chosen title belongs to
-    int m_extractTitleSet = 0;    // 0: the main one
+    int m_extractTitleSet = 0;    // the disc's title number; 0: the main movie
     QString m_discDevice;
     JobEnd m_lastJobEnd = JobEnd::Done;
     bool m_skipRescan = false;

@@ -327,41 +327,50 @@ TEST(Cli, ExtractsTheMainTitleOfAnImageOnAFreshAccount) {
               r.out.indexOf(QStringLiteral("Converting to AVI... Completed:")));
 }
 
-// Extract takes the title set dvd-info marks (the drive lists' main movie), or the one named
-// with --title, whatever the size of its files, and the file is as long as the list says.
+// Extract takes the title dvd-info marks (the longest, the drive lists' main movie), or the one
+// named with --title as dvd-info numbers the disc's titles, and the file is as long as listed.
 TEST(Cli, ExtractsTheTitleDvdInfoMarksOrTheOneAskedFor) {
     const auto& titles = testenv::TitlesDvd();
     const auto& shortDisc = testenv::ShortTitlesDvd();
-    ASSERT_TRUE(titles.Ok() && shortDisc.Ok());
+    const auto& three = testenv::ThreeTitlesDvd();
+    ASSERT_TRUE(titles.Ok() && shortDisc.Ok() && three.Ok());
     const QString home = testenv::ScratchDir(QStringLiteral("home"));
     const struct {
         const testenv::DvdFixture* disc;
         int title;    // --title; 0: none
-        int expected; // the title set that comes out
+        int expected; // the title that comes out
+        int marked;   // the title dvd-info marks
         QString tmpdir;
     } cases[] = {
-        {&titles, 0, 1, {}},
-        {&titles, 2, 2, {}},
+        {&titles, 0, 1, 1, {}},
+        {&titles, 2, 2, 1, {}},
+        // Title set 1 holds titles of 6 and 4 s, title set 2 one of 8 s.
+        {&three, 0, 3, 3, {}},
+        {&three, 2, 2, 3, {}},
         // A TMPDIR that is not there: the merge file goes to the fallback folder.
-        {&shortDisc, 0, 1, home + QStringLiteral("/no-such-tmp")},
+        {&shortDisc, 0, 3, 3, home + QStringLiteral("/no-such-tmp")},
     };
     int run = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.disc->label.toStdString() + " --title " + std::to_string(c.title));
         const CliRun info = Cli({QStringLiteral("dvd-info"), c.disc->folder}, home);
         ASSERT_EQ(0, info.exitCode) << info.err.toStdString();
-        // "Title set 2: 00:00:20" — the playing time the lists show for each title set.
-        std::map<int, int> listed;
+        // "  Title 3: 00:00:08 (8.00 s), title set 2, ..." — the disc's titles, numbered 1..n.
+        std::map<int, double> listed;
+        std::vector<int> numbers;
         int marked = 0;
-        const QRegularExpression line(QStringLiteral(R"(^Title set (\d+): (\d\d):(\d\d):(\d\d)(.*)$)"),
+        const QRegularExpression line(QStringLiteral(R"(^  Title (\d+): \d\d:\d\d:\d\d \(([\d.]+) s\), title set (\d+)(.*)$)"),
                                       QRegularExpression::MultilineOption);
         for (auto it = line.globalMatch(info.out); it.hasNext();) {
             const auto m = it.next();
-            listed[m.captured(1).toInt()] = m.captured(2).toInt() * 3600 + m.captured(3).toInt() * 60 + m.captured(4).toInt();
-            if (m.captured(5).contains(QLatin1String("extracted by default")))
+            numbers.push_back(m.captured(1).toInt());
+            listed[m.captured(1).toInt()] = m.captured(2).toDouble();
+            if (m.captured(4).contains(QLatin1String("extracted by default")))
                 marked = m.captured(1).toInt();
         }
-        EXPECT_EQ(marked, 1) << info.out.toStdString();
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            EXPECT_EQ(numbers[i], int(i) + 1) << info.out.toStdString();
+        EXPECT_EQ(marked, c.marked) << info.out.toStdString();
         ASSERT_TRUE(listed.count(c.expected)) << info.out.toStdString();
 
         QStringList args{QStringLiteral("extract"), c.disc->folder, QStringLiteral("--format"), QStringLiteral("avi"),

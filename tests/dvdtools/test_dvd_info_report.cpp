@@ -13,10 +13,14 @@ TEST(DvdInfoReport, DescribesTheFixtureDisc) {
         QString error;
         const auto report = DvdInfoReport(source, error);
         ASSERT_TRUE(report) << error.toStdString();
-        for (const char* line : {"Label: TROVIK_TEST\n", "Title sets: 2\n",
-                                 "Title set 1: 00:00:03 (main movie, extracted by default)\n", "Title set 2: 00:00:04\n",
-                                 "  Title 2: 00:00:04 (4.00 s) longest, audio: AC3 0x80, subtitles: 0\n",
-                                 "  VOB files: VTS_02_1.VOB (1.0 MiB)\n", "Main title: title set 1, 00:00:03\n"})
+        for (const char* line :
+             {"Label: TROVIK_TEST\n", "Titles: 3\n",
+              "  Title 1: 00:00:03 (3.00 s), title set 1, chapters: 1, audio: AC3 0x80, subtitles: 0\n",
+              "  Title 2: 00:00:02 (2.00 s), title set 2, chapters: 1, audio: AC3 0x80, subtitles: 0\n",
+              "  Title 3: 00:00:04 (4.00 s), title set 2, chapters: 1, audio: AC3 0x80, subtitles: 0 (main movie, "
+              "extracted by default)\n",
+              "Title sets: 2\n", "  Title set 2: 2 program chains; VOB files: VTS_02_1.VOB (1.0 MiB)\n",
+              "Main title: title 3, 00:00:04 (title set 2)\n"})
             EXPECT_TRUE(report->contains(QLatin1String(line))) << line << "\nin:\n" << report->toStdString();
         EXPECT_FALSE(report->contains(QLatin1String("encrypted")));
     }

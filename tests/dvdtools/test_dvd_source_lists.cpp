@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <map>
+#include <tuple>
 
 using namespace dvdtools;
 using platform::FakeOpticalDevices;
@@ -112,9 +113,10 @@ TEST(DvdSourceLists, SourcesSelectTheDvdVideoAndTheTargetTheBlankDisc) {
     EXPECT_EQ(lists.CloneTarget().selected, 0);
 
     const DriveEntry& dvd = lists.CloneSource().entries[1];
-    // Both title sets have one VOB file: the first one, of 3 s, counts as the main title.
-    EXPECT_EQ(dvd.duration, QStringLiteral("00:00:03"));
-    EXPECT_EQ(dvd.mainTitleSet, 1);
+    // The longest title (title 3, of 4 s, in title set 2) is the main movie.
+    EXPECT_EQ(dvd.duration, QStringLiteral("00:00:04"));
+    EXPECT_EQ(dvd.mainTitle, 3);
+    EXPECT_EQ(dvd.mainTitleSet, 2);
     EXPECT_EQ(dvd.device, QStringLiteral("DVD-ROM Drive (/dev/sr1)"));
     EXPECT_EQ(dvd.drive, QStringLiteral("/dev/sr1"));
     EXPECT_TRUE(dvd.dvdVideo);
@@ -152,7 +154,7 @@ TEST(DvdSourceLists, DiscTypesComeFromTheFirstScan) {
     const DriveEntry& e = lists.CloneSource().entries[0];
     EXPECT_EQ(e.title, QStringLiteral(" TROVIK_TEST (/dev/sr0)"));
     EXPECT_EQ(e.device, QStringLiteral("Empty Disc Drive (/dev/sr0)"));
-    EXPECT_EQ(e.duration, QStringLiteral("00:00:03"));
+    EXPECT_EQ(e.duration, QStringLiteral("00:00:04")); // the longest title
 }
 
 TEST(DvdSourceLists, AddedFoldersAndImagesStayThroughRescans) {
@@ -181,7 +183,7 @@ TEST(DvdSourceLists, AddedFoldersAndImagesStayThroughRescans) {
     const DriveEntry& image = lists.CloneSource().entries[1];
     EXPECT_EQ(image.kind, EntryKind::Image);
     EXPECT_EQ(image.drive, fx.iso);
-    EXPECT_EQ(image.duration, QStringLiteral("00:00:03"));
+    EXPECT_EQ(image.duration, QStringLiteral("00:00:04"));
     EXPECT_EQ(image.device, "DVD Image File (" + fx.iso + ")");
     EXPECT_EQ(lists.CloneSource().entries[2].kind, EntryKind::Folder);
 
@@ -225,26 +227,38 @@ TEST(DvdSourceLists, DamagedTitleSetsAreSkippedAndTheSourceStillListed) {
     EXPECT_EQ(sink.messages, QStringList{"Error: No corresponding vob file found"});
 }
 
-TEST(DvdSourceLists, TheTitleSetWithMostVobFilesGivesTheDuration) {
-    const auto& fx = testenv::SmallDvd();
-    ASSERT_TRUE(fx.Ok());
-    // Title set 2 gets a second part: it now has more VOB files than title set 1.
-    const QString folder = testenv::CopyDvdFolder(fx);
-    const QString vts = folder + QStringLiteral("/VIDEO_TS/");
-    ASSERT_TRUE(QFile::copy(vts + "VTS_02_1.VOB", vts + "VTS_02_2.VOB"));
-    FakeDrives fake;
-    DvdSourceLists lists(fake.devices, fake.SourceOf());
-    QString error;
-    ASSERT_TRUE(lists.AddSource(folder, error)) << error.toStdString();
-    EXPECT_EQ(lists.CloneSource().Selected()->mainTitleSet, 2);
-    EXPECT_EQ(lists.CloneSource().Selected()->duration, QStringLiteral("00:00:04"));
-    // Every title set is on offer, the main one first.
-    const auto& titles = lists.ExtractSource().Selected()->titles;
-    ASSERT_EQ(titles.size(), 2u);
-    EXPECT_EQ(titles[0].titleSet, 2);
-    EXPECT_EQ(titles[0].seconds, 4);
-    EXPECT_EQ(titles[1].titleSet, 1);
-    EXPECT_EQ(titles[1].seconds, 3);
+// The disc's titles as a player numbers them, each with its title set and length; the longest
+// is the main movie whatever the number of VOB files of its title set.
+TEST(DvdSourceLists, TitlesAreTheDiscsTitlesAndTheLongestIsTheMainMovie) {
+    const auto& three = testenv::ThreeTitlesDvd();
+    const auto& small = testenv::SmallDvd();
+    ASSERT_TRUE(three.Ok() && small.Ok());
+    // Title set 1 of the small disc gets a second part: more VOB files than title set 2.
+    const QString moreParts = testenv::CopyDvdFolder(small);
+    ASSERT_TRUE(QFile::copy(moreParts + "/VIDEO_TS/VTS_01_1.VOB", moreParts + "/VIDEO_TS/VTS_01_2.VOB"));
+    const struct {
+        QString folder;
+        std::vector<std::tuple<int, int, int>> titles; // number, title set, seconds
+        int main;
+        const char* duration;
+    } cases[] = {
+        {three.folder, {{1, 1, 6}, {2, 1, 4}, {3, 2, 8}}, 3, "00:00:08"},
+        {moreParts, {{1, 1, 3}, {2, 2, 2}, {3, 2, 4}}, 3, "00:00:04"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        FakeDrives fake;
+        DvdSourceLists lists(fake.devices, fake.SourceOf());
+        QString error;
+        ASSERT_TRUE(lists.AddSource(c.folder, error)) << error.toStdString();
+        const DriveEntry& entry = *lists.ExtractSource().Selected();
+        std::vector<std::tuple<int, int, int>> titles;
+        for (const TitleChoice& t : entry.titles)
+            titles.emplace_back(t.title, t.titleSet, t.seconds);
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(entry.mainTitle, c.main);
+        EXPECT_EQ(entry.duration, QLatin1String(c.duration));
+    }
 }
 
 TEST(DvdSourceLists, DurationText) {
@@ -254,6 +268,6 @@ TEST(DvdSourceLists, DurationText) {
     } cases[] = {{0, "00:00:00"}, {59, "00:00:59"}, {3661, "01:01:01"}, {5525, "01:32:05"}, {-1, "00:00:00"}};
     for (const auto& c : cases)
         EXPECT_EQ(FormatDuration(c.seconds), QString::fromLatin1(c.text));
-    EXPECT_EQ(TitleChoiceText({2, 6607}), QString::fromUtf8("Title 2 \u2013 1:50:07"));
-    EXPECT_EQ(TitleChoiceText({13, 59}), QString::fromUtf8("Title 13 \u2013 0:00:59"));
+    EXPECT_EQ(TitleChoiceText({2, 1, 6607}), QString::fromUtf8("Title 2 \u2013 1:50:07 (title set 1)"));
+    EXPECT_EQ(TitleChoiceText({13, 4, 59}), QString::fromUtf8("Title 13 \u2013 0:00:59 (title set 4)"));
 }

@@ -3,6 +3,8 @@
 #include "dvdtools/ExtractPlanning.h"
 #include "dvdtools/ExtractSelection.h"
 #include "dvdtools/DvdSourceLists.h"
+#include "dvdtools/DvdInfoReport.h"
+#include "dvdtools/DvdToHd.h"
 #include "support/DvdFixture.h"
 #include "support/TestEnv.h"
 #include "support/TestJobHost.h"
@@ -248,12 +250,13 @@ TEST(ExtractJob, MergesTheTitleSetTheListShowsThenHandsTheMergeFileToTheConversi
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->end, JobEnd::Done) << outcome->message.toStdString();
     ASSERT_EQ(seen.calls, 1);
-    // The list's main title set (most VOB files) and nothing of the other one.
+    // The list's main movie (the longest title) and nothing of the other one.
     QString error;
     const auto entry = DescribeDvdSource(fx.folder, error);
     ASSERT_TRUE(entry) << error.toStdString();
     EXPECT_EQ(entry->mainTitleSet, 1);
     EXPECT_EQ(job.TitleSet(), 1);
+    EXPECT_EQ(job.Title(), entry->mainTitle);
     const QString v = fx.VideoTs() + QLatin1Char('/');
     EXPECT_EQ(seen.mergeSha1, Sha1Of({v + "VTS_01_1.VOB", v + "VTS_01_2.VOB", v + "VTS_01_3.VOB"}));
     EXPECT_EQ(seen.outputPath, out + QStringLiteral("/TROVIK_EXTRACT.avi"));
@@ -269,39 +272,49 @@ TEST(ExtractJob, MergesTheTitleSetTheListShowsThenHandsTheMergeFileToTheConversi
     EXPECT_DOUBLE_EQ(host.progress.back(), 50.0);
 }
 
-// The merge holds what the list shows of the title set: its longest title, from VOB files of
-// any size.
-TEST(ExtractJob, TakesTheTitleTheListShowsOrTheTitleSetAskedFor) {
+// The merge holds exactly the cells of the title asked for (numbered as a player numbers the
+// disc's titles), the longest title when none is asked for, from VOB files of any size.
+TEST(ExtractJob, TakesTheTitleTheListShowsOrTheTitleAskedFor) {
     const auto& big = testenv::ExtractDvd();
     const auto& small = testenv::SmallDvd();
-    ASSERT_TRUE(big.Ok() && small.Ok());
+    const auto& three = testenv::ThreeTitlesDvd();
+    ASSERT_TRUE(big.Ok() && small.Ok() && three.Ok());
     const struct {
         const DvdFixture* disc;
         int asked;
         int taken;
+        int titleSet;
+        double seconds;
     } cases[] = {
-        {&big, 2, 2},
-        {&small, 0, 1}, // a home-made disc of small files
-        {&small, 2, 2}, // two titles of 2 and 4 s in one VOB file: the 4 s one
+        {&big, 2, 2, 2, -1},
+        {&small, 0, 3, 2, 4}, // two titles of 2 and 4 s in one VOB file: the 4 s one
+        {&small, 2, 2, 2, 2}, // the 2 s one alone
+        {&three, 0, 3, 2, 8},
+        {&three, 2, 2, 1, 4}, // the second title of title set 1, none of the first
+        {&three, 1, 1, 1, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.disc->label.toStdString() + " " + std::to_string(c.asked));
         TestJobHost host;
         Conversion seen;
         ExtractPlan plan{c.disc->folder, testenv::ScratchDir(QStringLiteral("out")), 0, Roomy};
-        plan.titleSet = c.asked;
+        plan.title = c.asked;
         ExtractJob job(host, plan, FakeFactory(seen));
         const auto outcome = RunToEnd(job);
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->end, JobEnd::Done) << outcome->message.toStdString();
-        EXPECT_EQ(job.TitleSet(), c.taken);
+        EXPECT_EQ(job.Title(), c.taken);
+        EXPECT_EQ(job.TitleSet(), c.titleSet);
         QString error;
         const auto entry = DescribeDvdSource(c.disc->folder, error);
         ASSERT_TRUE(entry) << error.toStdString();
         const auto listed = std::find_if(entry->titles.begin(), entry->titles.end(),
-                                         [&](const TitleChoice& t) { return t.titleSet == c.taken; });
+                                         [&](const TitleChoice& t) { return t.title == c.taken; });
         ASSERT_NE(listed, entry->titles.end());
         EXPECT_NEAR(seen.mergeSeconds, listed->seconds, 1.5);
+        if (c.seconds > 0) {
+            EXPECT_NEAR(seen.mergeSeconds, c.seconds, 1.0);
+        }
     }
 }
 
@@ -336,6 +349,23 @@ TEST(ExtractSelection, PiecesOfTheFilesThatTheCellsCover) {
             EXPECT_EQ(pieces[i].Bytes(), std::get<2>(c.pieces[i])) << i;
         }
     }
+}
+
+// A conversion that fails says so of the title, not of the merge file, whose name means
+// nothing to the user; the merge file goes.
+TEST(ExtractJob, AFailedConversionIsSaidOfTheTitle) {
+    const auto& three = testenv::ThreeTitlesDvd();
+    ASSERT_TRUE(three.Ok());
+    TestJobHost host;
+    Conversion seen;
+    const QString out = testenv::ScratchDir(QStringLiteral("out"));
+    ExtractJob job(host, {three.folder, out, 0, Roomy, 2}, FakeFactory(seen, JobEnd::Failed));
+    const auto outcome = RunToEnd(job);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->end, JobEnd::Failed);
+    EXPECT_EQ(outcome->message, QStringLiteral("Title 2 of the DVD was read, but it could not be converted into ") +
+                                    out + QStringLiteral("/TROVIK_THREE.avi: the encoder failed on it."));
+    EXPECT_FALSE(QFileInfo::exists(seen.mergeFile));
 }
 
 TEST(ExtractJob, StopWhileMergingStartsNoConversionAndDeletesTheMergeFile) {
@@ -396,14 +426,14 @@ TEST(ExtractJob, RefusalsBeforeAnyWorkLeaveNothingBehind) {
         QString source;
         std::function<VolumeSpace(const QString&)> space;
         QString message;
-        int titleSet = 0;
+        int title = 0;
         QString outputFolder = {}; // empty: a new folder in a scratch folder
     } cases[] = {
         {"too little room", large.folder, tight,
          "Not enough space! Please free 12 GB on your /media/small drive and then restart the conversion."},
         {"encrypted", encrypted, Roomy, disc::EncryptedDiscMessage()},
         {"no video", noVideo, Roomy, NoVideoMessage()},
-        {"no such title", small.folder, Roomy, "This DVD has no title 7 to extract; its titles are 1, 2.", 7},
+        {"no such title", small.folder, Roomy, "This DVD has no title 7 to extract; its titles are 1, 2, 3.", 7},
         {"output folder not writable", small.folder, Roomy, "The output folder " + aFile + "/out cannot be created.", 0,
          aFile + "/out"},
         {"not a DVD", testenv::ScratchDir(QStringLiteral("empty")), Roomy, "DVD is corrupted or not inserted."},
@@ -414,7 +444,7 @@ TEST(ExtractJob, RefusalsBeforeAnyWorkLeaveNothingBehind) {
             c.outputFolder.isEmpty() ? testenv::ScratchDir(QStringLiteral("out")) + QStringLiteral("/new") : c.outputFolder;
         TestJobHost host;
         Conversion seen;
-        ExtractJob job(host, {c.source, out, 0, c.space, c.titleSet}, FakeFactory(seen));
+        ExtractJob job(host, {c.source, out, 0, c.space, c.title}, FakeFactory(seen));
         const auto outcome = RunToEnd(job);
         ASSERT_TRUE(outcome) << c.what;
         EXPECT_EQ(outcome->end, JobEnd::Refused) << c.what;
@@ -496,4 +526,62 @@ TEST(ExtractPlanning, SourceIsTheSelectedEntryElseTheFirstDvdDrive) {
     EXPECT_EQ(none.logText, QStringLiteral("No DVD Drive"));
     EXPECT_TRUE(none.source.isEmpty());
     EXPECT_EQ(asked, 3);
+}
+
+// A VIDEO_TS folder whose title video is shorter than its cells say (a copy cut short, a part
+// missing) is damaged: dvd-info warns, Clone's copy and Extract refuse it before writing.
+TEST(DamagedSource, AVobCutShortIsSaidAndRefused) {
+    const auto& small = testenv::SmallDvd();
+    const auto& three = testenv::ThreeTitlesDvd();
+    ASSERT_TRUE(small.Ok() && three.Ok());
+    const auto cut = [](const DvdFixture& fx, const char* vob, double keep) {
+        const QString folder = testenv::CopyDvdFolder(fx);
+        QFile f(folder + QStringLiteral("/VIDEO_TS/") + QLatin1String(vob));
+        const qint64 blocks = qint64(double(f.size()) * keep) / disc::kDvdBlockSize;
+        EXPECT_TRUE(f.resize(blocks * disc::kDvdBlockSize));
+        return folder;
+    };
+    const struct {
+        const char* what;
+        QString folder;
+        const char* missing; // in the warning; empty: a whole disc
+    } cases[] = {
+        {"whole", testenv::CopyDvdFolder(three), ""},
+        {"half of title set 2's video", cut(three, "VTS_02_1.VOB", 0.5), "Title set 2 is cut short"},
+        {"the last block of title set 1", cut(small, "VTS_01_1.VOB", 0.99), "Title set 1 is cut short"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool damaged = *c.missing != '\0';
+        QString error;
+        const auto report = DvdInfoReport(c.folder, error);
+        ASSERT_TRUE(report) << error.toStdString();
+        if (damaged) {
+            EXPECT_TRUE(report->contains(QLatin1String("Warning")) && report->contains(QLatin1String(c.missing)))
+                << report->toStdString();
+        } else {
+            EXPECT_FALSE(report->contains(QLatin1String("Warning"))) << report->toStdString();
+        }
+
+        const QString copy = testenv::ScratchDir(QStringLiteral("copy"));
+        DVDtoHD toHd;
+        toHd.SetFreeSpaceProbe([](const QString&) { return 100 * kGiB; });
+        QString label;
+        const int copied = toHd.Run(c.folder, copy, label);
+        EXPECT_EQ(copied, damaged ? kDvdToHdReadFailed : kDvdToHdCopied);
+        EXPECT_TRUE(toHd.ErrorText().contains(QLatin1String(damaged ? c.missing : ""))) << toHd.ErrorText().toStdString();
+        if (damaged)
+            EXPECT_TRUE(QDir(copy).isEmpty()) << "nothing is copied";
+
+        TestJobHost host;
+        Conversion seen;
+        ExtractJob job(host, {c.folder, testenv::ScratchDir(QStringLiteral("out")), 0, Roomy}, FakeFactory(seen));
+        const auto outcome = RunToEnd(job);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->end, damaged ? JobEnd::Refused : JobEnd::Done) << outcome->message.toStdString();
+        if (damaged) {
+            EXPECT_TRUE(outcome->message.contains(QLatin1String(c.missing))) << outcome->message.toStdString();
+            EXPECT_EQ(seen.calls, 0);
+        }
+    }
 }

@@ -37,6 +37,15 @@ EncodingParameters PalVcd() {
     return p;
 }
 
+EncodingParameters PalSvcdNoSize() {
+    EncodingParameters p = PalDvd();
+    p.targetKind = L"svcd";
+    p.videoCodec = L"pal-svcd";
+    p.width = p.height = 0;
+    p.aspect = nullptr;
+    return p;
+}
+
 struct CommandCase {
     const char* name;
     EncodingParameters parameters;
@@ -170,7 +179,11 @@ TEST(DvdPicture, AspectAndBarsFollowTheSourceShape) {
         {"auto portrait 9:16", autoNtsc, 9.0 / 16, "4:3", "scale=304:480,pad=720:480:208:0"},
         {"16:9 chosen, 4:3 source", wide, 4.0 / 3, "16:9", "scale=540:576,pad=720:576:90:0"},
         {"4:3 chosen, 16:9 source", narrow, 16.0 / 9, "4:3", "scale=720:432,pad=720:576:0:72"},
-        {"VCD unchanged", PalVcd(), 1.0, "4:3", ""},
+        {"VCD of a 4:3 source", PalVcd(), 4.0 / 3, "4:3", ""},
+        {"VCD of a 16:9 source", PalVcd(), 16.0 / 9, "4:3", "scale=352:216,pad=352:288:0:36"},
+        {"VCD of a square source", PalVcd(), 1.0, "4:3", "scale=264:288,pad=352:288:44:0"},
+        {"SVCD of a portrait source, standard frame", PalSvcdNoSize(), 9.0 / 16, "4:3",
+         "scale=202:576,pad=480:576:138:0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

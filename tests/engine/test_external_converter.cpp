@@ -330,3 +330,40 @@ TEST(MediaDuration, ARelativeNameThatLooksLikeAProtocolIsAFile) {
     QDir::setCurrent(before);
     EXPECT_EQ(seconds, 3.0);
 }
+
+// A video CD has no 16:9 flag: a wide clip is letterboxed into its 4:3 picture, never
+// stretched. The first frame of a white 1280x720 clip: black rows at the top and the bottom.
+TEST_F(ExternalConverterTest, AWideClipOnAVideoCdHasBarsTopAndBottom) {
+    const QString clip = testenv::MakeClip(
+        QStringLiteral("white_1280x720.mp4"),
+        {"-f", "lavfi", "-i", "color=c=white:size=1280x720:rate=25:duration=1", "-f", "lavfi", "-i",
+         "sine=duration=1", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    const QString out = testenv::ScratchDir(QStringLiteral("vcd")) + QStringLiteral("/wide.mpg");
+    EncodingParameters p;
+    p.targetKind = L"vcd";
+    p.videoCodec = L"pal-vcd";
+    p.width = 352;
+    p.height = 288;
+    p.channels = 2;
+    ExternalConverter converter(clip, out, p, nullptr);
+    converter.Convert();
+    ASSERT_EQ(0, host.ffmpegFailed);
+
+    QProcess frame;
+    frame.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", out, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
+                                           "gray", "-"});
+    ASSERT_TRUE(frame.waitForFinished(60000));
+    const QByteArray gray = frame.readAllStandardOutput();
+    ASSERT_EQ(gray.size(), 352 * 288) << S(QString::fromUtf8(frame.readAllStandardError()));
+    const auto rowLevel = [&](int row) {
+        int sum = 0;
+        for (int x = 0; x < 352; ++x)
+            sum += static_cast<unsigned char>(gray[row * 352 + x]);
+        return sum / 352;
+    };
+    // 16:9 in a 4:3 picture of 288 rows: 216 rows of picture, 36 black rows above and below.
+    for (const int row : {2, 30, 257, 285})
+        EXPECT_LT(rowLevel(row), 40) << "row " << row << " is a bar";
+    for (const int row : {40, 144, 250})
+        EXPECT_GT(rowLevel(row), 180) << "row " << row << " is picture";
+}

@@ -350,6 +350,26 @@ const DvdFixture& ShortTitlesDvd() {
     return fixture;
 }
 
+const DvdFixture& ThreeTitlesDvd() {
+    static const DvdFixture fixture = [] {
+        const QString label = QStringLiteral("TROVIK_THREE");
+        std::vector<DvdFixtureTitleSet> sets = {
+            {1, {6.0, 4.0}, 0, {QStringLiteral("VTS_01_1.VOB")}, {QStringLiteral("a.mpg"), QStringLiteral("b.mpg")}, {}},
+            {2, {8.0}, 0, {QStringLiteral("VTS_02_1.VOB")}, {QStringLiteral("c.mpg")}, {}},
+        };
+        const QString target = MediaFolder() + QStringLiteral("/dvd-three-v1");
+        if (!QFileInfo::exists(target + QStringLiteral("/done"))) {
+            auto clips = [&](const QString& work, QString& output) { return MakeTitleClips(sets, work, output); };
+            if (!BuildDisc(target, sets, label, false, clips))
+                return DvdFixture();
+        }
+        return Finish(target, sets, label, false);
+    }();
+    if (!fixture.Ok())
+        ADD_FAILURE() << "the three-title DVD fixture is not available";
+    return fixture;
+}
+
 QString LargeDvdIso() {
     static const QString iso = [] {
         const DvdFixture& large = LargeDvd();

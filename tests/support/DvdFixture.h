@@ -57,6 +57,10 @@ const DvdFixture& TitlesDvd();
 // only: one title set with three titles (program chains) of 6, 4 and 8 s in one small VOB file.
 const DvdFixture& ShortTitlesDvd();
 
+// A disc whose title sets hold several titles, label "TROVIK_THREE", folder only: title set 1
+// holds titles of 6 and 4 s, title set 2 one of 8 s; a player numbers them 1, 2, 3.
+const DvdFixture& ThreeTitlesDvd();
+
 // LargeDvd's folder as an ISO image (label TROVIK_LARGE), made once with genisoimage.
 QString LargeDvdIso();
 

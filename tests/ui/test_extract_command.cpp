@@ -42,7 +42,7 @@ void UseSource(TestModel& m, const QString& source) {
 
 } // namespace
 
-TEST(ExtractCommand, DvdSelectedGivesAnAviNamedAfterTheLabelAndDvdIsSelectedAgain) {
+TEST(ExtractCommand, DvdSelectedGivesAnAviNamedAfterTheLabelAndDvdStaysSelected) {
     const auto& large = testenv::LargeDvd();
     ASSERT_TRUE(large.Ok());
     // A disc labelled MY_MOVIE: a folder of that name holding the large disc's VIDEO_TS.
@@ -75,7 +75,7 @@ TEST(ExtractCommand, DvdSelectedGivesAnAviNamedAfterTheLabelAndDvdIsSelectedAgai
     EXPECT_EQ(m.prompt.successes, QStringList{made});
     EXPECT_EQ(FormatName(made), QStringLiteral("avi"));
     EXPECT_EQ(QFile(out + QStringLiteral("/MY_MOVIE.avi")).size(), 11) << "the user's file is untouched";
-    EXPECT_TRUE(formatsDuringRun.empty()) << "the AVI of Extract is its plan's, not the user's choice";
+    EXPECT_TRUE(formatsDuringRun.empty()) << "the Convert tab's format is left alone";
     EXPECT_EQ(m.dlg.OutputFormatIndex(), kFormatDVD);
     EXPECT_TRUE(m.dlg.ControlsEnabled());
     EXPECT_FALSE(m.dlg.IsBusy());
@@ -176,11 +176,13 @@ TEST(ExtractCommand, RefusedBeforeAnyWork) {
     }
 }
 
-// The Extract tab's choice of title: the selected source's title sets, the main movie first
-// and preselected; the one picked is what comes out.
+// The Extract tab's choice of title: the selected source's titles as a player numbers them,
+// the main movie (the longest) preselected; the one picked is what comes out, and the source
+// and its title stay selected after the job.
 TEST(ExtractCommand, TheTitleChosenForTheSelectedSourceIsExtracted) {
+    const auto& three = testenv::ThreeTitlesDvd(); // title set 1: 6 and 4 s; title set 2: 8 s
     const auto& small = testenv::SmallDvd();
-    ASSERT_TRUE(small.Ok());
+    ASSERT_TRUE(three.Ok() && small.Ok());
     const QString out = testenv::ScratchDir(QStringLiteral("out"));
     TestModel m(out);
     m.dlg.SetOutputFormat(kFormatAVI);
@@ -188,17 +190,30 @@ TEST(ExtractCommand, TheTitleChosenForTheSelectedSourceIsExtracted) {
     EXPECT_TRUE(m.dlg.ExtractTitleTexts().isEmpty());
     EXPECT_EQ(m.dlg.ExtractTitleIndex(), -1);
     QString error;
+    ASSERT_TRUE(m.dlg.AddDvdSource(three.folder, error)) << error.toStdString();
+    EXPECT_EQ(m.dlg.ExtractTitleTexts(), (QStringList{QString::fromUtf8("Title 1 \u2013 0:00:06 (title set 1)"),
+                                                      QString::fromUtf8("Title 2 \u2013 0:00:04 (title set 1)"),
+                                                      QString::fromUtf8("Title 3 \u2013 0:00:08 (title set 2)")}));
+    EXPECT_EQ(m.dlg.ExtractTitleIndex(), 2);
     ASSERT_TRUE(m.dlg.AddDvdSource(small.folder, error)) << error.toStdString();
-    EXPECT_EQ(m.dlg.ExtractTitleTexts(), (QStringList{QString::fromUtf8("Title 1 \u2013 0:00:03"),
-                                                      QString::fromUtf8("Title 2 \u2013 0:00:04")}));
-    EXPECT_EQ(m.dlg.ExtractTitleIndex(), 0);
+    const auto rowOf = [&](const QString& drive) {
+        const auto& entries = m.dlg.DriveLists().ExtractSource().entries;
+        for (int row = 0; row < int(entries.size()); ++row)
+            if (entries[size_t(row)].drive == drive)
+                return row;
+        return -1;
+    };
+    m.dlg.DriveLists().SelectExtractSource(rowOf(three.folder));
     m.dlg.SelectExtractTitle(1);
     EXPECT_EQ(m.dlg.ExtractTitleIndex(), 1);
 
     ASSERT_TRUE(RunJob(m.dlg, [&] { m.dlg.OnButtonExtract(); }, 300000));
     ASSERT_TRUE(WaitForBackgroundTasks(30000));
     EXPECT_EQ(m.dlg.LastJobEnd(), JobEnd::Done);
-    const QString made = out + QStringLiteral("/") + small.label + QStringLiteral(".avi");
+    const QString made = out + QStringLiteral("/") + three.label + QStringLiteral(".avi");
     EXPECT_EQ(m.prompt.successes, QStringList{made});
-    EXPECT_NEAR(testenv::ProbeSeconds(made), 4.0, 1.5) << "title set 2's longest title";
+    EXPECT_NEAR(testenv::ProbeSeconds(made), 4.0, 1.0) << "title 2, the second title of title set 1";
+    ASSERT_TRUE(m.dlg.DriveLists().ExtractSource().Selected());
+    EXPECT_EQ(m.dlg.DriveLists().ExtractSource().Selected()->drive, three.folder) << "the source stays selected";
+    EXPECT_EQ(m.dlg.ExtractTitleIndex(), 1);
 }

@@ -511,12 +511,14 @@ TEST(MainWindow, DvdFolderAndImageAddedToTheCloneAndExtractListsByDropAndByTheLi
     EXPECT_EQ(c.cloneSource->GetCount(), c.extractSource->GetCount()) << "the rescan keeps the added sources";
 }
 
-// The Extract tab offers the selected source's title sets in a drop-down, the main movie first
-// and chosen; a title picked there is the one Extract saves, the choice stays with its source
-// and the drop-down is locked while the job runs.
+// The Extract tab offers the selected source's titles in a drop-down, numbered as a player
+// numbers them, the main movie (the longest) chosen; a title picked there is the one Extract
+// saves, the choice and the source stay after the job, and the drop-down is locked while the
+// job runs.
 TEST(MainWindow, ExtractTitleDropDownChoosesTheTitleExtractSaves) {
-    const auto& fx = testenv::SmallDvd(); // title sets of 3 s and 4 s
-    ASSERT_TRUE(fx.Ok());
+    const auto& fx = testenv::ThreeTitlesDvd(); // title set 1: 6 and 4 s; title set 2: 8 s
+    const auto& small = testenv::SmallDvd();
+    ASSERT_TRUE(fx.Ok() && small.Ok());
     const QString out = testenv::ScratchDir(QStringLiteral("out"));
     TestWindow w(out);
     ASSERT_TRUE(WaitFor([&] { return w.model.DrivesScanned(); }));
@@ -530,26 +532,23 @@ TEST(MainWindow, ExtractTitleDropDownChoosesTheTitleExtractSaves) {
     w.window->OnAddDvdSource(true);
     const dvdtools::DriveEntry* entry = w.model.DriveLists().ExtractSource().Selected();
     ASSERT_TRUE(entry && entry->drive == fx.folder);
-    const int other = entry->mainTitleSet == 1 ? 2 : 1;
-    const auto text = [](int titleSet) {
-        return QStringLiteral("Title %1 \u2013 0:00:0%2").arg(titleSet).arg(titleSet == 1 ? 3 : 4);
-    };
-    ASSERT_EQ(box->count(), 2);
-    EXPECT_EQ(box->itemText(0), text(entry->mainTitleSet));
-    EXPECT_EQ(box->itemText(1), text(other));
-    EXPECT_EQ(box->currentIndex(), 0);
+    ASSERT_EQ(box->count(), 3);
+    EXPECT_EQ(box->itemText(0), QString::fromUtf8("Title 1 \u2013 0:00:06 (title set 1)"));
+    EXPECT_EQ(box->itemText(1), QString::fromUtf8("Title 2 \u2013 0:00:04 (title set 1)"));
+    EXPECT_EQ(box->itemText(2), QString::fromUtf8("Title 3 \u2013 0:00:08 (title set 2)"));
+    EXPECT_EQ(box->currentIndex(), 2) << "the longest title";
     EXPECT_TRUE(box->isEnabled());
 
     // Chosen from the keyboard, as a user does it; the model takes the choice.
     box->setFocus();
-    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Up);
     EXPECT_EQ(box->currentIndex(), 1);
     EXPECT_EQ(w.model.ExtractTitleIndex(), 1);
 
     // Another source has its own titles, from its main movie; back on the folder, its choice.
-    w.window->dvdSource = fx.iso;
+    w.window->dvdSource = small.iso;
     w.window->OnAddDvdSource(false);
-    EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_EQ(box->currentIndex(), 2);
     const MainWindowControls& c = w.window->Controls();
     const auto selectFolder = [&] { // a click on the folder's row
         const auto& entries = w.model.DriveLists().ExtractSource().entries;
@@ -567,11 +566,10 @@ TEST(MainWindow, ExtractTitleDropDownChoosesTheTitleExtractSaves) {
     ASSERT_TRUE(WaitFor([&] { return w.model.ControlsEnabled() && !w.model.IsJobRunning(); }, 120000));
     ASSERT_EQ(w.model.CreatedFiles().size(), 1) << (w.prompt.messages.empty() ? std::string() : w.prompt.messages.back().text.toStdString());
     const double seconds = testenv::ProbeSeconds(w.model.CreatedFiles().first());
-    EXPECT_NEAR(seconds, other == 1 ? 3.0 : 4.0, 1.0) << "the title chosen, not the main movie";
+    EXPECT_NEAR(seconds, 4.0, 1.0) << "the title chosen, not the main movie";
     EXPECT_TRUE(box->isEnabled());
-    // The rescan after the job may select another entry; the folder keeps its choice.
-    EXPECT_EQ(box->currentIndex(), w.model.ExtractTitleIndex());
-    selectFolder();
+    // The rescan after the job keeps the source and its choice.
+    EXPECT_EQ(w.model.DriveLists().ExtractSource().Selected()->drive, fx.folder);
     EXPECT_EQ(box->currentIndex(), 1) << "the choice stays with its source";
 }
 
