@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 struct EncoderOption {
@@ -16,10 +17,17 @@ struct EncoderOption {
     bool blankAfter = false; // the text puts a blank after the value
 };
 
+// Which of the input's streams a disc title keeps: its first video stream and these audio
+// streams (indices in the input, in the title's order; none: a title without sound). Unset:
+// the encoder's own choice of one video and one audio stream.
+using AudioStreamMap = std::optional<std::vector<int>>;
+
 // The options in the encoder's order: "-i" input, the format's options, "-y" output. A disc
-// target's `videoFilter` (fitting the picture into the frame) follows its -aspect.
+// target's `videoFilter` (fitting the picture into the frame) follows its -aspect, and its
+// `audioStreams` ("-map") follow the target.
 std::vector<EncoderOption> EncoderOptions(const EncodingParameters& parameters, const QString& inputPath,
-                                          const QString& outputPath, const QString& videoFilter = {});
+                                          const QString& outputPath, const QString& videoFilter = {},
+                                          const AudioStreamMap& audioStreams = std::nullopt);
 
 // The argument vector: keywords without padding, values as separate elements.
 QStringList EncoderArgumentVector(const std::vector<EncoderOption>& options);

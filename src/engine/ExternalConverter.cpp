@@ -7,6 +7,7 @@
 #include "engine/MediaDuration.h"
 #include "engine/OutputCheck.h"
 #include "engine/SourcePicture.h"
+#include "engine/SourceTracks.h"
 #include "shell/Log.h"
 #include "shell/PendingOutput.h"
 #include "shell/ProbeMemo.h"
@@ -26,6 +27,17 @@ ExternalConverter::ExternalConverter(const QString& inputPath, const QString& ou
         const DvdPictureFit fit = FitDvdPicture(m_parameters, ProbeSourceFacts(m_inputPath).displayAspect);
         m_parameters.aspect = fit.aspect;
         m_videoFilter = fit.filter;
+        // Every audio stream that can be decoded becomes a track of the title.
+        const SourceTracks tracks = ProbeSourceTracks(m_inputPath);
+        if (tracks.readable && !tracks.audio.empty()) {
+            m_audioStreams = DefaultAudioStreams(tracks);
+            for (const SourceStream& s : tracks.audio)
+                if (!s.usable)
+                    WriteLog(L"Audio stream %d (%s) of %s cannot be decoded; it is left out.", s.index, s.codec, m_inputPath);
+            if (int(tracks.audio.size()) > kDvdMaxAudioTracks)
+                WriteLog(L"%s has %d audio streams; the first %d are kept.", m_inputPath, int(tracks.audio.size()),
+                         kDvdMaxAudioTracks);
+        }
     }
 }
 
@@ -36,7 +48,7 @@ QString ExternalConverter::GetCommandLine() const { return CommandLineFor(m_outp
 QString ExternalConverter::CommandLineFor(const QString& output) const {
     // Every rendering of the command line, the one the encoder is started with included.
     WriteLog(L"ExternalConverter::GetCommandLine");
-    return EncoderCommandText(EncoderOptions(m_parameters, m_inputPath, output, m_videoFilter));
+    return EncoderCommandText(EncoderOptions(m_parameters, m_inputPath, output, m_videoFilter, m_audioStreams));
 }
 
 QStringList ExternalConverter::GetArguments() const {
@@ -45,7 +57,7 @@ QStringList ExternalConverter::GetArguments() const {
 }
 
 QStringList ExternalConverter::ArgumentsFor(const QString& output) const {
-    return EncoderArgumentVector(EncoderOptions(m_parameters, m_inputPath, output, m_videoFilter));
+    return EncoderArgumentVector(EncoderOptions(m_parameters, m_inputPath, output, m_videoFilter, m_audioStreams));
 }
 
 void ExternalConverter::Convert() {

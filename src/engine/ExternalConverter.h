@@ -35,6 +35,11 @@ public:
     // source (IsClearlyShorter) is kept and the host shows ShortOutputText.
     void Convert() override;
 
+    // The audio streams a DVD title keeps (SourceTracks: DefaultAudioStreams unless set here,
+    // before Convert).
+    void SetAudioStreams(std::vector<int> streams) { m_audioStreams = std::move(streams); }
+    const AudioStreamMap& AudioStreams() const { return m_audioStreams; }
+
     // The output path: as given, or after a successful Convert the name the file was given.
     const QString& OutputPath() const { return m_outputPath; }
 
@@ -51,6 +56,7 @@ private:
     QString m_outputPath;
     EncodingParameters m_parameters;
     QString m_videoFilter;
+    AudioStreamMap m_audioStreams;
     double m_duration = 0;
     bool m_secondEngineRan = false;
     const platform::CancelToken* m_cancel = nullptr;
