@@ -6,6 +6,7 @@
 #include "platform/OpticalDevices.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -110,6 +111,10 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
             o.dryRun = true;
             continue;
         }
+        if (a == QLatin1String("--no-subtitles") && !extract && !clone) {
+            o.noSubtitles = true;
+            continue;
+        }
         QString name = a;
         QString value;
         const qsizetype eq = a.indexOf(QLatin1Char('='));
@@ -163,6 +168,23 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
                 return std::nullopt;
             }
             o.select = number;
+        } else if (!extract && !clone && name == QLatin1String("--subtitles")) {
+            if (o.files.isEmpty()) {
+                error = QStringLiteral("--subtitles belongs after the video it is for");
+                return std::nullopt;
+            }
+            // FILE[:LANG]: a language code after the last colon, unless the whole is a file.
+            static const QRegularExpression lang(QStringLiteral(":([A-Za-z]{2,3}(?:[-_][A-Za-z]{2,4})?)$"));
+            QString path = value, language;
+            if (const QRegularExpressionMatch m = lang.match(value); m.hasMatch() && !QFileInfo(value).isFile()) {
+                path = value.left(m.capturedStart());
+                language = m.captured(1);
+            }
+            if (!QFileInfo(path).isFile()) {
+                error = QStringLiteral("--subtitles: %1 is not a file").arg(path);
+                return std::nullopt;
+            }
+            o.subtitles.push_back({int(o.files.size()) - 1, QFileInfo(path).absoluteFilePath(), language});
         } else if (extract && name == QLatin1String("--title")) {
             if (!ParseInt(value, 1, 99, number)) {
                 error = QStringLiteral("--title takes a title set number from 1 to 99 (trovik-cli dvd-info lists them)");

@@ -10,6 +10,7 @@
 #include "cli/CloneCommand.h"
 #include "cli/DrivesCommand.h"
 #include "cli/DryRunCommand.h"
+#include "cli/SubtitleOptions.h"
 #include "ui/MainWindowModel.h"
 
 #include <QCoreApplication>
@@ -255,6 +256,7 @@ int RunCliCommand(const CliOptions& options, std::FILE* out, std::FILE* err, QSt
     } else {
         for (const QString& f : options.files)
             refused += model.AddFile(QFileInfo(f).absoluteFilePath()) ? 0 : 1;
+        ApplySubtitleOptions(model.Titles(), options);
     }
     if (options.select)
         model.OnSelchangeFileslist(*options.select - 1);

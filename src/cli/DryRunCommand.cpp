@@ -2,6 +2,8 @@
 #include "cli/CommandLine.h"
 
 #include "cli/CliArguments.h"
+#include "cli/SubtitleOptions.h"
+#include "disc/TitleTrackSetup.h"
 #include "engine/ConvertFileTask.h"
 #include "engine/EncoderArguments.h"
 #include "engine/EncoderLocation.h"
@@ -41,10 +43,18 @@ int RunDryRun(CTrovikVideoConverter1Dlg& model, std::FILE* out, std::FILE* err) 
     Print(out, QStringLiteral("Dry run: nothing is converted or written.\n"));
     Print(out, QStringLiteral("Format: %1, quality step %2\n").arg(formatName).arg(model.Settings().QualityStep()));
     Print(out, QStringLiteral("Files:\n"));
-    for (int i = 0; i < files.Count(); ++i)
+    // A DVD title's tracks, as the disc will have them.
+    std::vector<TitleTrackPlan> tracks;
+    for (int i = 0; i < files.Count(); ++i) {
         Print(out, QStringLiteral("  %1. %2 (%3)\n")
                        .arg(i + 1)
                        .arg(files.Paths()[i], PlayingTimeText(qint64(files.Records()[i].duration) * 1000)));
+        if (format != kFormatDVD)
+            continue;
+        tracks.push_back(PlanTitleTracksOf(model.Titles().For(files.Paths()[i])));
+        for (const QString& line : TitleTrackLines(tracks.back()))
+            Print(out, line + QLatin1Char('\n'));
+    }
     Print(out, QStringLiteral("Total: %1\n").arg(fit.text));
     if (files.Count() == 0) {
         Print(err, QStringLiteral("trovik-cli: no input file could be added: nothing to convert\n"));
@@ -79,7 +89,13 @@ int RunDryRun(CTrovikVideoConverter1Dlg& model, std::FILE* out, std::FILE* err) 
             output = MakeUniqueOutputPath(output, planned);
         planned << output;
         QString line = ShellWord(GetEncoderPath());
-        for (const QString& argument : EncoderArgumentVector(EncoderOptions(parameters, input, output)))
+        AudioStreamMap audio;
+        if (format == kFormatDVD && i < int(tracks.size()) && (!tracks[i].audio.empty() || !tracks[i].notes.isEmpty())) {
+            audio.emplace();
+            for (const PlannedAudio& a : tracks[i].audio)
+                audio->push_back(a.sourceStream);
+        }
+        for (const QString& argument : EncoderArgumentVector(EncoderOptions(parameters, input, output, {}, audio)))
             line += QLatin1Char(' ') + ShellWord(argument);
         Print(out, line + QLatin1Char('\n'));
     }

@@ -42,6 +42,8 @@ ConvertFileTask::Outcome ConvertFileTask::operator()() {
         host->SetLastProducedFile(m_outputPath);
 
     ExternalConverter converter(m_inputPath, m_outputPath, m_parameters, GetReceiver(), m_cancel);
+    if (m_audioStreams)
+        converter.SetAudioStreams(*m_audioStreams);
     converter.Convert();
     if (converter.OutputPath() != m_outputPath) { // the name was taken while the encoder ran
         m_outputPath = converter.OutputPath();

@@ -1,5 +1,6 @@
 #pragma once
 // One input file to one output file: the unit of a conversion run.
+#include "engine/EncoderArguments.h"
 #include "engine/EncodingParameters.h"
 #include "engine/Pinger.h"
 #include "platform/ChildProcess.h"
@@ -30,12 +31,15 @@ public:
     const QString& InputPath() const { return m_inputPath; }
     const QString& OutputPath() const { return m_outputPath; }
     const EncodingParameters& Parameters() const { return m_parameters; }
+    // The audio streams a DVD title keeps (ExternalConverter::SetAudioStreams); unset: its own choice.
+    void SetAudioStreams(AudioStreamMap streams) { m_audioStreams = std::move(streams); }
 
 private:
     QString m_inputPath;
     QString m_outputPath;
     EncodingParameters m_parameters;
     const platform::CancelToken* m_cancel = nullptr;
+    AudioStreamMap m_audioStreams;
 };
 
 // `path` itself when nothing exists there; otherwise "base(n).ext" with the smallest free

@@ -292,6 +292,8 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
         RefuseJob(disc.workFolder);
         return;
     }
+    if (format == kFormatDVD)
+        plan.audioStreams = ChosenAudioStreams(m_titleChoices, plan.inputs);
     if (single)
         totalDurationMs = request.durationsMs.value(selectedFile);
     // The progress shares are those of the files that really run; a refused file would

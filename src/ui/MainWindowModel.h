@@ -18,6 +18,7 @@
 #include "formats/AppSettings.h"
 #include "formats/OutputFormats.h"
 #include "media/InputFileList.h"
+#include "ui/TitleChoices.h"
 #include "ui/JobRunner.h"
 #include "media/PreviewPlayer.h"
 #include "workflow/DiscFollowUp.h"
@@ -281,6 +282,10 @@ signals:
     // The model asks the program to end (the close request was accepted).
     void exitRequested();
 
+public:
+    // The choices made for each title (subtitles, audio tracks), by source path.
+    TitleChoices& Titles() { return m_titleChoices; }
+
 private:
     void SetStatusLine(const QString& text);
     void SetProgressBar(int position);
@@ -341,6 +346,7 @@ private:
     QString m_extractTitleSource; // the entry (DriveEntry::drive) the chosen title belongs to
     int m_extractTitleSet = 0;    // 0: the main one
     QString m_discDevice;
+    TitleChoices m_titleChoices;
     JobEnd m_lastJobEnd = JobEnd::Done;
     bool m_skipRescan = false;
     bool m_skipRescanPending = false; // the next re-enabling of the controls skips its rescan

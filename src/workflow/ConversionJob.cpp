@@ -90,6 +90,7 @@ void ConversionJob::Work() {
         return;
     }
     ConvertTaskList list(m_plan.inputs, m_plan.outputs, m_plan.parameters, this, &Token());
+    list.SetAudioStreams(m_plan.audioStreams);
     list();
     QStringList outputs;
     for (const ConvertFileTask& task : list.Tasks())

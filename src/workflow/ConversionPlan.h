@@ -2,6 +2,7 @@
 // The Convert command's plan of a run: which inputs go, under which output names, and what
 // the second engine converts should the encoder fail. Made on the window thread from a copy
 // of the window's list and choices; the conversion job works from the plan only.
+#include "engine/EncoderArguments.h"
 #include "engine/EncodingParameters.h"
 #include "formats/AppSettings.h"
 #include "formats/FormatTables.h"
@@ -18,6 +19,8 @@ struct ConversionPlan {
     QStringList inputs;
     QStringList outputs;
     QList<int> inputIndices; // of input i in the window's list
+    // DVD: the audio streams title i keeps, when chosen for it (else every decodable one).
+    std::vector<AudioStreamMap> audioStreams;
     EncodingParameters parameters;
     // The second engine's run over the window's list, should the encoder fail.
     SecondEngineRun secondEngine;

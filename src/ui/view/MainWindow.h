@@ -50,6 +50,9 @@ public:
     void OnButtonClone();   // the model's Clone on the selected entries
     void OnButtonExtract(); // the model's Extract on the selected source
     void OnButtonClose();   // the Close button and Escape: the model's close request
+    // The selected title's properties (subtitles, audio tracks): double-click on a row, its
+    // context menu, or Alt+Return in the list. Nothing while a job runs.
+    void OnTitleProperties();
     // The system's close command (window manager, system menu): while a job runs it asks
     // first, then makes the close request.
     void OnSysCommandClose();
