@@ -7,6 +7,7 @@
 #include "engine/ConvertFileTask.h"
 #include "engine/EncoderArguments.h"
 #include "engine/EncoderLocation.h"
+#include "engine/TitleEncoding.h"
 #include "formats/FormatTables.h"
 #include "formats/OutputFormats.h"
 #include "shell/Log.h"
@@ -95,7 +96,10 @@ int RunDryRun(CTrovikVideoConverter1Dlg& model, std::FILE* out, std::FILE* err) 
             for (const PlannedAudio& a : tracks[i].audio)
                 audio->push_back(a.sourceStream);
         }
-        for (const QString& argument : EncoderArgumentVector(EncoderOptions(parameters, input, output, {}, audio)))
+        TitleEncoding encoding{parameters, {}, {}};
+        if (audio)
+            SetAudioMaps(encoding, *audio);
+        for (const QString& argument : EncoderArgumentVector(TitleEncoderOptions(encoding, input, output)))
             line += QLatin1Char(' ') + ShellWord(argument);
         Print(out, line + QLatin1Char('\n'));
     }

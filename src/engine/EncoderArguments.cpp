@@ -15,8 +15,7 @@ bool IsDvd(const EncodingParameters& p) { return p.targetKind && std::wcscmp(p.t
 } // namespace
 
 std::vector<EncoderOption> EncoderOptions(const EncodingParameters& p, const QString& inputPath,
-                                          const QString& outputPath, const QString& videoFilter,
-                                          const AudioStreamMap& audioStreams) {
+                                          const QString& outputPath, const QString& videoFilter) {
     std::vector<EncoderOption> options;
     const auto add = [&options](const char* keyword, const QString& value, bool blankAfter = false) {
         options.push_back({QLatin1String(keyword), value, false, blankAfter});
@@ -48,11 +47,6 @@ std::vector<EncoderOption> EncoderOptions(const EncodingParameters& p, const QSt
     } else {
         // A disc target: the encoder's preset does the rest.
         add("-target", Text(p.videoCodec), true);
-        if (audioStreams) {
-            add("-map", QStringLiteral("0:v:0"), true);
-            for (int stream : *audioStreams)
-                add("-map", QStringLiteral("0:%1").arg(stream), true);
-        }
         if (hasSize)
             add("-s", size, true);
         if (p.qualityScale > 1)

@@ -17,17 +17,14 @@ struct EncoderOption {
     bool blankAfter = false; // the text puts a blank after the value
 };
 
-// Which of the input's streams a disc title keeps: its first video stream and these audio
-// streams (indices in the input, in the title's order; none: a title without sound). Unset:
-// the encoder's own choice of one video and one audio stream.
+// Which audio streams of the input a disc title keeps (indices in the input, in the title's
+// order; none: a title without sound). Unset: as planned for it (SetAudioMaps).
 using AudioStreamMap = std::optional<std::vector<int>>;
 
 // The options in the encoder's order: "-i" input, the format's options, "-y" output. A disc
-// target's `videoFilter` (fitting the picture into the frame) follows its -aspect, and its
-// `audioStreams` ("-map") follow the target.
+// target's `videoFilter` (fitting the picture into the frame) follows its -aspect.
 std::vector<EncoderOption> EncoderOptions(const EncodingParameters& parameters, const QString& inputPath,
-                                          const QString& outputPath, const QString& videoFilter = {},
-                                          const AudioStreamMap& audioStreams = std::nullopt);
+                                          const QString& outputPath, const QString& videoFilter = {});
 
 // The argument vector: keywords without padding, values as separate elements.
 QStringList EncoderArgumentVector(const std::vector<EncoderOption>& options);

@@ -4,6 +4,7 @@
 #include "engine/Converter.h"
 #include "engine/EncoderArguments.h"
 #include "engine/EncodingParameters.h"
+#include "engine/TitleEncoding.h"
 #include "platform/ChildProcess.h"
 
 #include <QString>
@@ -17,6 +18,9 @@ public:
     ExternalConverter(const QString& inputPath, const QString& outputPath,
                       const EncodingParameters& parameters, PingReceiver* receiver,
                       const platform::CancelToken* cancel = nullptr);
+    // With the title's encoding as planned (nothing probed but the duration).
+    ExternalConverter(const QString& inputPath, const QString& outputPath, const TitleEncoding& encoding,
+                      PingReceiver* receiver, const platform::CancelToken* cancel = nullptr);
     ~ExternalConverter() override;
 
     // The encoder's arguments as the log shows them and as the vector the encoder gets;
@@ -35,11 +39,6 @@ public:
     // source (IsClearlyShorter) is kept and the host shows ShortOutputText.
     void Convert() override;
 
-    // The audio streams a DVD title keeps (SourceTracks: DefaultAudioStreams unless set here,
-    // before Convert).
-    void SetAudioStreams(std::vector<int> streams) { m_audioStreams = std::move(streams); }
-    const AudioStreamMap& AudioStreams() const { return m_audioStreams; }
-
     // The output path: as given, or after a successful Convert the name the file was given.
     const QString& OutputPath() const { return m_outputPath; }
 
@@ -54,9 +53,7 @@ private:
 
     QString m_inputPath;
     QString m_outputPath;
-    EncodingParameters m_parameters;
-    QString m_videoFilter;
-    AudioStreamMap m_audioStreams;
+    TitleEncoding m_encoding;
     double m_duration = 0;
     bool m_secondEngineRan = false;
     const platform::CancelToken* m_cancel = nullptr;

@@ -4,6 +4,7 @@
 // of the window's list and choices; the conversion job works from the plan only.
 #include "engine/EncoderArguments.h"
 #include "engine/EncodingParameters.h"
+#include "engine/TitleEncoding.h"
 #include "formats/AppSettings.h"
 #include "formats/FormatTables.h"
 #include "media/MessageSink.h"
@@ -22,6 +23,9 @@ struct ConversionPlan {
     // DVD: the audio streams title i keeps, when chosen for it (else every decodable one).
     std::vector<AudioStreamMap> audioStreams;
     EncodingParameters parameters;
+    // The planned encoding of input i (DiscPlanning); empty: `parameters` for every input,
+    // fitted to each picture when its task runs.
+    QList<TitleEncoding> encodings;
     // The second engine's run over the window's list, should the encoder fail.
     SecondEngineRun secondEngine;
     // The run could not be set up for the encoder: the second engine converts at once.
@@ -48,3 +52,10 @@ struct ConversionRequest {
 // `messages` and counted in `refused`; every other gets a unique output name in the run
 // folder (created). VCD and SVCD take the selected file only. `parameters` is left to the caller.
 ConversionPlan PlanConversion(const ConversionRequest& request, MessageSink& messages, int& refused);
+
+struct DiscPlan;
+struct DiscProject;
+
+// The run of a plan made by PlanDisc (its titles, outputs and encodings), with the second
+// engine's run over the project's titles as the window's list holds them.
+ConversionPlan ConversionPlanFrom(const DiscPlan& plan, const DiscProject& project, const AppSettings& settings);

@@ -6,7 +6,7 @@
 #include "disc/DvdJobAuthoring.h"
 #include "disc/SubtitlePictures.h"
 #include "disc/TitleTrackSetup.h"
-#include "engine/EncoderArguments.h"
+#include "engine/TitleEncoding.h"
 #include "support/TestEnv.h"
 #include "support/TestJobHost.h"
 
@@ -57,7 +57,9 @@ QString DvdVideo(const QString& source, const TitleTrackPlan& plan, const QStrin
     dvd.channels = 2;
     dvd.aspect = wide ? L"16:9" : L"4:3";
     QProcess ffmpeg;
-    ffmpeg.start(testenv::FfmpegPath(), QStringList{"-v", "error"} + EncoderArgumentVector(EncoderOptions(dvd, source, mpeg, {}, audio)));
+    TitleEncoding encoding{dvd, {}, {}};
+    SetAudioMaps(encoding, audio);
+    ffmpeg.start(testenv::FfmpegPath(), QStringList{"-v", "error"} + EncoderArgumentVector(TitleEncoderOptions(encoding, source, mpeg)));
     if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0) {
         ADD_FAILURE() << ffmpeg.readAllStandardError().toStdString();
         return {};

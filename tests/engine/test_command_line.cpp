@@ -6,6 +6,7 @@
 #include "engine/EncoderArguments.h"
 #include "engine/ExternalConverter.h"
 #include "engine/FfmpegProcess.h"
+#include "engine/TitleEncoding.h"
 
 #include <cstdlib>
 
@@ -236,8 +237,10 @@ TEST(DvdPicture, EveryAudioStreamOfTheSourceIsMapped) {
     EncodingParameters p = PalDvd();
     p.aspect = nullptr;
     const ExternalConverter converter(in, "/v/o.mpg", p, nullptr);
-    EXPECT_TRUE(converter.GetCommandLine().contains(" -target   pal-dvd  -map      0:v:0  -map      0:1  -map      0:2 "))
+    EXPECT_TRUE(converter.GetCommandLine().contains(" -map      0:v:0  -map      0:1  -map      0:2  -y "))
         << converter.GetCommandLine().toStdString();
-    // Chosen for the title: only the second one.
-    EXPECT_EQ(EncoderArgumentVector(EncoderOptions(p, in, "/v/o.mpg", {}, std::vector<int>{2})).join(' ').count("-map"), 2);
+    // Chosen for the title: only the second one, in place of the others.
+    TitleEncoding chosen = FitTitleEncoding(p, in);
+    SetAudioMaps(chosen, {2});
+    EXPECT_TRUE(EncoderCommandText(TitleEncoderOptions(chosen, in, "/v/o.mpg")).contains(" -map      0:v:0  -map      0:2  -y "));
 }
