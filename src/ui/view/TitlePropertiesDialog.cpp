@@ -60,6 +60,7 @@ TitlePropertiesDialog::TitlePropertiesDialog(const ProjectTitle& title, const So
     auto* subtitleLayout = new QVBoxLayout(subtitleBox);
     m_subtitles = Table({QStringLiteral("Subtitles"), QStringLiteral("Language"), QStringLiteral("Forced"), QStringLiteral("Shown")});
     m_subtitles->horizontalHeader()->setSectionResizeMode(SubSource, QHeaderView::Stretch);
+    m_subtitles->horizontalHeader()->setSectionResizeMode(SubLanguage, QHeaderView::ResizeToContents);
     subtitleLayout->addWidget(m_subtitles);
     auto* subtitleButtons = new QHBoxLayout;
     auto* add = new QPushButton(QStringLiteral("&Add..."));
@@ -84,6 +85,7 @@ TitlePropertiesDialog::TitlePropertiesDialog(const ProjectTitle& title, const So
     auto* audioLayout = new QVBoxLayout(audioBox);
     m_audio = Table({QStringLiteral("Keep"), QStringLiteral("Audio stream"), QStringLiteral("Language")});
     m_audio->horizontalHeader()->setSectionResizeMode(AudioStream, QHeaderView::Stretch);
+    m_audio->horizontalHeader()->setSectionResizeMode(AudioLanguage, QHeaderView::ResizeToContents);
     audioLayout->addWidget(m_audio);
     auto* audioButtons = new QHBoxLayout;
     auto* up = new QPushButton(QStringLiteral("Move &Up"));
