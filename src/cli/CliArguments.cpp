@@ -185,6 +185,13 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
                 return std::nullopt;
             }
             o.subtitles.push_back({int(o.files.size()) - 1, QFileInfo(path).absoluteFilePath(), language});
+        } else if (o.command == QLatin1String("convert") &&
+                   (name == QLatin1String("--project") || name == QLatin1String("--save-project"))) {
+            if (value.isEmpty()) {
+                error = QStringLiteral("%1 needs a project file").arg(name);
+                return std::nullopt;
+            }
+            (name == QLatin1String("--project") ? o.project : o.saveProject) = value;
         } else if (extract && name == QLatin1String("--title")) {
             if (!ParseInt(value, 1, 99, number)) {
                 error = QStringLiteral("--title takes a title set number from 1 to 99 (trovik-cli dvd-info lists them)");
@@ -217,7 +224,7 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
             return std::nullopt;
         }
     }
-    if (!o.help && o.files.isEmpty()) {
+    if (!o.help && o.files.isEmpty() && !o.project) {
         error = clone ? QStringLiteral("clone takes one source: a drive, a folder or an image")
                       : QStringLiteral("no input files given");
         return std::nullopt;

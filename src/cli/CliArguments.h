@@ -18,6 +18,8 @@ struct CliOptions {
     std::optional<int> chapters; // DVD: a chapter point every this many minutes, 0 none
     std::optional<int> title;    // extract: the title set to take (1..99)
     std::optional<QString> device; // DVD target: a recorder, or disc::kImageFileDevice ("image")
+    std::optional<QString> project;     // convert: a saved disc project to start from
+    std::optional<QString> saveProject; // convert: save the run's project to this file
     bool yes = false;            // answer questions with Yes/OK
     bool dryRun = false;         // convert: print the plan and the encoder's command lines only
     bool help = false;

@@ -2,16 +2,18 @@
 
 #include <QFileInfo>
 
-void ApplySubtitleOptions(TitleChoices& titles, const CliOptions& options) {
-    if (options.noSubtitles)
-        titles.SetAutoSubtitles(false);
-    for (const CliOptions::Subtitle& s : options.subtitles) {
-        ProjectTitle t = titles.For(QFileInfo(options.files.value(s.file)).absoluteFilePath());
-        ProjectSubtitle sub;
-        sub.file = s.path;
-        sub.language = s.language;
-        t.subtitles << sub;
-        titles.Set(t);
+void ApplySubtitleOptions(DiscProject& project, const CliOptions& options) {
+    for (ProjectTitle& t : project.titles) {
+        const QString source = QFileInfo(t.source).absoluteFilePath();
+        if (options.noSubtitles)
+            t.autoSubtitles = false;
+        for (const CliOptions::Subtitle& s : options.subtitles)
+            if (QFileInfo(options.files.value(s.file)).absoluteFilePath() == source) {
+                ProjectSubtitle sub;
+                sub.file = s.path;
+                sub.language = s.language;
+                t.subtitles << sub;
+            }
     }
 }
 

@@ -47,9 +47,7 @@ ConvertFileTask::Outcome ConvertFileTask::operator()() {
     if (extracting)
         host->SetLastProducedFile(m_outputPath);
 
-    TitleEncoding encoding = m_planned ? m_encoding : FitTitleEncoding(m_encoding.parameters, m_inputPath);
-    if (m_audioStreams)
-        SetAudioMaps(encoding, *m_audioStreams);
+    const TitleEncoding encoding = m_planned ? m_encoding : FitTitleEncoding(m_encoding.parameters, m_inputPath);
     ExternalConverter converter(m_inputPath, m_outputPath, encoding, GetReceiver(), m_cancel);
     converter.Convert();
     if (converter.OutputPath() != m_outputPath) { // the name was taken while the encoder ran

@@ -1,6 +1,5 @@
 #pragma once
 // One input file to one output file: the unit of a conversion run.
-#include "engine/EncoderArguments.h"
 #include "engine/EncodingParameters.h"
 #include "engine/Pinger.h"
 #include "engine/TitleEncoding.h"
@@ -35,9 +34,6 @@ public:
     const QString& InputPath() const { return m_inputPath; }
     const QString& OutputPath() const { return m_outputPath; }
     const EncodingParameters& Parameters() const { return m_encoding.parameters; }
-    // The audio streams a DVD title keeps, replacing the encoding's (SetAudioMaps); unset:
-    // the encoding's own.
-    void SetAudioStreams(AudioStreamMap streams) { m_audioStreams = std::move(streams); }
 
 private:
     QString m_inputPath;
@@ -45,7 +41,6 @@ private:
     TitleEncoding m_encoding;
     bool m_planned = false; // m_encoding is the plan's (else fitted when the task runs)
     const platform::CancelToken* m_cancel = nullptr;
-    AudioStreamMap m_audioStreams;
 };
 
 // `path` itself when nothing exists there; otherwise "base(n).ext" with the smallest free

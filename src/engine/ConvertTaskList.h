@@ -30,11 +30,6 @@ public:
     void operator()();
 
     const std::vector<ConvertFileTask>& Tasks() const { return m_tasks; }
-    // Task i keeps the audio streams `streams[i]` (for DVD titles); before operator().
-    void SetAudioStreams(const std::vector<AudioStreamMap>& streams) {
-        for (std::size_t i = 0; i < streams.size() && i < m_tasks.size(); ++i)
-            m_tasks[i].SetAudioStreams(streams[i]);
-    }
     // The task whose file the second engine took over, or -1. Valid after operator().
     int TakenOverAt() const { return m_takenOverAt; }
 

@@ -92,7 +92,6 @@ void ConversionJob::Work() {
     ConvertTaskList list = m_plan.encodings.isEmpty()
                                ? ConvertTaskList(m_plan.inputs, m_plan.outputs, m_plan.parameters, this, &Token())
                                : ConvertTaskList(m_plan.inputs, m_plan.outputs, m_plan.encodings, this, &Token());
-    list.SetAudioStreams(m_plan.audioStreams);
     list();
     QStringList outputs;
     for (const ConvertFileTask& task : list.Tasks())

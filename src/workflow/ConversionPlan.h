@@ -2,7 +2,6 @@
 // The Convert command's plan of a run: which inputs go, under which output names, and what
 // the second engine converts should the encoder fail. Made on the window thread from a copy
 // of the window's list and choices; the conversion job works from the plan only.
-#include "engine/EncoderArguments.h"
 #include "engine/EncodingParameters.h"
 #include "engine/TitleEncoding.h"
 #include "formats/AppSettings.h"
@@ -20,8 +19,6 @@ struct ConversionPlan {
     QStringList inputs;
     QStringList outputs;
     QList<int> inputIndices; // of input i in the window's list
-    // DVD: the audio streams title i keeps, when chosen for it (else every decodable one).
-    std::vector<AudioStreamMap> audioStreams;
     EncodingParameters parameters;
     // The planned encoding of input i (DiscPlanning); empty: `parameters` for every input,
     // fitted to each picture when its task runs.

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -51,21 +52,16 @@ TEST(CliArguments, SubtitlesBelongToTheFileBeforeThem) {
     QString error;
     const auto o = ParseCliArguments({"convert", "--no-subtitles", "x.mp4", "--subtitles", a + ":de"}, error);
     ASSERT_TRUE(o.has_value()) << error.toStdString();
-    TitleChoices titles;
-    ApplySubtitleOptions(titles, *o);
-    const ProjectTitle x = titles.For(QFileInfo("x.mp4").absoluteFilePath());
-    EXPECT_FALSE(x.autoSubtitles);
-    ASSERT_EQ(x.subtitles.size(), 1);
-    EXPECT_EQ(x.subtitles[0].file, a);
-    EXPECT_EQ(x.subtitles[0].language, "de");
-    EXPECT_FALSE(titles.For("/other.mp4").autoSubtitles);
-
-    // Audio chosen in the window reaches the encoder; a title without a choice keeps its default.
-    ProjectTitle chosen = titles.For("/chosen.mp4");
-    chosen.audio = {{1, "", true}};
-    titles.Set(chosen);
-    const std::vector<AudioStreamMap> audio = ChosenAudioStreams(titles, {"/other.mp4", "/chosen.mp4"});
-    ASSERT_EQ(audio.size(), 2u);
-    EXPECT_FALSE(audio[0].has_value());
-    EXPECT_TRUE(audio[1].has_value()); // the source is not there: nothing of it can be kept
+    DiscProject project;
+    ProjectTitle x, other;
+    x.source = QFileInfo("x.mp4").absoluteFilePath();
+    other.source = "/other.mp4";
+    project.titles = {x, other};
+    ApplySubtitleOptions(project, *o);
+    EXPECT_FALSE(project.titles[0].autoSubtitles);
+    ASSERT_EQ(project.titles[0].subtitles.size(), 1);
+    EXPECT_EQ(project.titles[0].subtitles[0].file, a);
+    EXPECT_EQ(project.titles[0].subtitles[0].language, "de");
+    EXPECT_FALSE(project.titles[1].autoSubtitles);
+    EXPECT_TRUE(project.titles[1].subtitles.isEmpty());
 }

@@ -91,7 +91,7 @@ void CMainWindow::ConnectCommands() {
                 button->click();
         });
     };
-    onKey(QKeySequence::Open, AddFile, this);
+    onKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), AddFile, this); // Ctrl+O opens a project
     onKey(QKeySequence(Qt::Key_F1), Help, this);
     onKey(QKeySequence::Delete, RemoveFile, m_controls.files);
     onKey(QKeySequence(Qt::Key_Backspace), RemoveFile, m_controls.files);
@@ -99,6 +99,7 @@ void CMainWindow::ConnectCommands() {
     connect(this, &CDialogWithBackground::CloseRequested, this, &CMainWindow::OnButtonClose);
     connect(this, &CDialogWithBackground::AboutRequested, this, &CMainWindow::OnAbout);
     RouteSystemMenuClose();
+    ConnectProjectCommands();
 }
 
 void CMainWindow::ConnectModel() {

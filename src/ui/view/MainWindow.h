@@ -13,6 +13,7 @@
 #include <memory>
 
 class CTrovikVideoConverter1Dlg;
+class QLabel;
 class QComboBox;
 class QMimeData;
 class QUrl;
@@ -57,6 +58,15 @@ public:
     // first, then makes the close request.
     void OnSysCommandClose();
     void OnAbout();
+    // Open Project (Ctrl+O), Save Project (Ctrl+S), Save Project As (Ctrl+Shift+S): the
+    // file dialogs, then the model. Unsaved changes are asked about before another project
+    // replaces them. False when nothing was opened or saved.
+    bool OnOpenProject();
+    bool OnSaveProject();
+    bool OnSaveProjectAs();
+    // Unsaved changes before the window closes or another project is opened: true when the
+    // caller may go on.
+    bool MayDiscardProject();
     // The Clone and Extract source lists' "Add DVD folder..." and "Add DVD image..." actions:
     // the dialog, then the model; a refused path is told in a message.
     void OnAddDvdSource(bool folder);
@@ -68,6 +78,9 @@ protected:
     virtual QString ChooseOutputFolder();
     // A DVD-Video folder (`folder`) or an image file; empty when cancelled.
     virtual QString ChooseDvdSource(bool folder);
+    // The project file to open, or to save as; empty when cancelled.
+    virtual QString ChooseProjectToOpen();
+    virtual QString ChooseProjectToSave();
 
     void showEvent(QShowEvent* event) override;
 
@@ -83,6 +96,8 @@ private:
     void ConnectModel();
     void ConnectPreview();
     void RouteSystemMenuClose();
+    void ConnectProjectCommands();
+    void OnProjectStateChanged();
     void ConnectDriveLists();
     void OnDriveListsChanged();
     // Fills the title drop-down from the model's choice for the selected Extract source;
@@ -110,6 +125,7 @@ private:
     CTrovikVideoConverter1Dlg& m_model;
     MainWindowControls m_controls;
     QComboBox* m_extractTitle = nullptr;
+    QLabel* m_projectName = nullptr; // the open project's name in the window's title band
     bool m_updatingList = false;
     bool m_exitAccepted = false;
     bool m_firstPaintSent = false;

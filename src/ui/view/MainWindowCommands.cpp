@@ -206,6 +206,8 @@ void CMainWindow::OnButtonExtract() {
 
 void CMainWindow::OnButtonClose() {
     WriteLog(L"CMainWindow::OnButtonClose");
+    if (!m_model.IsBusy() && !MayDiscardProject())
+        return; // the list stays: the user wants to keep working on it
     m_model.OnCancel(); // closes the window through exitRequested when the program may end
 }
 
@@ -215,6 +217,8 @@ void CMainWindow::OnSysCommandClose() {
         m_model.Prompt().Ask(QStringLiteral("Conversion in progress - Are you sure you want to quit now?"),
                              MessageCaption::Message(), MessageIcon::Question, PromptButtons::YesNo,
                              PromptAnswer::Yes) != PromptAnswer::Yes)
+        return;
+    if (!m_model.IsBusy() && !MayDiscardProject())
         return;
     m_model.OnCancel();
 }

@@ -15,7 +15,7 @@ void CMainWindow::OnTitleProperties() {
     const QString path = paths[index];
     WriteLog(L"CMainWindow::OnTitleProperties - %s", path);
     const SourceTracks source = ProbeSourceTracks(path);
-    TitlePropertiesDialog dialog(EditableTitle(m_model.Titles().For(path), source), source, this);
+    TitlePropertiesDialog dialog(EditableTitle(m_model.TitleChoicesAt(index), source), source, this);
     if (dialog.exec() == QDialog::Accepted)
-        m_model.Titles().Set(dialog.Result());
+        m_model.SetTitleChoices(index, dialog.Result());
 }

@@ -364,7 +364,7 @@ TEST(MainWindow, ClosingWhileConvertingAsksAndStopsTheEncoderFirst) {
 }
 
 // Everything the mouse does on the Convert tab can be done with keys: Tab reaches each
-// control (with a name for screen readers), Space presses the focused one, Ctrl+O adds,
+// control (with a name for screen readers), Space presses the focused one, Ctrl+Shift+A adds,
 // Delete removes the selected row.
 TEST(MainWindow, UsedFromTheKeyboard) {
     TestWindow w(testenv::ScratchDir(QStringLiteral("out")));
@@ -396,7 +396,7 @@ TEST(MainWindow, UsedFromTheKeyboard) {
 
     const QString clip = testenv::ClipMp4();
     w.window->filesToAdd = {clip, clip};
-    QTest::keyClick(&*w.window, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(&*w.window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(2, w.window->Controls().files->GetCount());
 
     CListBoxCH* files = w.window->Controls().files;
