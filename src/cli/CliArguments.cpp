@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -129,6 +130,10 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
             o.dryRun = true;
             continue;
         }
+        if (a == QLatin1String("--no-subtitles") && !extract && !clone) {
+            o.noSubtitles = true;
+            continue;
+        }
         QString name = a;
         QString value;
         const qsizetype eq = a.indexOf(QLatin1Char('='));
@@ -182,6 +187,23 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
                 return std::nullopt;
             }
             o.select = number;
+        } else if (!extract && !clone && name == QLatin1String("--subtitles")) {
+            if (o.files.isEmpty()) {
+                error = QStringLiteral("--subtitles belongs after the video it is for");
+                return std::nullopt;
+            }
+            // FILE[:LANG]: a language code after the last colon, unless the whole is a file.
+            static const QRegularExpression lang(QStringLiteral(":([A-Za-z]{2,3}(?:[-_][A-Za-z]{2,4})?)$"));
+            QString path = value, language;
+            if (const QRegularExpressionMatch m = lang.match(value); m.hasMatch() && !QFileInfo(value).isFile()) {
+                path = value.left(m.capturedStart());
+                language = m.captured(1);
+            }
+            if (!QFileInfo(path).isFile()) {
+                error = QStringLiteral("--subtitles: %1 is not a file").arg(path);
+                return std::nullopt;
+            }
+            o.subtitles.push_back({int(o.files.size()) - 1, QFileInfo(path).absoluteFilePath(), language});
         } else if (o.command == QLatin1String("convert") &&
                    (name == QLatin1String("--project") || name == QLatin1String("--save-project"))) {
             if (value.isEmpty()) {

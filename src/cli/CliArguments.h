@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 struct CliOptions {
     QString command;             // "convert", "extract", "dvd-info", "drives"
@@ -23,6 +24,15 @@ struct CliOptions {
     bool dryRun = false;         // convert: print the plan and the encoder's command lines only
     bool help = false;
     QStringList files;
+    // convert: subtitle files for the file given before each ("--subtitles FILE[:LANG]"), and
+    // no automatic subtitles (files beside a video, its own text streams) for any file.
+    struct Subtitle {
+        int file = 0;     // index in `files`
+        QString path;     // absolute
+        QString language; // as given, or empty
+    };
+    std::vector<Subtitle> subtitles;
+    bool noSubtitles = false;
 };
 
 enum CliExit { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitStopped = 130 };

@@ -14,6 +14,7 @@
 #include "cli/DrivesCommand.h"
 #include "cli/CliProject.h"
 #include "cli/DryRunCommand.h"
+#include "cli/SubtitleOptions.h"
 #include "ui/MainWindowModel.h"
 
 #include <QCoreApplication>
@@ -266,6 +267,7 @@ int RunCliCommand(const CliOptions& options, std::FILE* out, std::FILE* err, QSt
         if (!made)
             return kExitFailed;
         refused = made->refused;
+        ApplySubtitleOptions(made->project, options);
         model.SetProject(made->project);
     }
     model.InstallDiscJobs();

@@ -2,6 +2,8 @@
 
 #include "cli/CliProject.h"
 #include "cli/CommandLine.h"
+#include "cli/SubtitleOptions.h"
+#include "disc/TitleTrackSetup.h"
 #include "engine/EncoderLocation.h"
 #include "formats/AppSettings.h"
 #include "formats/FormatTables.h"
@@ -29,6 +31,7 @@ int RunDryRun(const CliOptions& options, std::FILE* out, std::FILE* err) {
     std::optional<CliProject> made = ProjectFromOptions(options, settings, messages, err);
     if (!made)
         return kExitFailed;
+    ApplySubtitleOptions(made->project, options);
     const DiscProject& project = made->project;
 
     PlanningContext context;
@@ -43,10 +46,14 @@ int RunDryRun(const CliOptions& options, std::FILE* out, std::FILE* err) {
                    .arg(format ? QString::fromWCharArray(format->GetOutputFormat()) : QString())
                    .arg(plan.qualityStep));
     Print(out, QStringLiteral("Files:\n"));
-    for (int i = 0; i < project.titles.size(); ++i)
+    for (int i = 0; i < project.titles.size(); ++i) {
         Print(out, QStringLiteral("  %1. %2 (%3)\n")
                        .arg(i + 1)
                        .arg(project.titles[i].source, PlayingTimeText(project.titles[i].durationMs)));
+        if (project.disc.format == kFormatDVD) // the title's tracks, as the disc will have them
+            for (const QString& line : TitleTrackLines(PlanTitleTracksOf(project.titles[i])))
+                Print(out, line + QLatin1Char('\n'));
+    }
     Print(out, QStringLiteral("Total: %1\n").arg(plan.fit.text));
     if (project.titles.isEmpty()) {
         Print(err, QStringLiteral("trovik-cli: no input file could be added: nothing to convert\n"));

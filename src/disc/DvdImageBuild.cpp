@@ -6,6 +6,8 @@
 #include "disc/MenuIni.h"
 #include "disc/MenuPainting.h"
 #include "disc/MenuPipe.h"
+#include "disc/SubtitleMux.h"
+#include "engine/OutputCheck.h"
 #include "shell/Log.h"
 #include "shell/PrivateFolders.h"
 
@@ -154,13 +156,56 @@ struct DvdImageBuilder {
     std::mutex reportMutex; // the titles' thread and BuildDVD's may both report
     std::map<QString, std::vector<double>> chapters; // by video path; set before titles start
 
-    std::vector<DvdTitle> DescribeTitles(const QStringList& files) const {
+    std::map<QString, DvdTitleTracks> tracks;        // by video path; set before titles start
+
+    // Each title's video with its subtitles multiplexed in, by the video's path.
+    using Subtitled = std::map<QString, SubtitleMuxResult>;
+
+    std::vector<DvdTitle> DescribeTitles(const QStringList& files, const Subtitled& subtitled = {}) const {
         std::vector<DvdTitle> out;
         for (const QString& f : files) {
             const auto c = chapters.find(f);
-            out.push_back({f, ReadMpegPicture(f).wide, c == chapters.end() ? std::vector<double>() : c->second});
+            DvdTitle t{f, ReadMpegPicture(f).wide, c == chapters.end() ? std::vector<double>() : c->second};
+            if (const auto a = tracks.find(f); a != tracks.end())
+                t.audioLanguages = a->second.audioLanguages;
+            if (const auto s = subtitled.find(f); s != subtitled.end() && !s->second.output.isEmpty()) {
+                t.file = s->second.output;
+                for (size_t i = 0; i < s->second.muxed.size(); ++i) {
+                    const DvdSubtitleTrack& track = s->second.muxed[i];
+                    t.subtitleLanguages << track.language;
+                    if (t.subtitleStream < 0 && (track.showByDefault || track.forced)) {
+                        t.subtitleStream = int(i);
+                        t.subtitleShown = track.showByDefault;
+                    }
+                }
+            }
+            out.push_back(std::move(t));
         }
         return out;
+    }
+
+    // Draws and multiplexes the subtitles of every title that has some.
+    int AddSubtitles(const QStringList& files, const platform::CancelToken& stopToken, Subtitled& out, QString& error) const {
+        for (const QString& f : files) {
+            const auto t = tracks.find(f);
+            if (t == tracks.end() || t->second.subtitles.empty() || out.count(f))
+                continue;
+            const MpegPicture picture = ReadMpegPicture(f);
+            const SubtitleFrame frame{720, picture.lines == 480 ? 480 : 576, picture.wide};
+            const qint64 videoMs = qint64(ProbeMediaFacts(f).seconds * 1000);
+            const QString folder = QDir(WorkFolder()).filePath(QStringLiteral("subtitles %1").arg(out.size() + 1));
+            SubtitleMuxResult r = MuxSubtitleTracks(f, t->second.subtitles, frame, videoMs, folder, stopToken);
+            for (const QString& note : r.notes)
+                WriteLog(L"DVDImageBuild: %s", note);
+            if (r.end == SubtitleMuxResult::End::Stopped)
+                return DVDIMAGE_STOPPED;
+            if (r.end == SubtitleMuxResult::End::Failed) {
+                error = r.error;
+                return DVDIMAGE_FAILED;
+            }
+            out[f] = std::move(r);
+        }
+        return DVDIMAGE_DONE;
     }
 
     void Report(float percent, int step, int count) {
@@ -245,6 +290,13 @@ int DVDImageBuild_SetChapters(DVDImageBuildHandle builder, const char* path, con
     if (!builder || !path || !*path || count < 0 || (count > 0 && !starts))
         return 0;
     builder->chapters[FromPath(path)] = std::vector<double>(starts, starts + count);
+    return 1;
+}
+
+int DVDImageBuild_SetTitleTracks(DVDImageBuildHandle builder, const char* path, const DvdTitleTracks& tracks) {
+    if (!builder || !path || !*path)
+        return 0;
+    builder->tracks[FromPath(path)] = tracks;
     return 1;
 }
 
@@ -374,7 +426,12 @@ void DvdImageBuilder::AuthorTitles(TitlePass& pass) {
     QStringList pipes;
     for (const auto& m : pass.menus)
         pipes << m->Path();
-    if (!WriteText(xmlPath, DvdAuthorXml(MenuPagesXml(pass.pageSizes, pipes), DescribeTitles(pass.titles), pass.pal))) {
+    Subtitled subtitled;
+    if (pass.result = AddSubtitles(pass.titles, pass.stop, subtitled, pass.error); pass.result != DVDIMAGE_DONE) {
+        pass.ended.store(true);
+        return;
+    }
+    if (!WriteText(xmlPath, DvdAuthorXml(MenuPagesXml(pass.pageSizes, pipes), DescribeTitles(pass.titles, subtitled), pass.pal))) {
         pass.error = QStringLiteral("cannot write %1").arg(xmlPath);
         pass.result = DVDIMAGE_FAILED;
         pass.ended.store(true);
@@ -509,9 +566,13 @@ int DvdImageBuilder::Build() {
         ++step;
     }
 
+    Subtitled subtitled;
+    QString subtitleError;
+    if (const int r = AddSubtitles(titles, stop, subtitled, subtitleError); r != DVDIMAGE_DONE)
+        return r == DVDIMAGE_FAILED ? Fail(subtitleError) : r;
     const QString xmlPath = QDir(work).filePath(QStringLiteral("dvd.xml"));
     if (!WriteText(xmlPath, DvdAuthorXml(MenuPagesXml(withMenu ? PageSizes() : std::vector<int>(), menuVobs),
-                                         DescribeTitles(titles), pal)))
+                                         DescribeTitles(titles, subtitled), pal)))
         return Fail(QStringLiteral("cannot write %1").arg(xmlPath));
     Report(0, step, steps);
     DvdImageProgress progress(inputs);

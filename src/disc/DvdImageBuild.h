@@ -13,6 +13,8 @@
 // any thread may call while BuildDVD or the titles started by StartTitles run. The progress
 // callback runs on the thread that called BuildDVD, or on the titles' own thread; never on
 // two at once.
+#include "disc/SubtitleMux.h"
+
 struct DvdImageBuilder;
 using DVDImageBuildHandle = DvdImageBuilder*; // 0 when none
 
@@ -38,6 +40,11 @@ int DVDImageBuild_LoadINI(DVDImageBuildHandle builder, const char* path);
 // start (the first at 0); without it, or with fewer than two, the title is one chapter.
 // Titles of 16:9 pictures are marked so by themselves. Set before StartTitles.
 int DVDImageBuild_SetChapters(DVDImageBuildHandle builder, const char* path, const double* starts, int count);
+// The audio languages and subtitle tracks of the title made from the video `path` (its
+// audio streams are already in it, in that order). Subtitles are drawn and multiplexed into a
+// copy of the video in the build's work folder; a track that cannot be read is left out
+// (logged). Set before StartTitles.
+int DVDImageBuild_SetTitleTracks(DVDImageBuildHandle builder, const char* path, const DvdTitleTracks& tracks);
 // The folder below which "DVD/VIDEO_TS" and "DVD/AUDIO_TS" are written; its
 // "DVD authoring" subfolder holds the intermediate files of a build (removed after it).
 int DVDImageBuild_SetOutputFolder(DVDImageBuildHandle builder, const char* path);

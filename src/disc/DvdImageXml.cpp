@@ -164,6 +164,32 @@ QString DvdChapterList(const std::vector<double>& starts) {
 
 namespace {
 
+// A language attribute, left out when the language is not known.
+QString LangAttribute(const QString& language) {
+    return language.isEmpty() ? QString() : QStringLiteral(" lang=\"%1\"").arg(XmlEscaped(language));
+}
+
+// The audio and subpicture streams of a title set, with their languages.
+QString StreamLanguagesXml(const DvdTitle& t) {
+    QString x;
+    for (const QString& l : t.audioLanguages)
+        x += QStringLiteral("   <audio%1/>\n").arg(LangAttribute(l));
+    for (const QString& l : t.subtitleLanguages)
+        x += QStringLiteral("   <subpicture%1/>\n").arg(LangAttribute(l));
+    return x;
+}
+
+// The first audio stream, and the subpicture stream a title starts with (shown or not); a
+// title without subpictures leaves the player's choice alone.
+QString StreamChoiceXml(const DvdTitle& t) {
+    QString pre;
+    if (t.audioLanguages.size() > 1)
+        pre += QStringLiteral("audio = 0; ");
+    if (!t.subtitleLanguages.isEmpty())
+        pre += QStringLiteral("subtitle = %1; ").arg(t.subtitleStream < 0 ? 0 : t.subtitleStream + (t.subtitleShown ? 64 : 0));
+    return pre.isEmpty() ? QString() : QStringLiteral("    <pre>%1</pre>\n").arg(pre.trimmed());
+}
+
 // The title sets: one per run of titles with the same picture shape.
 // With a menu, title i returns to page pageOf[i] with button buttonOf[i] highlighted, and
 // the remote's MENU key leads to the page of the title being played.
@@ -171,8 +197,13 @@ QString TitleSetsXml(const std::vector<DvdTitle>& titles, const QString& format,
                      const std::vector<int>& pageOf, const std::vector<int>& buttonOf, int pages) {
     QString x;
     const int n = static_cast<int>(titles.size());
+    // A title set states one picture shape and one list of stream languages for its titles.
+    const auto sameSet = [](const DvdTitle& a, const DvdTitle& b) {
+        return a.wide == b.wide && a.audioLanguages == b.audioLanguages && a.subtitleLanguages == b.subtitleLanguages;
+    };
     for (int i = 0; i < n;) {
         const bool wide = titles[i].wide;
+        const DvdTitle& first = titles[i];
         x += QStringLiteral(" <titleset>\n");
         if (menu) {
             // The menu page of the title being played (g2, set by its button) when there are
@@ -187,8 +218,11 @@ QString TitleSetsXml(const std::vector<DvdTitle>& titles, const QString& format,
         x += QStringLiteral("  <titles>\n   <video format=\"%1\" aspect=\"%2\"%3/>\n")
                  .arg(format, wide ? QStringLiteral("16:9") : QStringLiteral("4:3"),
                       wide ? QStringLiteral(" widescreen=\"nopanscan\"") : QString());
-        for (; i < n && titles[i].wide == wide; ++i) {
-            x += QStringLiteral("   <pgc>\n    <vob file=\"%1\"").arg(XmlEscaped(titles[i].file));
+        x += StreamLanguagesXml(first);
+        for (; i < n && sameSet(titles[i], first); ++i) {
+            x += QStringLiteral("   <pgc>\n");
+            x += StreamChoiceXml(titles[i]);
+            x += QStringLiteral("    <vob file=\"%1\"").arg(XmlEscaped(titles[i].file));
             if (titles[i].chapters.size() > 1)
                 x += QStringLiteral(" chapters=\"%1\"").arg(DvdChapterList(titles[i].chapters));
             x += QStringLiteral("/>\n");

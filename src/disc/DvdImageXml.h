@@ -34,6 +34,14 @@ struct DvdTitle {
     QString file;
     bool wide = false;            // a 16:9 picture (else 4:3)
     std::vector<double> chapters; // chapter starts in seconds, the first at 0; fewer than two: one chapter
+    // Languages (ISO 639-1, empty when unknown) of the file's audio and subpicture streams, in
+    // stream order; a title set holds titles whose languages agree. Empty lists: not stated.
+    QStringList audioLanguages;
+    QStringList subtitleLanguages;
+    // The subpicture stream selected when the title starts (-1: the first), and whether it is shown;
+    // a selected stream that is not shown still shows its forced pictures.
+    int subtitleStream = -1;
+    bool subtitleShown = false;
 };
 
 // dvdauthor: with a menu (menuVob non-empty), the video manager's title menu with button

@@ -4,6 +4,7 @@
 #include "disc/DvdMenuPrepare.h"
 #include "disc/MenuIni.h"
 #include "disc/TitleChapters.h"
+#include "disc/TitleTrackSetup.h"
 #include "engine/OutputCheck.h"
 #include "engine/SourcePicture.h"
 #include "shell/Log.h"
@@ -185,6 +186,13 @@ void DvdAuthoringJob::SetChapters() {
             TitleChapterStarts(marks, QuickMediaSeconds(file), m_request.chapterMinutes);
         WriteLog(L"Title %d: %d chapters", int(i + 1), int(starts.size()));
         DVDImageBuild_SetChapters(m_builder, file.toUtf8().constData(), starts.data(), int(starts.size()));
+        // Its audio languages and subtitles (the converted file holds the planned audio).
+        const TitleTrackPlan plan = PlanTitleTracksOf(TitleChoicesFor(source, m_request.titles));
+        for (const QString& note : plan.notes)
+            WriteLog(L"Title %d: %s", int(i + 1), note);
+        for (const QString& line : DescribeTitleTracks(plan))
+            WriteLog(L"Title %d: %s", int(i + 1), line);
+        DVDImageBuild_SetTitleTracks(m_builder, file.toUtf8().constData(), DvdTracksFromPlan(plan, source));
     }
 }
 

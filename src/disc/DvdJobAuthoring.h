@@ -12,6 +12,7 @@
 // finished is emitted once, there, after the worker and every child process have ended.
 // Destroying a running job stops the build and waits for it.
 #include "disc/DvdImageBuild.h"
+#include "workflow/DiscProject.h"
 #include "workflow/Job.h"
 
 #include <QString>
@@ -28,6 +29,9 @@ struct DvdAuthoringRequest {
                                 // the job writes stays in it
     int chapterMinutes = 5;     // a chapter point every this many minutes (0: none), unless an
                                 // entry's source file has chapter marks of its own
+    QList<ProjectTitle> titles; // choices made for titles (audio, subtitles), by source path;
+                                // an entry without any gets every audio stream and the
+                                // subtitles found in and beside its source
 };
 
 class DvdAuthoringJob : public Job {

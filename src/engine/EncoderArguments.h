@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 struct EncoderOption {
@@ -15,6 +16,10 @@ struct EncoderOption {
     bool isPath = false;     // quoted in the text, made safe in the vector (EncoderPathArgument)
     bool blankAfter = false; // the text puts a blank after the value
 };
+
+// Which audio streams of the input a disc title keeps (indices in the input, in the title's
+// order; none: a title without sound). Unset: as planned for it (SetAudioMaps).
+using AudioStreamMap = std::optional<std::vector<int>>;
 
 // The options in the encoder's order: "-i" input, the format's options, "-y" output. A disc
 // target's `videoFilter` (fitting the picture into the frame) follows its -aspect.

@@ -2,6 +2,10 @@
 
 #include "engine/DvdPicture.h"
 #include "engine/SourcePicture.h"
+#include "engine/SourceTracks.h"
+#include "shell/Log.h"
+
+#include <algorithm>
 
 TitleEncoding FitTitleEncoding(const EncodingParameters& parameters, const QString& inputPath) {
     TitleEncoding encoding;
@@ -13,8 +17,28 @@ TitleEncoding FitTitleEncoding(const EncodingParameters& parameters, const QStri
         const DvdPictureFit fit = FitDvdPicture(parameters, ProbeSourceFacts(inputPath).displayAspect);
         encoding.parameters.aspect = fit.aspect;
         encoding.videoFilter = fit.filter;
+        const SourceTracks tracks = ProbeSourceTracks(inputPath);
+        if (tracks.readable && !tracks.audio.empty()) {
+            SetAudioMaps(encoding, DefaultAudioStreams(tracks));
+            for (const SourceStream& s : tracks.audio)
+                if (!s.usable)
+                    WriteLog(L"Audio stream %d (%s) of %s cannot be decoded; it is left out.", s.index, s.codec, inputPath);
+            if (int(tracks.audio.size()) > kDvdMaxAudioTracks)
+                WriteLog(L"%s has %d audio streams; the first %d are kept.", inputPath, int(tracks.audio.size()),
+                         kDvdMaxAudioTracks);
+        }
     }
     return encoding;
+}
+
+void SetAudioMaps(TitleEncoding& encoding, const std::vector<int>& audioStreams) {
+    auto& extra = encoding.extraOptions;
+    extra.erase(std::remove_if(extra.begin(), extra.end(), [](const EncoderOption& o) { return o.keyword == QLatin1String("-map"); }),
+                extra.end());
+    std::vector<EncoderOption> maps{{QStringLiteral("-map"), QStringLiteral("0:v:0"), false, true}};
+    for (int stream : audioStreams)
+        maps.push_back({QStringLiteral("-map"), QStringLiteral("0:%1").arg(stream), false, true});
+    extra.insert(extra.begin(), maps.begin(), maps.end());
 }
 
 std::vector<EncoderOption> TitleEncoderOptions(const TitleEncoding& encoding, const QString& inputPath,

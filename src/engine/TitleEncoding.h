@@ -19,8 +19,13 @@ struct TitleEncoding {
 
 // `parameters` as the output format gives them, fitted to `inputPath`'s picture: for a DVD
 // target the aspect the disc states and the black bars of another shape (FitDvdPicture,
-// probing the source); other targets unchanged.
+// probing the source) and every audio stream of it that can be decoded (at most eight, each
+// a track of the title); other targets unchanged.
 TitleEncoding FitTitleEncoding(const EncodingParameters& parameters, const QString& inputPath);
+
+// The title's audio: its first video stream and these audio streams (input indices, in the
+// title's order) mapped, in place of any earlier choice.
+void SetAudioMaps(TitleEncoding& encoding, const std::vector<int>& audioStreams);
 
 // The option list of the title's encoder run (EncoderOptions with the extra options before
 // the output).

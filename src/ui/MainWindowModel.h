@@ -322,6 +322,12 @@ signals:
     // The project's file or its modified state changed (the title bar follows).
     void projectStateChanged();
 
+public:
+    // The choices of title `index` of the list (subtitles, audio tracks), as the project holds
+    // them; SetTitleChoices replaces them (the project is then modified).
+    ProjectTitle TitleChoicesAt(int index) const { return Project().titles.value(index); }
+    void SetTitleChoices(int index, const ProjectTitle& title);
+
 private:
     void SetStatusLine(const QString& text);
     void SetProgressBar(int position);

@@ -28,6 +28,17 @@ DiscProject CTrovikVideoConverter1Dlg::Project() const {
     return project;
 }
 
+void CTrovikVideoConverter1Dlg::SetTitleChoices(int index, const ProjectTitle& title) {
+    if (index < 0 || index >= m_files.Count())
+        return;
+    const DiscProject project = Project();
+    m_titleChoices = project.titles; // one per entry of the list, in its order
+    m_titleChoices[index] = title;
+    m_titleChoices[index].source = m_files.Paths()[index];
+    m_projectModified = true;
+    emit projectStateChanged();
+}
+
 void CTrovikVideoConverter1Dlg::SetProject(const DiscProject& project) {
     WriteLog(L"CTrovikVideoConverter1Dlg::SetProject - %d titles", int(project.titles.size()));
     ClosePreview();

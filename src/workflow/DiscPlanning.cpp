@@ -7,6 +7,7 @@
 #include "media/VideoFileExtension.h"
 #include "shell/Log.h"
 #include "workflow/ConvertPlanning.h"
+#include "workflow/TitleTracks.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -74,7 +75,15 @@ DiscProject NewProject(const AppSettings& settings) {
 
 TitleEncoding PlanTitleEncoding(const EncodingParameters& parameters, const ProjectTitle& title,
                                 const ProjectDisc& disc) {
-    return FitTitleEncoding(parameters, title.source);
+    TitleEncoding encoding = FitTitleEncoding(parameters, title.source);
+    // A DVD title's audio tracks: its own choice, or every stream that can be decoded.
+    if (disc.format == kFormatDVD && !title.audio.isEmpty()) {
+        std::vector<int> streams;
+        for (const PlannedAudio& a : PlanTitleTracks(title, ProbeSourceTracks(title.source)).audio)
+            streams.push_back(a.sourceStream);
+        SetAudioMaps(encoding, streams);
+    }
+    return encoding;
 }
 
 DiscPlan PlanDisc(const DiscProject& project, const PlanningContext& context) {

@@ -170,3 +170,71 @@ int DvdNavigator::ChapterCount(int title) {
 int DvdNavigator::VideoAspect() {
     return m_nav ? dvdnav_get_video_aspect(m_nav) : -1;
 }
+
+namespace {
+
+QString LangText(uint16_t code) {
+    if (code == 0xffff || code == 0)
+        return {};
+    return QString(QChar(char(code >> 8))) + QChar(char(code & 0xff));
+}
+
+} // namespace
+
+QStringList DvdNavigator::AudioLanguages() {
+    QStringList out;
+    for (uint8_t physical = 0; m_nav && physical < 8; ++physical)
+        if (dvdnav_get_audio_logical_stream(m_nav, physical) >= 0)
+            out << LangText(dvdnav_audio_stream_to_lang(m_nav, uint8_t(out.size())));
+    return out;
+}
+
+QStringList DvdNavigator::SpuLanguages() {
+    QStringList out;
+    for (uint8_t physical = 0; m_nav && physical < 32; ++physical)
+        if (dvdnav_get_spu_logical_stream(m_nav, physical) >= 0)
+            out << LangText(dvdnav_spu_stream_to_lang(m_nav, uint8_t(out.size())));
+    return out;
+}
+
+int DvdNavigator::ActiveSpuStream() {
+    return m_nav ? dvdnav_get_active_spu_stream(m_nav) : -1;
+}
+
+QList<double> DvdNavigator::SpuPacketsAt(double seconds, double span, int stream) {
+    QList<double> found;
+    if (!m_nav || dvdnav_time_search(m_nav, uint64_t(seconds * 90000)) != DVDNAV_STATUS_OK) {
+        m_error = m_nav ? QString::fromUtf8(dvdnav_err_to_string(m_nav)) : QStringLiteral("no disc");
+        return found;
+    }
+    uint8_t block[DVD_VIDEO_LB_LEN];
+    for (int i = 0; i < kBlockLimit; ++i) {
+        int32_t event = 0, length = 0;
+        if (dvdnav_get_next_block(m_nav, block, &event, &length) != DVDNAV_STATUS_OK || event == DVDNAV_STOP)
+            break;
+        if (event == DVDNAV_STILL_FRAME)
+            dvdnav_still_skip(m_nav);
+        if (event == DVDNAV_WAIT)
+            dvdnav_wait_skip(m_nav);
+        if (event != DVDNAV_BLOCK_OK)
+            continue;
+        if (dvdnav_get_current_time(m_nav) > int64_t((seconds + span) * 90000))
+            break;
+        // A pack: its 14-byte header (and stuffing), then one packet; a subpicture is private
+        // stream 1 with the sub-stream 0x20 + n after the packet header.
+        const int stuffing = block[13] & 7;
+        const uint8_t* pes = block + 14 + stuffing;
+        if (pes[0] != 0 || pes[1] != 0 || pes[2] != 1 || pes[3] != 0xbd)
+            continue;
+        const int headerLength = pes[8];
+        if (pes[9 + headerLength] != 0x20 + stream)
+            continue;
+        if ((pes[7] & 0x80) == 0) // no presentation time: the rest of an earlier packet
+            continue;
+        const uint8_t* p = pes + 9;
+        const int64_t pts = (int64_t(p[0] & 0x0e) << 29) | (int64_t(p[1]) << 22) | (int64_t(p[2] & 0xfe) << 14) |
+                            (int64_t(p[3]) << 7) | (p[4] >> 1);
+        found << double(pts) / 90000.0;
+    }
+    return found;
+}

@@ -2,7 +2,9 @@
 // A DVD player for tests over libdvdnav: it plays a disc image or a folder holding VIDEO_TS
 // the way a set-top player does (first-play program, menus, buttons, the remote's keys) and
 // reports what a viewer would see. Not thread safe; one navigator per disc.
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -41,6 +43,17 @@ public:
     int ChapterCount(int title);
     // 0 for 4:3, 3 for 16:9, as libdvdnav reports the video being played.
     int VideoAspect();
+
+    // The audio and subpicture streams of the title being played, in the order the remote's
+    // AUDIO and SUBTITLE keys step through them: their languages ("en"; "" when the disc
+    // states none).
+    QStringList AudioLanguages();
+    QStringList SpuLanguages();
+    // The subpicture stream the title started with (0-based, -1: none) and whether it shows.
+    int ActiveSpuStream();
+    // Seeks to `seconds` into the title being played and reads on for `span` seconds; the
+    // presentation times (seconds) of the subpicture packets of `stream` found there.
+    QList<double> SpuPacketsAt(double seconds, double span, int stream);
 
 private:
     enum class Stop { Menu, Title };

@@ -6,6 +6,7 @@
 #include "engine/EncoderArguments.h"
 #include "engine/ExternalConverter.h"
 #include "engine/FfmpegProcess.h"
+#include "engine/TitleEncoding.h"
 
 #include <cstdlib>
 
@@ -239,4 +240,20 @@ TEST(CommandLine, OutputThroughADescriptorKeepsItsFormat) {
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, WithOutputDescriptor(c.arguments, QStringLiteral("/dev/fd/7"), QLatin1String(c.finalName)))
             << c.finalName;
+}
+
+// A DVD title keeps every audio stream of its source, each a track of its own, in order.
+TEST(DvdPicture, EveryAudioStreamOfTheSourceIsMapped) {
+    const QString in = testenv::MakeClip("two_audio.mkv", {"-f", "lavfi", "-i", "testsrc=size=640x480:rate=5:duration=1", "-f", "lavfi",
+                                                           "-i", "sine=duration=1", "-f", "lavfi", "-i", "sine=frequency=880:duration=1",
+                                                           "-map", "0", "-map", "1", "-map", "2", "-c:v", "mpeg4", "-c:a", "mp2"});
+    EncodingParameters p = PalDvd();
+    p.aspect = nullptr;
+    const ExternalConverter converter(in, "/v/o.mpg", p, nullptr);
+    EXPECT_TRUE(converter.GetCommandLine().contains(" -map      0:v:0  -map      0:1  -map      0:2  -y "))
+        << converter.GetCommandLine().toStdString();
+    // Chosen for the title: only the second one, in place of the others.
+    TitleEncoding chosen = FitTitleEncoding(p, in);
+    SetAudioMaps(chosen, {2});
+    EXPECT_TRUE(EncoderCommandText(TitleEncoderOptions(chosen, in, "/v/o.mpg")).contains(" -map      0:v:0  -map      0:2  -y "));
 }

@@ -15,6 +15,7 @@
 #include "workflow/DiscFit.h"
 
 #include <QDir>
+#include <QMenu>
 #include <QShortcut>
 
 CMainWindow::CMainWindow(CTrovikVideoConverter1Dlg& model, std::unique_ptr<Win7TaskbarProgress> taskbar,
@@ -65,6 +66,18 @@ void CMainWindow::ConnectCommands() {
         if (!m_updatingList)
             m_model.OnSelchangeFileslist(index);
     });
+    m_controls.files->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_controls.files, &QListWidget::itemDoubleClicked, this, [this] { OnTitleProperties(); });
+    connect(m_controls.files, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!m_controls.files->itemAt(at) || !m_model.ControlsEnabled())
+            return;
+        QMenu menu(this);
+        connect(menu.addAction(QStringLiteral("Title &Properties...")), &QAction::triggered, this, [this] { OnTitleProperties(); });
+        menu.exec(m_controls.files->viewport()->mapToGlobal(at));
+    });
+    auto* properties = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Return), m_controls.files);
+    properties->setContext(Qt::WidgetShortcut);
+    connect(properties, &QShortcut::activated, this, [this] { OnTitleProperties(); });
     connect(m_controls.quality, &CNiceSlider::PositionChanged, this,
             [this](int position) { m_model.SetQualitySliderPos(position); });
 

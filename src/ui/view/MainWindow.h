@@ -51,6 +51,9 @@ public:
     void OnButtonClone();   // the model's Clone on the selected entries
     void OnButtonExtract(); // the model's Extract on the selected source
     void OnButtonClose();   // the Close button and Escape: the model's close request
+    // The selected title's properties (subtitles, audio tracks): double-click on a row, its
+    // context menu, or Alt+Return in the list. Nothing while a job runs.
+    void OnTitleProperties();
     // The system's close command (window manager, Alt+F4, system menu): the model's
     // OnSystemMenuClose (one question while a job runs).
     void OnSysCommandClose();
