@@ -18,6 +18,7 @@ struct DvdJobRequest {
     QStringList convertedFiles; // the converted DVD MPEG files, same order
     bool pal = true;
     int chapterMinutes = 5; // see DvdAuthoringRequest
+    DvdMenuChoices menu;    // see DvdAuthoringRequest
     QString workParent;  // where the private work folder is made; empty: the temporary folder
     DvdBurnRequest burn; // recorder and image destination (its videoTsFolder is filled in)
 };

@@ -12,6 +12,7 @@
 // finished is emitted once, there, after the worker and every child process have ended.
 // Destroying a running job stops the build and waits for it.
 #include "disc/DvdImageBuild.h"
+#include "disc/DvdMenuPrepare.h"
 #include "workflow/Job.h"
 
 #include <QString>
@@ -28,6 +29,7 @@ struct DvdAuthoringRequest {
                                 // the job writes stays in it
     int chapterMinutes = 5;     // a chapter point every this many minutes (0: none), unless an
                                 // entry's source file has chapter marks of its own
+    DvdMenuChoices menu;        // labels, look, music and what follows a title
 };
 
 class DvdAuthoringJob : public Job {
