@@ -1,12 +1,11 @@
 #include "engine/ExternalConverter.h"
 
 #include "engine/ConversionHost.h"
-#include "engine/DvdPicture.h"
 #include "engine/EncoderArguments.h"
 #include "engine/FfmpegProcess.h"
 #include "engine/MediaDuration.h"
 #include "engine/OutputCheck.h"
-#include "engine/SourcePicture.h"
+#include "engine/TitleEncoding.h"
 #include "shell/Log.h"
 #include "shell/PendingOutput.h"
 #include "shell/ProbeMemo.h"
@@ -17,16 +16,15 @@
 ExternalConverter::ExternalConverter(const QString& inputPath, const QString& outputPath,
                                      const EncodingParameters& parameters, PingReceiver* receiver,
                                      const platform::CancelToken* cancel)
-    : Converter(receiver), m_inputPath(inputPath), m_outputPath(outputPath), m_parameters(parameters),
+    : ExternalConverter(inputPath, outputPath, FitTitleEncoding(parameters, inputPath), receiver, cancel) {}
+
+ExternalConverter::ExternalConverter(const QString& inputPath, const QString& outputPath,
+                                     const TitleEncoding& encoding, PingReceiver* receiver,
+                                     const platform::CancelToken* cancel)
+    : Converter(receiver), m_inputPath(inputPath), m_outputPath(outputPath), m_encoding(encoding),
       m_cancel(cancel) {
     WriteLog(L"ExternalConverter constructor");
     m_duration = ProbeDurationSeconds(m_inputPath);
-    // A DVD title states the picture's shape; a source of another shape gets black bars.
-    if (m_parameters.targetKind && QString::fromWCharArray(m_parameters.targetKind) == QLatin1String("dvd")) {
-        const DvdPictureFit fit = FitDvdPicture(m_parameters, ProbeSourceFacts(m_inputPath).displayAspect);
-        m_parameters.aspect = fit.aspect;
-        m_videoFilter = fit.filter;
-    }
 }
 
 ExternalConverter::~ExternalConverter() = default;
@@ -36,7 +34,7 @@ QString ExternalConverter::GetCommandLine() const { return CommandLineFor(m_outp
 QString ExternalConverter::CommandLineFor(const QString& output) const {
     // Every rendering of the command line, the one the encoder is started with included.
     WriteLog(L"ExternalConverter::GetCommandLine");
-    return EncoderCommandText(EncoderOptions(m_parameters, m_inputPath, output, m_videoFilter));
+    return EncoderCommandText(TitleEncoderOptions(m_encoding, m_inputPath, output));
 }
 
 QStringList ExternalConverter::GetArguments() const {
@@ -45,7 +43,7 @@ QStringList ExternalConverter::GetArguments() const {
 }
 
 QStringList ExternalConverter::ArgumentsFor(const QString& output) const {
-    return EncoderArgumentVector(EncoderOptions(m_parameters, m_inputPath, output, m_videoFilter));
+    return EncoderArgumentVector(TitleEncoderOptions(m_encoding, m_inputPath, output));
 }
 
 void ExternalConverter::Convert() {

@@ -89,7 +89,9 @@ void ConversionJob::Work() {
         RunSecondEngineFrom(-1, JobOutcome());
         return;
     }
-    ConvertTaskList list(m_plan.inputs, m_plan.outputs, m_plan.parameters, this, &Token());
+    ConvertTaskList list = m_plan.encodings.isEmpty()
+                               ? ConvertTaskList(m_plan.inputs, m_plan.outputs, m_plan.parameters, this, &Token())
+                               : ConvertTaskList(m_plan.inputs, m_plan.outputs, m_plan.encodings, this, &Token());
     list();
     QStringList outputs;
     for (const ConvertFileTask& task : list.Tasks())
