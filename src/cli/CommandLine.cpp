@@ -10,6 +10,7 @@
 #include "cli/CloneCommand.h"
 #include "cli/DrivesCommand.h"
 #include "cli/DryRunCommand.h"
+#include "cli/MenuPreviewCommand.h"
 #include "ui/MainWindowModel.h"
 
 #include <QCoreApplication>
@@ -217,6 +218,11 @@ int RunCliCommand(const CliOptions& options, std::FILE* out, std::FILE* err, QSt
     model.LoadSettings();
     if (options.command == QLatin1String("drives"))
         return RunDrivesCommand(model.OutputFolder());
+    if (options.command == QLatin1String("menu-preview")) {
+        const OutputFormat* dvdFormat = model.Formats().Get(kFormatDVD);
+        return RunMenuPreview(options, options.pal.value_or(dvdFormat && dvdFormat->GetVideoCodecSel() != 0), out, err);
+    }
+    model.SetMenuChoices(MenuChoicesFromOptions(options));
     if (!model.OnInitDialog())
         return kExitFailed; // the reason has been printed
 

@@ -3,6 +3,7 @@
 #include "disc/MenuIni.h"
 #include "disc/MenuPainting.h"
 #include "shell/Log.h"
+#include "workflow/DiscPlanning.h"
 #include "workflow/videolib/OutputProfiles.h"
 #include "workflow/videolib/VideoFile.h"
 
@@ -156,6 +157,32 @@ QString DvdMenuRefusal(const DvdMenuChoices& choices, const QStringList& labels,
     if (!choices.music.isEmpty())
         return MenuMusicProblem(choices.music);
     return QString();
+}
+
+DvdMenuChoices MenuChoicesFromProject(const DiscProject& project) {
+    DvdMenuChoices c;
+    for (const ProjectTitle& t : project.titles)
+        c.labels << t.label;
+    c.look.heading = project.menu.heading;
+    c.look.background = project.menu.background;
+    c.look.theme = project.menu.theme;
+    c.look.playAll = project.menu.playAll;
+    c.look.wide = project.disc.aspect.value_or(0) == 2;
+    c.music = project.menu.music;
+    c.afterTitleNext = project.menu.afterTitle == AfterTitle::NextTitle;
+    return c;
+}
+
+DvdMenuChoices MenuChoicesFromLayout(const DiscLayout& layout, bool wide) {
+    DiscProject project;
+    project.menu = layout.menu;
+    project.disc.aspect = wide ? 2 : 1;
+    for (const LayoutTitle& t : layout.titles) {
+        ProjectTitle title;
+        title.label = t.label;
+        project.titles << title;
+    }
+    return MenuChoicesFromProject(project);
 }
 
 QStringList MenuButtonLabels(const DvdMenuRequest& request) {

@@ -8,12 +8,15 @@
 // Thread contract: the calling thread draws through the menu painter (disc/MenuPainting.h)
 // and encodes; nothing is shared.
 #include "disc/MenuLook.h"
+#include "workflow/DiscProject.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <stdexcept>
 #include <vector>
+
+struct DiscLayout;
 
 // A failure of the menu video or of its inputs; the DVD job reports it as "Authoring Error".
 class dvd_menu_error : public std::runtime_error {
@@ -28,6 +31,13 @@ struct DvdMenuChoices {
     QString music;       // an audio file played (looped) under the menu; empty: silence
     bool afterTitleNext = false; // a title's end starts the next title
 };
+
+// The menu's choices a disc project makes: its menu's heading, background, theme, music,
+// Play all and what follows a title; its titles' own labels; a 16:9 menu when the disc's
+// pictures are chosen 16:9.
+DvdMenuChoices MenuChoicesFromProject(const DiscProject& project);
+// The same from a run's plan (its titles' labels as planned, the project's menu).
+DvdMenuChoices MenuChoicesFromLayout(const DiscLayout& layout, bool wide);
 
 struct DvdMenuRequest {
     QString folder;            // where both files go (exists)

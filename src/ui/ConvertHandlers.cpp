@@ -2,6 +2,7 @@
 // conversion and the disc job after it), its ending, Stop, and the common end of every job.
 #include "ui/MainWindowModel.h"
 
+#include "disc/MenuLayout.h"
 #include "engine/BackgroundTaskThread.h"
 #include "engine/EncodingParameters.h"
 #include "engine/ConvertFileTask.h"
@@ -211,6 +212,20 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
             m_refused = m_files.Count();
             RefuseJob();
             return;
+        }
+        if (m_files.Count() > 1) {
+            QStringList labels;
+            for (int i = 0; i < m_files.Count(); ++i)
+                labels << m_menuChoices.labels.value(i, MenuLabel(m_files.Paths()[i]));
+            QStringList warnings;
+            if (const QString refusal = DvdMenuRefusal(m_menuChoices, labels, &warnings); !refusal.isEmpty()) {
+                WriteLog(L"The DVD menu's choices cannot be used: %s", refusal);
+                m_prompt.ShowMessage(refusal, QString(), MessageIcon::Warning);
+                RefuseJob();
+                return;
+            }
+            for (const QString& w : warnings)
+                WriteLog(L"DVD menu: %s", w);
         }
         if (!DvdRunFits(totalDurationMs)) {
             WriteLog(L"The videos (%d s) do not fit on one DVD", int(totalDurationMs / 1000));

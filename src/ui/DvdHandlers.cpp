@@ -16,6 +16,7 @@ std::unique_ptr<Job> CTrovikVideoConverter1Dlg::MakeDvdJob(IJobHost& host, const
     // The TV system and the recorder as the DVD settings page has them (non-zero: PAL).
     request.pal = dvd && dvd->GetVideoCodecSel() != 0;
     request.chapterMinutes = dvd ? dvd->GetChapterMinutes() : OutputFormat::kDefaultChapterMinutes;
+    request.menu = m_menuChoices;
     // The work folder lies where the Convert command found room for the disc's files.
     request.workParent = run.workFolder;
     request.burn.deviceIndex = dvd ? dvd->GetDevice() : 0;

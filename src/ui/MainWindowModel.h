@@ -10,6 +10,7 @@
 // Jobs (the conversion run with the disc job after it, Clone, Extract) are Job objects run by
 // the model's one JobRunner: one start (RunJob), Stop is the job's Cancel on every tab, and
 // each ends exactly once, in the run's own ending and then EndJob, after its threads ended.
+#include "disc/DvdMenuPrepare.h"
 #include "engine/ConversionHost.h"
 #include "engine/ConversionProgress.h"
 #include "engine/Pinger.h"
@@ -155,6 +156,10 @@ public:
     // The recorder for this session's disc jobs (a device path, or "Disc image file"),
     // instead of the one chosen on the settings page; empty: the settings page's.
     void SetDiscDevice(const QString& device) { m_discDevice = device; }
+    // The DVD menu's choices for this session's disc jobs (heading, background, theme, music,
+    // Play all, what follows a title); checked before a conversion to DVD starts.
+    void SetMenuChoices(const DvdMenuChoices& choices) { m_menuChoices = choices; }
+    const DvdMenuChoices& MenuChoices() const { return m_menuChoices; }
 
     // IJobHost
     IPrompt& Prompt() override { return m_prompt; }
@@ -341,6 +346,11 @@ private:
     QString m_extractTitleSource; // the entry (DriveEntry::drive) the chosen title belongs to
     int m_extractTitleSet = 0;    // 0: the main one
     QString m_discDevice;
+    DvdMenuChoices m_menuChoices = [] { // a new project's: a Play all button
+        DvdMenuChoices c;
+        c.look.playAll = true;
+        return c;
+    }();
     JobEnd m_lastJobEnd = JobEnd::Done;
     bool m_skipRescan = false;
     bool m_skipRescanPending = false; // the next re-enabling of the controls skips its rescan

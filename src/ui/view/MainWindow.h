@@ -54,6 +54,9 @@ public:
     // first, then makes the close request.
     void OnSysCommandClose();
     void OnAbout();
+    // The DVD menu dialog (choices and a preview of the pages) over the files; OK gives the
+    // model its choices.
+    void OnDvdMenu();
     // The Clone and Extract source lists' "Add DVD folder..." and "Add DVD image..." actions:
     // the dialog, then the model; a refused path is told in a message.
     void OnAddDvdSource(bool folder);
