@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "trovik-cli: %s\n\n%s", qPrintable(error), qPrintable(CliUsage()));
         return kExitUsage;
     }
-    if (!options->help)
+    // A dry run writes nothing, the log included.
+    if (!options->help && !options->dryRun)
         StartDiagnostics();
     if (!painterError.empty())
         WriteLog(L"The DVD menu painter could not be loaded: %s", QString::fromStdString(painterError));

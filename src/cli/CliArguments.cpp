@@ -176,8 +176,6 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
                 return std::nullopt;
             }
             o.afterTitleNext = value == QLatin1String("next");
-        } else if (preview && name == QLatin1String("--project")) {
-            o.menuProject = QFileInfo(value).absoluteFilePath();
         } else if (preview && name == QLatin1String("--tv")) {
             if (value.toLower() != QLatin1String("pal") && value.toLower() != QLatin1String("ntsc")) {
                 error = QStringLiteral("--tv takes pal or ntsc");
@@ -190,6 +188,13 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
                 return std::nullopt;
             }
             o.select = number;
+        } else if ((o.command == QLatin1String("convert") && name == QLatin1String("--save-project")) ||
+                   ((o.command == QLatin1String("convert") || preview) && name == QLatin1String("--project"))) {
+            if (value.isEmpty()) {
+                error = QStringLiteral("%1 needs a project file").arg(name);
+                return std::nullopt;
+            }
+            (name == QLatin1String("--project") ? o.project : o.saveProject) = value;
         } else if (extract && name == QLatin1String("--title")) {
             if (!ParseInt(value, 1, 99, number)) {
                 error = QStringLiteral("--title takes a title set number from 1 to 99 (trovik-cli dvd-info lists them)");
@@ -237,11 +242,11 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
         error = QStringLiteral("the menu's options are for convert and menu-preview");
         return std::nullopt;
     }
-    if (preview && o.menuProject && !o.files.isEmpty()) {
+    if (preview && o.project && !o.files.isEmpty()) {
         error = QStringLiteral("menu-preview takes a project or files, not both");
         return std::nullopt;
     }
-    if (!o.help && o.files.isEmpty() && !(preview && o.menuProject)) {
+    if (!o.help && o.files.isEmpty() && !o.project) {
         error = clone ? QStringLiteral("clone takes one source: a drive, a folder or an image")
                       : QStringLiteral("no input files given");
         return std::nullopt;

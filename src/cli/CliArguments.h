@@ -25,7 +25,8 @@ struct CliOptions {
     std::optional<bool> afterTitleNext;    // --after-title next (true) or menu (false)
     bool noPlayAll = false;                // --no-play-all
     std::optional<bool> pal;               // menu-preview: --tv pal|ntsc (default: the DVD settings')
-    std::optional<QString> menuProject;    // menu-preview: --project FILE, a disc project
+    std::optional<QString> project;     // convert, menu-preview: a saved disc project to start from
+    std::optional<QString> saveProject; // convert: save the run's project to this file
     bool yes = false;            // answer questions with Yes/OK
     bool dryRun = false;         // convert: print the plan and the encoder's command lines only
     bool help = false;

@@ -9,6 +9,7 @@
 #include "shell/Log.h"
 #include "cli/CloneCommand.h"
 #include "cli/DrivesCommand.h"
+#include "cli/CliProject.h"
 #include "cli/DryRunCommand.h"
 #include "cli/MenuPreviewCommand.h"
 #include "ui/MainWindowModel.h"
@@ -205,6 +206,9 @@ int RunCliCommand(const CliOptions& options, std::FILE* out, std::FILE* err, QSt
     WriteLog(L"Command line: %s", options.command);
     if (options.command == QLatin1String("dvd-info"))
         return RunDvdInfo(options.files.value(0));
+    // A dry run plans the run without the window's model: nothing is made, nothing written.
+    if (options.dryRun)
+        return RunDryRun(options, out, err);
     // A person at a terminal answers the questions; without one they take their default.
     TerminalPrompt prompt(options.yes, out, err, ::isatty(::fileno(stdin)) ? stdin : nullptr);
     CTrovikVideoConverter1Dlg model(prompt);
@@ -222,7 +226,6 @@ int RunCliCommand(const CliOptions& options, std::FILE* out, std::FILE* err, QSt
         const OutputFormat* dvdFormat = model.Formats().Get(kFormatDVD);
         return RunMenuPreview(options, options.pal.value_or(dvdFormat && dvdFormat->GetVideoCodecSel() != 0), out, err);
     }
-    model.SetMenuChoices(MenuChoicesFromOptions(options));
     if (!model.OnInitDialog())
         return kExitFailed; // the reason has been printed
 
@@ -259,15 +262,14 @@ int RunCliCommand(const CliOptions& options, std::FILE* out, std::FILE* err, QSt
         const int titleSet = options.title.value_or(0);
         model.SetExtractSourceProvider([source, titleSet] { return dvdtools::ExtractSourceChoice{source, {}, {}, titleSet}; });
     } else {
-        for (const QString& f : options.files)
-            refused += model.AddFile(QFileInfo(f).absoluteFilePath()) ? 0 : 1;
-    }
-    if (options.select)
-        model.OnSelchangeFileslist(*options.select - 1);
-    if (options.dryRun) {
-        // The stored settings are left as they are: a dry run writes nothing.
-        const int status = RunDryRun(model, out, err);
-        return status == kExitOk && refused > 0 ? int(kExitFailed) : status;
+        // The run's disc project: the window's list and choices are set from it, and the
+        // Convert command plans it as a dry run does.
+        std::optional<CliProject> made = ProjectFromOptions(options, model.Settings(), prompt, err);
+        if (!made)
+            return kExitFailed;
+        refused = made->refused;
+        model.SetProject(made->project);
+        model.SetMenuChoices(MenuChoicesForRun(options, made->project));
     }
     model.InstallDiscJobs();
     if (options.device) {

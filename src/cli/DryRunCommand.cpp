@@ -1,92 +1,76 @@
 #include "cli/DryRunCommand.h"
-#include "cli/CommandLine.h"
 
-#include "cli/CliArguments.h"
-#include "engine/ConvertFileTask.h"
-#include "engine/EncoderArguments.h"
+#include "cli/CliProject.h"
+#include "cli/CommandLine.h"
 #include "engine/EncoderLocation.h"
+#include "formats/AppSettings.h"
 #include "formats/FormatTables.h"
 #include "formats/OutputFormats.h"
-#include "shell/Log.h"
-#include "ui/MainWindowModel.h"
-#include "workflow/ConvertPlanning.h"
-#include "workflow/DiscFit.h"
+#include "workflow/DiscPlanning.h"
 
-#include <QRegularExpression>
+#include <QFileInfo>
 
 namespace {
-
 void Print(std::FILE* f, const QString& text) { CliPrint(f, text); }
-
-// One argument as a POSIX shell reads it back (for copying the line to a terminal).
-QString ShellWord(const QString& word) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
-    if (plain.match(word).hasMatch())
-        return word;
-    return QLatin1Char('\'') + QString(word).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
-}
-
-// Where a disc run's intermediate files go: a private folder made when the run starts.
-constexpr char kWorkFolder[] = "<work folder>";
-
 } // namespace
 
-int RunDryRun(CTrovikVideoConverter1Dlg& model, std::FILE* out, std::FILE* err) {
-    WriteLog(L"Command line: convert --dry-run");
-    const int format = model.OutputFormatIndex();
-    const InputFileList& files = model.Files();
-    const DiscFit fit = PlanDiscFit(DiscFitRequestFor(format, files, model.Formats(), model.Settings()));
-    const QString formatName = QString::fromWCharArray(model.GetCurrentOutputFormat()->GetOutputFormat());
+int RunDryRun(const CliOptions& options, std::FILE* out, std::FILE* err) {
+    // The stored settings as the run reads them, without creating the default output
+    // folder or writing anything back.
+    AppSettings settings;
+    settings.SetDefaultSettings(true, false);
+    settings.LoadSettings();
+    OutputFormats formats;
+    settings.LoadFormats(formats);
+    if (settings.outputFormat < 0 || settings.outputFormat > kFormatSVCD)
+        settings.outputFormat = kFormatDVD;
+
+    TerminalPrompt messages(options.yes, out, err);
+    std::optional<CliProject> made = ProjectFromOptions(options, settings, messages, err);
+    if (!made)
+        return kExitFailed;
+    const DiscProject& project = made->project;
+
+    PlanningContext context;
+    context.settings = settings;
+    context.formats = &formats;
+    context.encoder = GetEncoderPath();
+    const DiscPlan plan = PlanDisc(project, context);
+    const OutputFormat* format = formats.Get(project.disc.format);
 
     Print(out, QStringLiteral("Dry run: nothing is converted or written.\n"));
-    Print(out, QStringLiteral("Format: %1, quality step %2\n").arg(formatName).arg(model.Settings().QualityStep()));
+    Print(out, QStringLiteral("Format: %1, quality step %2\n")
+                   .arg(format ? QString::fromWCharArray(format->GetOutputFormat()) : QString())
+                   .arg(plan.qualityStep));
     Print(out, QStringLiteral("Files:\n"));
-    for (int i = 0; i < files.Count(); ++i)
+    for (int i = 0; i < project.titles.size(); ++i)
         Print(out, QStringLiteral("  %1. %2 (%3)\n")
                        .arg(i + 1)
-                       .arg(files.Paths()[i], PlayingTimeText(qint64(files.Records()[i].duration) * 1000)));
-    Print(out, QStringLiteral("Total: %1\n").arg(fit.text));
-    if (files.Count() == 0) {
+                       .arg(project.titles[i].source, PlayingTimeText(project.titles[i].durationMs)));
+    Print(out, QStringLiteral("Total: %1\n").arg(plan.fit.text));
+    if (project.titles.isEmpty()) {
         Print(err, QStringLiteral("trovik-cli: no input file could be added: nothing to convert\n"));
         return kExitFailed;
     }
-    if (!fit.fits) {
-        Print(err, QStringLiteral("trovik-cli: this run cannot be made: %1\n").arg(fit.text));
+    if (plan.Refused()) {
+        const QString reason = plan.fit.fits ? plan.refusal : plan.fit.text + QLatin1Char('\n') + plan.refusal;
+        Print(err, QStringLiteral("trovik-cli: this run cannot be made: %1\n").arg(reason));
         return kExitFailed;
     }
-
-    // The encoder's parameters as the Convert command sets them when it starts.
-    model.Formats().SetVideoQuality(model.Settings().QualityStep());
-    EncodingParameters parameters = model.GetCurrentOutputFormat()->GetEncodingParameters();
-    if (format == kFormatDVD)
-        parameters.videoBitRate = fit.videoBitRate;
-    QList<int> converted;
-    if (format == kFormatVCD || format == kFormatSVCD)
-        converted << (files.Count() > 1 ? files.Selection() : 0);
-    else
-        for (int i = 0; i < files.Count(); ++i)
-            converted << i;
-    if (format == kFormatVCD || format == kFormatSVCD)
-        Print(out, QStringLiteral("CDs: %1\n").arg(fit.cdCount));
-
-    const QString folder = IsDiscFormat(format) ? QString::fromLatin1(kWorkFolder) : model.OutputFolder();
+    // The run's own messages for the files it leaves out.
+    for (const SkippedTitle& skipped : plan.skipped)
+        messages.ShowMessage(skipped.message, skipped.caption, MessageIcon::Warning);
+    if (IsDiscFormat(plan.format) && plan.format != kFormatDVD)
+        Print(out, QStringLiteral("CDs: %1\n").arg(plan.fit.cdCount));
     Print(out, QStringLiteral("Encoder command lines:\n"));
-    QStringList planned;
-    for (int i : converted) {
-        const QString input = files.Paths()[i];
-        QString output = PlanOutputPath(folder, input, format, i);
-        if (!IsDiscFormat(format))
-            output = MakeUniqueOutputPath(output, planned);
-        planned << output;
-        QString line = ShellWord(GetEncoderPath());
-        for (const QString& argument : EncoderArgumentVector(EncoderOptions(parameters, input, output)))
-            line += QLatin1Char(' ') + ShellWord(argument);
+    for (const QString& line : plan.CommandLines())
         Print(out, line + QLatin1Char('\n'));
-    }
-    if (format == kFormatDVD)
+    if (plan.format == kFormatDVD)
         Print(out, QStringLiteral("Then: the DVD-Video is authored with a title menu and burned (or written as "
                                   "a disc image).\n"));
-    else if (IsDiscFormat(format))
-        Print(out, QStringLiteral("Then: the file is burned to %1.\n").arg(fit.cdCount == 1 ? QStringLiteral("one CD") : QStringLiteral("%1 CDs").arg(fit.cdCount)));
-    return kExitOk;
+    else if (IsDiscFormat(plan.format))
+        Print(out, QStringLiteral("Then: the file is burned to %1.\n")
+                       .arg(plan.fit.cdCount == 1 ? QStringLiteral("one CD") : QStringLiteral("%1 CDs").arg(plan.fit.cdCount)));
+    const int refused = made->refused + int(plan.skipped.size());
+    return refused > 0 || plan.titles.isEmpty() ? int(kExitFailed) : int(kExitOk);
 }

@@ -1,12 +1,10 @@
 #pragma once
-// `trovik-cli convert --dry-run`: the run the Convert command would start for the model's
-// list and choices, printed instead of run -- the total playing time and how it fits the
-// disc, the files in and out, and the encoder's command line for each. Nothing is converted
-// and nothing is written.
+// `trovik-cli convert --dry-run`: the plan of the run (PlanDisc) without the run.
+#include "cli/CliArguments.h"
+
 #include <cstdio>
 
-class CTrovikVideoConverter1Dlg;
-
-// kExitOk when the run could be made as it stands, kExitFailed (after saying why on `err`)
-// when it could not: too long for one DVD, no file chosen for a VCD or SVCD, no input left.
-int RunDryRun(CTrovikVideoConverter1Dlg& model, std::FILE* out, std::FILE* err);
+// Prints the plan: the files, the total and how it fits the disc, the encoder's command
+// lines the run would start. Writes nothing (no settings, no folders, no log). Returns the
+// exit status: 1 when the run could not be made as it stands or a file was refused.
+int RunDryRun(const CliOptions& options, std::FILE* out, std::FILE* err);

@@ -26,6 +26,24 @@ DvdMenuChoices MenuChoicesFromOptions(const CliOptions& options) {
     return c;
 }
 
+DvdMenuChoices MenuChoicesForRun(const CliOptions& options, const DiscProject& project) {
+    const DvdMenuChoices given = MenuChoicesFromOptions(options);
+    DvdMenuChoices c = MenuChoicesFromProject(project);
+    if (options.menuTitle)
+        c.look.heading = given.look.heading;
+    if (options.menuTheme)
+        c.look.theme = given.look.theme;
+    if (options.menuBackground)
+        c.look.background = given.look.background;
+    if (options.menuMusic)
+        c.music = given.music;
+    if (options.noPlayAll)
+        c.look.playAll = false;
+    if (options.afterTitleNext)
+        c.afterTitleNext = *options.afterTitleNext;
+    return c;
+}
+
 int RunMenuPreview(const CliOptions& options, bool pal, std::FILE* out, std::FILE* err) {
     WriteLog(L"Menu preview: %d files", int(options.files.size()));
     QString why;
@@ -36,8 +54,8 @@ int RunMenuPreview(const CliOptions& options, bool pal, std::FILE* out, std::FIL
     }
     DvdMenuChoices choices = MenuChoicesFromOptions(options);
     QStringList files = options.files;
-    if (options.menuProject) {
-        const ProjectOpenResult opened = OpenProject(*options.menuProject);
+    if (options.project) {
+        const ProjectOpenResult opened = OpenProject(*options.project);
         if (!opened.project) {
             Say(err, QStringLiteral("trovik-cli: %1\n").arg(opened.error));
             return kExitFailed;
@@ -45,21 +63,7 @@ int RunMenuPreview(const CliOptions& options, bool pal, std::FILE* out, std::FIL
         if (!opened.problems.isEmpty())
             Say(err, QStringLiteral("trovik-cli: %1\n").arg(opened.ProblemText()));
         const DiscProject& project = *opened.project;
-        DvdMenuChoices fromProject = MenuChoicesFromProject(project);
-        // The command line's own menu options change the project's.
-        if (options.menuTitle)
-            fromProject.look.heading = choices.look.heading;
-        if (options.menuTheme)
-            fromProject.look.theme = choices.look.theme;
-        if (options.menuBackground)
-            fromProject.look.background = choices.look.background;
-        if (options.menuMusic)
-            fromProject.music = choices.music;
-        if (options.noPlayAll)
-            fromProject.look.playAll = false;
-        if (options.afterTitleNext)
-            fromProject.afterTitleNext = *options.afterTitleNext;
-        choices = fromProject;
+        choices = MenuChoicesForRun(options, project);
         files.clear();
         for (const ProjectTitle& t : project.titles)
             files << t.source;

@@ -11,7 +11,10 @@
 // heading and theme, a Play all button, the menu after each title).
 DvdMenuChoices MenuChoicesFromOptions(const CliOptions& options);
 
-// Writes "menu 1.png", ... for `options.files` (or the titles of `options.menuProject`, with
+// The menu's choices of a run of `project`: the project's own, changed by the options given.
+DvdMenuChoices MenuChoicesForRun(const CliOptions& options, const DiscProject& project);
+
+// Writes "menu 1.png", ... for `options.files` (or the titles of `options.project`, with
 // the project's menu choices) into the output folder (made when missing) and lists them on
 // `out`. kExitOk, or kExitFailed with the reason on `err`.
 int RunMenuPreview(const CliOptions& options, bool pal, std::FILE* out, std::FILE* err);

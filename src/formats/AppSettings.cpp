@@ -27,7 +27,7 @@ int AppSettings::QualityStep() const {
     return QualityStepFromSliderPos(sliderPos);
 }
 
-void AppSettings::SetDefaultSettings(bool ffmpegEngine) {
+void AppSettings::SetDefaultSettings(bool ffmpegEngine, bool createFolder) {
     WriteLog(L"CTrovikVideoConverter1Dlg::SetDefaultSettings");
     outputFormat = kFormatDVD;
     aviAudioFormat = 1;
@@ -44,7 +44,7 @@ void AppSettings::SetDefaultSettings(bool ffmpegEngine) {
     wmvProfile = WmvProfileForStep(QualityStep()) - 1;
     rmProfile = 0;
     aviCodecOptions.clear();
-    outputFolder = DefaultOutputFolder();
+    outputFolder = DefaultOutputFolder(createFolder);
     runOutputFolder = outputFolder;
 }
 

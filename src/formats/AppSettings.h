@@ -59,8 +59,8 @@ public:
     QString StoreFile() const { return m_storeFile; }
 
     // Defaults of everything but the disc types, devices and bit rates (set at construction).
-    // The output folder is created when missing.
-    void SetDefaultSettings(bool ffmpegEngine = true);
+    // The output folder is created when missing, unless `createFolder` is false.
+    void SetDefaultSettings(bool ffmpegEngine = true, bool createFolder = true);
     // Reads the settings key over the current values. True only when every value was
     // present and usable; values not found keep what they were.
     bool LoadSettings();

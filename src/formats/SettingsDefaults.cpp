@@ -3,12 +3,13 @@
 #include "shell/Log.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
-QString DefaultOutputFolder() {
+QString DefaultOutputFolder(bool create) {
     for (auto location : {QStandardPaths::MoviesLocation, QStandardPaths::DocumentsLocation}) {
         const QString folder = QStandardPaths::writableLocation(location);
-        if (!folder.isEmpty() && QDir().mkpath(folder))
+        if (!folder.isEmpty() && (create ? QDir().mkpath(folder) : QFileInfo(folder).isDir() || location == QStandardPaths::MoviesLocation))
             return QDir::cleanPath(folder);
         WriteLog(L"DefaultOutputFolder: no usable folder \"%s\"", folder);
     }

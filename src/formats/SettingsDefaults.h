@@ -4,8 +4,9 @@
 #include <QString>
 
 // The folder for converted files on a first run: the user's videos folder, else the
-// documents folder, else the home folder. Created when missing.
-QString DefaultOutputFolder();
+// documents folder, else the home folder. Created when missing, unless `create` is false
+// (the videos folder is then named as it would be made).
+QString DefaultOutputFolder(bool create = true);
 
 // The TV standard of the disc formats for a country: 0 (NTSC) in the United States and
 // Canada, 1 (PAL) elsewhere.

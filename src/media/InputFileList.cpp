@@ -59,6 +59,13 @@ bool InputFileList::OnButtonRemoveFile() {
     return true;
 }
 
+void InputFileList::Clear() {
+    m_paths.clear();
+    m_records.clear();
+    m_selection = -1;
+    m_info = FileInfoTexts();
+}
+
 void InputFileList::OnSelchangeFileslist(int index) {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnSelchangeFileslist");
     m_selection = index >= 0 && index < Count() ? index : -1;

@@ -43,6 +43,9 @@ public:
     // four texts are empty. False (and nothing changes) when nothing is selected.
     bool OnButtonRemoveFile();
 
+    // Empties both lists; nothing selected, the four texts empty.
+    void Clear();
+
     // The selection became `index` (-1 or out of range: none). Shows the selected entry's
     // values; with no selection the texts stay as they are.
     void OnSelchangeFileslist(int index);

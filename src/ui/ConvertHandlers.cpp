@@ -15,6 +15,8 @@
 #include "workflow/ConversionPlan.h"
 #include "workflow/ConversionRun.h"
 #include "workflow/ConvertPlanning.h"
+#include "workflow/DiscPlanning.h"
+#include "engine/EncoderLocation.h"
 #include "workflow/videolib/ConvertFile.h"
 
 #include <QCoreApplication>
@@ -92,6 +94,8 @@ void CTrovikVideoConverter1Dlg::EndJob(const JobOutcome& outcome) {
     WriteLog(L"CTrovikVideoConverter1Dlg::EndJob - %s", kEnds[int(outcome.end)]);
     m_lastJobEnd = outcome.end;
     const bool stoppedByStop = outcome.end == JobEnd::Stopped && m_progress.IsCancelled();
+    const bool conversionStopped = stoppedByStop && m_conversionStopped;
+    m_conversionStopped = false;
     m_progress.SetCancelled(false);
     m_progress.SetExtract(false);
     m_progress.EndEstimate();
@@ -100,11 +104,14 @@ void CTrovikVideoConverter1Dlg::EndJob(const JobOutcome& outcome) {
         SetProgressBar(ConversionProgress::FullScale);
     else if (outcome.end == JobEnd::Stopped)
         SetProgressBar(0);
+    // A conversion the user stopped says so, then shows the empty bar's line.
+    if (conversionStopped)
+        SetStatusLine(QStringLiteral("Conversion canceled!"));
     if (!outcome.status.isEmpty())
         SetStatusLine(outcome.status);
     else if (outcome.end == JobEnd::Done)
         SetStatusLine(QStringLiteral("Ready"));
-    else if (stoppedByStop && StatusLine().contains(QStringLiteral(" Completed: ")))
+    else if (conversionStopped || (stoppedByStop && StatusLine().contains(QStringLiteral(" Completed: "))))
         SetStatusLine(QStringLiteral("Completed: 0.00%")); // what Stop showed, not a late percentage
     CleanTempFiles();
     m_createdFiles = outcome.createdFiles;
@@ -186,6 +193,8 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     }
 
     WriteLog(L"Start preparing for conversion to %d (0-avi, 1-mpeg, 2-wmv, 3-rm, 4-dvd, 5-vcd, 6-svcd)", format);
+    // The run's cancel token is the stop request; the log keeps the words of the stop flag.
+    WriteLog(L"StopFlag set to: %d", 0);
     m_ffmpegEngine = true;
     qint64 totalDurationMs = qint64(m_files.GetTotalDuration()) * 1000;
     m_createdFiles.clear();
@@ -205,40 +214,72 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
         }
     }
 
-    if (format == kFormatDVD) {
-        if (const QString refusal = DvdTitleCountRefusal(m_files.Count()); !refusal.isEmpty()) {
-            WriteLog(L"%d videos are too many for one DVD", m_files.Count());
-            m_prompt.ShowMessage(refusal, QString(), MessageIcon::Warning);
-            m_refused = m_files.Count();
-            RefuseJob();
-            return;
-        }
+    const bool single = format == kFormatVCD || format == kFormatSVCD;
+    if (single) {
+        selectedFile = m_files.Count() > 1 ? m_files.Selection() : 0;
         if (m_files.Count() > 1) {
+            const QString start = QStringLiteral("Trovik DVD Creator Pro can burn only one (the selected) file per ") +
+                                  (format == kFormatSVCD ? QStringLiteral("S") : QString());
+            if (selectedFile < 0) {
+                m_prompt.ShowMessage(start + QStringLiteral("VCD. Please select a file and press 'Start' again."),
+                                     QString(), MessageIcon::None);
+                RefuseJob();
+                return;
+            }
+            const PromptAnswer answer = m_prompt.Ask(
+                start + QStringLiteral("VCD. Please click 'OK' to continue or 'Cancel' to abort burning."),
+                MessageCaption::Message(), MessageIcon::None, PromptButtons::OkCancel, PromptAnswer::Ok);
+            if (answer != PromptAnswer::Ok) {
+                RefuseJob();
+                return;
+            }
+        }
+    }
+
+    // The one plan of the run, as a dry run shows it: the titles, their outputs and the
+    // encoder's command lines, the DVD's bit rate.
+    const DiscProject project = Project();
+    PlanningContext context;
+    context.settings = m_settings;
+    context.formats = &m_formats;
+    context.encoder = GetEncoderPath();
+    context.runFolder = runOutputFolder;
+    DiscPlan discPlan;
+    bool planned = true;
+    try {
+        discPlan = PlanDisc(project, context);
+    } catch (...) {
+        WriteLog(L"Setting up the encoder's run failed");
+        planned = false;
+    }
+    if (planned && discPlan.Refused()) {
+        WriteLog(L"The run cannot be made: %s", discPlan.refusal);
+        m_prompt.ShowMessage(discPlan.refusal, QString(), MessageIcon::Warning);
+        m_refused = m_files.Count();
+        RefuseJob(IsDiscFormat(format) ? runOutputFolder : QString());
+        return;
+    }
+
+    if (format == kFormatDVD && planned) {
+        // The menu's picture, music and theme are judged before anything is encoded.
+        if (discPlan.layout.titles.size() > 1) {
+            const DvdMenuChoices menuChoices = MenuChoices();
             QStringList labels;
-            for (int i = 0; i < m_files.Count(); ++i)
-                labels << m_menuChoices.labels.value(i, MenuLabel(m_files.Paths()[i]));
+            for (int i = 0; i < discPlan.layout.titles.size(); ++i) {
+                const QString own = menuChoices.labels.value(i).trimmed();
+                labels << (own.isEmpty() ? discPlan.layout.titles[i].label : own);
+            }
             QStringList warnings;
-            if (const QString refusal = DvdMenuRefusal(m_menuChoices, labels, &warnings); !refusal.isEmpty()) {
+            if (const QString refusal = DvdMenuRefusal(menuChoices, labels, &warnings); !refusal.isEmpty()) {
                 WriteLog(L"The DVD menu's choices cannot be used: %s", refusal);
                 m_prompt.ShowMessage(refusal, QString(), MessageIcon::Warning);
-                RefuseJob();
+                RefuseJob(runOutputFolder);
                 return;
             }
             for (const QString& w : warnings)
                 WriteLog(L"DVD menu: %s", w);
         }
-        if (!DvdRunFits(totalDurationMs)) {
-            WriteLog(L"The videos (%d s) do not fit on one DVD", int(totalDurationMs / 1000));
-            m_prompt.ShowMessage(
-                QStringLiteral("The videos are too long for one DVD: %1 minutes in all, and a DVD holds at most "
-                               "%2 minutes at an acceptable quality.\nPlease remove some files and convert again.")
-                    .arg(totalDurationMs / 60000)
-                    .arg(kDvdBudgetBits / (qint64(kDvdLowestVideoKbps + kDvdAudioKbps) * 1000) / 60),
-                QString(), MessageIcon::Warning);
-            RefuseJob();
-            return;
-        }
-        disc.dvdBitRate = ComputeDvdBitRate(totalDurationMs, m_settings.dvdBitrate);
+        disc.dvdBitRate = discPlan.dvdBitRate;
         const qint64 estimatedMB = EstimateDvdSizeMB(totalDurationMs, disc.dvdBitRate);
         const qint64 freeMB = FreeMegabytes(runOutputFolder);
         if (double(freeMB) > DvdWorkSpaceNeededMB(estimatedMB)) {
@@ -258,25 +299,7 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
             RefuseJob();
             return;
         }
-    } else if (format == kFormatVCD || format == kFormatSVCD) {
-        selectedFile = m_files.Count() > 1 ? m_files.Selection() : 0;
-        if (m_files.Count() > 1) {
-            const QString start = QStringLiteral("Trovik DVD Creator Pro can burn only one (the selected) file per ") +
-                                  (format == kFormatSVCD ? QStringLiteral("S") : QString());
-            if (selectedFile < 0) {
-                m_prompt.ShowMessage(start + QStringLiteral("VCD. Please select a file and press 'Start' again."),
-                                     QString(), MessageIcon::None);
-                RefuseJob();
-                return;
-            }
-            const PromptAnswer answer = m_prompt.Ask(
-                start + QStringLiteral("VCD. Please click 'OK' to continue or 'Cancel' to abort burning."),
-                MessageCaption::Message(), MessageIcon::None, PromptButtons::OkCancel, PromptAnswer::Ok);
-            if (answer != PromptAnswer::Ok) {
-                RefuseJob();
-                return;
-            }
-        }
+    } else if (single) {
         QString first;
         QString second;
         if (!GetAvailableDrives(350, first, second)) {
@@ -290,55 +313,46 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
         disc.workFolder = disc.scratchFolder;
     }
 
-    const bool single = format == kFormatVCD || format == kFormatSVCD;
-    ConversionRequest request;
-    request.format = format;
-    request.paths = m_files.Paths();
-    for (const VideoData& record : m_files.Records())
-        request.durationsMs << qint64(record.duration) * 1000;
-    request.selected = selectedFile;
-    request.runFolder = runOutputFolder;
-    request.settings = m_settings;
-    request.dvdBitRate = disc.dvdBitRate;
-
     WriteLog(L"Convert using FFMpeg");
-    ConversionPlan plan = PlanConversion(request, m_prompt, m_refused);
+    ConversionPlan plan;
+    if (planned) {
+        for (const SkippedTitle& skipped : discPlan.skipped) {
+            m_prompt.ShowMessage(skipped.message, skipped.caption, MessageIcon::Warning);
+            ++m_refused;
+        }
+        plan = ConversionPlanFrom(discPlan, project, m_settings);
+    } else {
+        // The encoder cannot be set up: the second engine converts the list at once.
+        ConversionRequest request;
+        request.format = format;
+        request.paths = m_files.Paths();
+        for (const VideoData& record : m_files.Records())
+            request.durationsMs << qint64(record.duration) * 1000;
+        request.selected = selectedFile;
+        request.runFolder = runOutputFolder;
+        request.settings = m_settings;
+        plan = PlanConversion(request, m_prompt, m_refused);
+        plan.secondEngineOnly = true;
+    }
     if (plan.inputs.isEmpty()) {
-        RefuseJob(disc.workFolder);
+        RefuseJob(disc.workFolder.isEmpty() && IsDiscFormat(format) ? runOutputFolder : disc.workFolder);
         return;
     }
     if (single)
-        totalDurationMs = request.durationsMs.value(selectedFile);
+        totalDurationMs = project.titles.value(selectedFile).durationMs;
     // The progress shares are those of the files that really run; a refused file would
     // otherwise leave the bar short.
     m_progress.SetFileCount(int(plan.inputs.size()));
-    try {
-        plan.parameters = GetCurrentOutputFormat()->GetEncodingParameters();
-        if (single)
-            disc.cdCount = ComputeCdCount(plan.parameters.videoBitRate, totalDurationMs);
-        SetStatus();
-        m_formats.SetVideoQuality(m_settings.QualityStep());
-        plan.parameters = GetCurrentOutputFormat()->GetEncodingParameters();
-        if (format == kFormatDVD) {
-            // The table's rate when the disc holds the run at it, else the computed one.
-            const int rate = DvdEncoderBitRate(plan.parameters.videoBitRate, totalDurationMs, disc.dvdBitRate);
-            if (rate != plan.parameters.videoBitRate)
-                WriteLog(L"DVD video bit rate %d instead of %d, so that the run fits on the disc", rate,
-                         plan.parameters.videoBitRate);
-            plan.parameters.videoBitRate = rate;
-        }
-    } catch (...) {
-        WriteLog(L"Setting up the encoder's run failed");
-        plan.secondEngineOnly = true;
-    }
+    if (single)
+        disc.cdCount = ComputeCdCount(plan.parameters.videoBitRate, totalDurationMs);
+    SetStatus();
+    m_formats.SetVideoQuality(m_settings.QualityStep());
     disc.totalDurationMs = totalDurationMs;
     // The time left weighs the run's steps: each file at the encoder's rate, then for a DVD
     // the authoring and the image or the burn at their speeds.
     std::vector<double> seconds;
-    for (const QString& input : plan.inputs) {
-        const qsizetype i = request.paths.indexOf(input);
-        seconds.push_back(i >= 0 ? double(request.durationsMs.value(i)) / 1000.0 : 0.0);
-    }
+    for (const int i : plan.inputIndices)
+        seconds.push_back(double(project.titles.value(i).durationMs) / 1000.0);
     const double barShare = IsDiscFormat(format) ? 0.75 : 1.0;
     const double dvdBytes =
         format == kFormatDVD ? double(totalDurationMs) / 1000.0 * (plan.parameters.videoBitRate + 224000) / 8.0 : 0.0;
@@ -508,14 +522,18 @@ JobOutcome CTrovikVideoConverter1Dlg::KeepDiscFilesWithoutDisc(const QStringList
 
 void CTrovikVideoConverter1Dlg::OnButtonStop() {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnButtonStop");
+    if (m_runner.IsRunning())
+        WriteLog(L"StopFlag set to: %d", 1);
     if (IsExtracting()) {
         StopExtract();
         return;
     }
     if (qobject_cast<ConversionRun*>(m_runner.Current())) {
         m_progress.SetCancelled(true);
+        m_conversionStopped = true;
         WriteLog(L"Cancelling conversion");
     }
+
     // The step running says so itself when it has ended: "Conversion canceled by user!" for
     // the conversion, the disc job's or the copy's own message for theirs.
     m_runner.Stop();

@@ -8,6 +8,7 @@
 #include "platform/OpticalDevices.h"
 #include "shell/Log.h"
 #include "workflow/ConversionJob.h"
+#include "workflow/ConvertPlanning.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ void CTrovikVideoConverter1Dlg::OnButtonExtract() {
     }
     m_progress.SetExtract(true);
     m_progress.SetCancelled(false);
+    // The job's cancel token is the stop request; the log keeps the words of the stop flag.
+    WriteLog(L"StopFlag set to: %d", 0);
     EnableControls(false);
     m_createdFiles.clear();
     m_refused = 0;
@@ -71,22 +74,22 @@ std::unique_ptr<Job> CTrovikVideoConverter1Dlg::ConvertRippedVideo(IJobHost& hos
     WriteLog(L"CTrovikVideoConverter1Dlg::ConvertRippedVideo");
     if (!m_pIVideoFileIn && !CreateObjects())
         return nullptr;
-    if (IsDiscFormat(m_settings.outputFormat)) {
-        m_savedDiscFormat = m_settings.outputFormat;
-        m_settings.outputFormat = kFormatAVI;
-        emit outputFormatChanged(kFormatAVI);
-    }
-    SetStatus();
+    // A disc format makes no file of its own: Extract converts to AVI then, as its plan
+    // says; the user's chosen format stays as it is.
+    const int format = IsDiscFormat(m_settings.outputFormat) ? int(kFormatAVI) : m_settings.outputFormat;
+    WriteLog(L"CTrovikVideoConverter1Dlg::SetStatus - change the text in the status bar when converting");
+    m_progress.SetStatusPrefix(StatusPrefixForFormat(format));
     m_formats.SetVideoQuality(m_settings.QualityStep());
-    m_progress.SetOutputFormat(m_settings.outputFormat);
+    m_progress.SetOutputFormat(format);
     m_progress.SetCurrentFile(1);
     m_progress.SetFileCount(1);
 
     ConversionPlan plan;
-    plan.format = m_settings.outputFormat;
+    plan.format = format;
     plan.inputs = QStringList{mergeFile};
     plan.outputs = QStringList{outputPath};
-    plan.parameters = GetCurrentOutputFormat()->GetEncodingParameters();
+    plan.parameters = m_formats.Get(format)->GetEncodingParameters();
+    plan.extract = true;
     // The second engine names its outputs after its inputs; the merge file's name means
     // nothing to the user, so an Extract run has no second engine to fall back on.
     plan.secondEngine.format = plan.format;
@@ -98,11 +101,6 @@ std::unique_ptr<Job> CTrovikVideoConverter1Dlg::ConvertRippedVideo(IJobHost& hos
 void CTrovikVideoConverter1Dlg::OnExtractEnd(JobOutcome& outcome) {
     WriteLog(L"CTrovikVideoConverter1Dlg::OnExtractEnd");
     m_progress.SetExtract(false);
-    if (m_savedDiscFormat > kFormatRM) {
-        m_settings.outputFormat = m_savedDiscFormat;
-        m_savedDiscFormat = 0;
-        emit outputFormatChanged(m_settings.outputFormat);
-    }
     if (outcome.end == JobEnd::Done) {
         SetProgressBar(ConversionProgress::FullScale);
         ReportConversion(outcome);

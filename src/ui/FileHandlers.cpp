@@ -2,6 +2,7 @@
 #include "ui/MainWindowModel.h"
 
 #include "shell/Log.h"
+#include "workflow/ProjectFile.h"
 
 #include <QFileInfo>
 
@@ -42,7 +43,10 @@ void CTrovikVideoConverter1Dlg::OnDropFiles(const QStringList& paths) {
 }
 
 void CTrovikVideoConverter1Dlg::OnButtonRemoveFile() {
+    const int selected = m_files.Selection();
     if (m_files.OnButtonRemoveFile()) {
+        if (selected >= 0 && selected < m_titleChoices.size())
+            m_titleChoices.removeAt(selected);
         ClosePreview();
         SetPreviewSlider(0);
         emit fileListChanged();
@@ -78,6 +82,11 @@ void CTrovikVideoConverter1Dlg::OpenStartFiles(const QStringList& paths) {
         // As typed on a command line: taken from the folder the program was started in, so
         // the list, the log and the outputs name the same file.
         path = QFileInfo(path).absoluteFilePath();
+        // A disc project opened from the file manager takes the list's place.
+        if (QFileInfo(path).suffix().compare(QLatin1String(kProjectFileSuffix), Qt::CaseInsensitive) == 0) {
+            OpenProjectFile(path);
+            continue;
+        }
         if (AddFile(path) && first < 0)
             first = m_files.Count() - 1;
     }

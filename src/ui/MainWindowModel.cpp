@@ -29,6 +29,11 @@ CTrovikVideoConverter1Dlg::CTrovikVideoConverter1Dlg(IPrompt& prompt, const QStr
     hooks.report = [](double, const QString&) {};
     m_progress.SetHooks(std::move(hooks));
     SetConversionHost(this);
+    // What goes on the disc changed: the project has changes to save.
+    connect(this, &CTrovikVideoConverter1Dlg::fileListChanged, this, [this] { MarkProjectModified(); });
+    connect(this, &CTrovikVideoConverter1Dlg::outputFolderChanged, this, [this] { MarkProjectModified(); });
+    connect(this, &CTrovikVideoConverter1Dlg::outputFormatChanged, this, [this] { MarkProjectModified(); });
+    connect(this, &CTrovikVideoConverter1Dlg::qualitySliderChanged, this, [this] { MarkProjectModified(); });
 }
 
 CTrovikVideoConverter1Dlg::~CTrovikVideoConverter1Dlg() {
@@ -85,6 +90,8 @@ bool CTrovikVideoConverter1Dlg::OnInitDialog(const QString& commandLineFile) {
     SetPreviewSlider(0);
     if (!file.isEmpty())
         ViewVideo(file);
+    m_projectModified = false; // the window showing its settings is no change to a project
+    emit projectStateChanged();
     return true;
 }
 

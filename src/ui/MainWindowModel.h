@@ -22,6 +22,7 @@
 #include "ui/JobRunner.h"
 #include "media/PreviewPlayer.h"
 #include "workflow/DiscFollowUp.h"
+#include "workflow/DiscProject.h"
 #include "workflow/Job.h"
 #include "workflow/Prompt.h"
 #include "workflow/videolib/VideoFile.h"
@@ -112,6 +113,29 @@ public:
     void OpenStartFiles(const QStringList& paths);
     const InputFileList& Files() const { return m_files; }
 
+    // --- disc project (ProjectHandlers.cpp) ---
+    // The window's list and choices as a disc project: the list's files in order with the
+    // choices each title was given, the output format and the disc's choices.
+    DiscProject Project() const;
+    // Puts `project` in place of the list and the choices (each title added as AddFile
+    // does; the stored output format becomes the project's). Not a change to save.
+    void SetProject(const DiscProject& project);
+    // Open Project: refused files and missing sources are said through the prompt; true when
+    // the project was opened (possibly without the titles named as missing).
+    bool OpenProjectFile(const QString& path);
+    // Save Project / Save Project As: false (after the message) when it cannot be written;
+    // the old file then stays as it was.
+    bool SaveProjectFile(const QString& path);
+    // The project's file (empty: never saved) and whether it changed since saved or opened.
+    const QString& ProjectPath() const { return m_projectPath; }
+    bool IsProjectModified() const { return m_projectModified; }
+    // The window's title: the project's name (with "*" when modified) before the program's.
+    QString WindowTitle() const;
+    // Close, Escape or opening another project while there are unsaved changes: asks
+    // whether to save them. True when the caller may go on (saved, or not wanted);
+    // `saveAs` picks a file when the project has none yet (empty: cancelled).
+    bool MayDiscardProject(const std::function<QString()>& saveAs);
+
     // --- preview player (the picture area is 151 x 113) ---
     void InitPlayer();
     bool ViewVideo(const QString& path);
@@ -158,8 +182,9 @@ public:
     void SetDiscDevice(const QString& device) { m_discDevice = device; }
     // The DVD menu's choices for this session's disc jobs (heading, background, theme, music,
     // Play all, what follows a title); checked before a conversion to DVD starts.
-    void SetMenuChoices(const DvdMenuChoices& choices) { m_menuChoices = choices; }
-    const DvdMenuChoices& MenuChoices() const { return m_menuChoices; }
+    // They are the project's: its menu and its titles' labels (a project saved keeps them).
+    void SetMenuChoices(const DvdMenuChoices& choices);
+    DvdMenuChoices MenuChoices() const;
 
     // IJobHost
     IPrompt& Prompt() override { return m_prompt; }
@@ -285,6 +310,8 @@ signals:
     void driveScanRunning(bool running);
     // The model asks the program to end (the close request was accepted).
     void exitRequested();
+    // The project's file or its modified state changed (the title bar follows).
+    void projectStateChanged();
 
 private:
     void SetStatusLine(const QString& text);
@@ -318,6 +345,8 @@ private:
     void ClosePreview();
     void ShowSelectedFile(); // the selected entry's first picture, paused
 
+    void MarkProjectModified();
+
     IPrompt& m_prompt;
     AppSettings m_settings;
     OutputFormats m_formats;
@@ -334,23 +363,18 @@ private:
     QStringList m_createdFiles;
     QString m_lastProducedFile;
     int m_refused = 0;
+    bool m_conversionStopped = false; // Stop was pressed during a conversion run
 
     // the running job
     JobRunner m_runner;
     DiscJobFactory m_discJobFactory;
 
     // Extract
-    int m_savedDiscFormat = 0; // a disc format set aside while Extract converts to AVI; 0: none
     ExtractSourceProvider m_extractSource;
     std::function<VolumeSpace(const QString&)> m_extractVolumeSpace;
     QString m_extractTitleSource; // the entry (DriveEntry::drive) the chosen title belongs to
     int m_extractTitleSet = 0;    // 0: the main one
     QString m_discDevice;
-    DvdMenuChoices m_menuChoices = [] { // a new project's: a Play all button
-        DvdMenuChoices c;
-        c.look.playAll = true;
-        return c;
-    }();
     JobEnd m_lastJobEnd = JobEnd::Done;
     bool m_skipRescan = false;
     bool m_skipRescanPending = false; // the next re-enabling of the controls skips its rescan
@@ -362,6 +386,14 @@ private:
     std::unique_ptr<videolib::VideoFile> m_pIVideoFileIn;
     std::unique_ptr<videolib::VideoFile> m_pIVideoFileOut;
     QStringList m_videoCompressorNames;
+
+    // the disc project: the choices of each title (matched to the list by position and
+    // source), the disc's and the menu's, and its file
+    QList<ProjectTitle> m_titleChoices;
+    ProjectDisc m_projectDisc;
+    ProjectMenu m_projectMenu;
+    QString m_projectPath;
+    bool m_projectModified = false;
 
     // preview
     std::unique_ptr<IPreviewPlayer> m_player;

@@ -179,6 +179,14 @@ TEST(Cli, StopSignalsStopTheRun) {
         EXPECT_EQ(QProcess::NormalExit, p.exitStatus());
         EXPECT_EQ(c.exitCode, p.exitCode());
         EXPECT_TRUE(p.readAllStandardError().contains("Conversion canceled by user!"));
+        // The stop in words: the status lines after it, and the stop flag in the log.
+        seen += p.readAllStandardOutput();
+        const qsizetype canceled = seen.indexOf("Conversion canceled!\n");
+        EXPECT_GE(canceled, 0) << seen.toStdString();
+        EXPECT_GT(seen.indexOf("Completed: 0.00%\n", canceled), canceled) << seen.toStdString();
+        const QString log = ReadLog(home);
+        EXPECT_TRUE(log.contains(QStringLiteral("StopFlag set to: 0"))) << log.toStdString();
+        EXPECT_GT(log.indexOf(QStringLiteral("StopFlag set to: 1")), log.indexOf(QStringLiteral("StopFlag set to: 0")));
         EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/clip_new.avi")));
         QFile pidFile(home + QStringLiteral("/encoder.pid"));
         ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));

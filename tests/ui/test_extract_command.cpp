@@ -75,7 +75,7 @@ TEST(ExtractCommand, DvdSelectedGivesAnAviNamedAfterTheLabelAndDvdIsSelectedAgai
     EXPECT_EQ(m.prompt.successes, QStringList{made});
     EXPECT_EQ(FormatName(made), QStringLiteral("avi"));
     EXPECT_EQ(QFile(out + QStringLiteral("/MY_MOVIE.avi")).size(), 11) << "the user's file is untouched";
-    EXPECT_EQ(formatsDuringRun, (std::vector<int>{kFormatAVI, kFormatDVD}));
+    EXPECT_TRUE(formatsDuringRun.empty()) << "the AVI of Extract is its plan's, not the user's choice";
     EXPECT_EQ(m.dlg.OutputFormatIndex(), kFormatDVD);
     EXPECT_TRUE(m.dlg.ControlsEnabled());
     EXPECT_FALSE(m.dlg.IsBusy());
