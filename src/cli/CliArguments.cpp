@@ -103,7 +103,8 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
     }
     const bool extract = o.command == QLatin1String("extract");
     const bool clone = o.command == QLatin1String("clone");
-    if (o.command != QLatin1String("convert") && !extract && !clone) {
+    const bool preview = o.command == QLatin1String("menu-preview");
+    if (o.command != QLatin1String("convert") && !extract && !clone && !preview) {
         error = QStringLiteral("unknown command: %1").arg(o.command);
         return std::nullopt;
     }
@@ -132,6 +133,10 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
         }
         if (a == QLatin1String("--no-subtitles") && !extract && !clone) {
             o.noSubtitles = true;
+            continue;
+        }
+        if (a == QLatin1String("--no-play-all")) {
+            o.noPlayAll = true;
             continue;
         }
         QString name = a;
@@ -181,6 +186,26 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
                 return std::nullopt;
             }
             o.chapters = number;
+        } else if (name == QLatin1String("--menu-title")) {
+            o.menuTitle = value;
+        } else if (name == QLatin1String("--menu-theme")) {
+            o.menuTheme = value;
+        } else if (name == QLatin1String("--menu-background")) {
+            o.menuBackground = value.isEmpty() ? value : QFileInfo(value).absoluteFilePath();
+        } else if (name == QLatin1String("--menu-music")) {
+            o.menuMusic = value.isEmpty() ? value : QFileInfo(value).absoluteFilePath();
+        } else if (name == QLatin1String("--after-title")) {
+            if (value != QLatin1String("menu") && value != QLatin1String("next")) {
+                error = QStringLiteral("--after-title takes menu or next");
+                return std::nullopt;
+            }
+            o.afterTitleNext = value == QLatin1String("next");
+        } else if (preview && name == QLatin1String("--tv")) {
+            if (value.toLower() != QLatin1String("pal") && value.toLower() != QLatin1String("ntsc")) {
+                error = QStringLiteral("--tv takes pal or ntsc");
+                return std::nullopt;
+            }
+            o.pal = value.toLower() == QLatin1String("pal");
         } else if (name == QLatin1String("--select")) {
             if (!ParseInt(value, 1, 1000000, number)) {
                 error = QStringLiteral("--select takes a file number from 1");
@@ -204,8 +229,8 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
                 return std::nullopt;
             }
             o.subtitles.push_back({int(o.files.size()) - 1, QFileInfo(path).absoluteFilePath(), language});
-        } else if (o.command == QLatin1String("convert") &&
-                   (name == QLatin1String("--project") || name == QLatin1String("--save-project"))) {
+        } else if ((o.command == QLatin1String("convert") && name == QLatin1String("--save-project")) ||
+                   ((o.command == QLatin1String("convert") || preview) && name == QLatin1String("--project"))) {
             if (value.isEmpty()) {
                 error = QStringLiteral("%1 needs a project file").arg(name);
                 return std::nullopt;
@@ -243,6 +268,25 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
             return std::nullopt;
         }
     }
+    if (preview && !o.help) {
+        if (!o.outputFolder) {
+            error = QStringLiteral("menu-preview needs --output-folder DIR for the pictures");
+            return std::nullopt;
+        }
+        if (o.format || o.quality || o.select || o.device || o.chapters || o.dryRun) {
+            error = QStringLiteral("menu-preview takes the menu's options and --output-folder only");
+            return std::nullopt;
+        }
+    }
+    const bool menuOptions = o.menuTitle || o.menuTheme || o.menuBackground || o.menuMusic || o.afterTitleNext || o.noPlayAll;
+    if (menuOptions && (extract || clone)) {
+        error = QStringLiteral("the menu's options are for convert and menu-preview");
+        return std::nullopt;
+    }
+    if (preview && o.project && !o.files.isEmpty()) {
+        error = QStringLiteral("menu-preview takes a project or files, not both");
+        return std::nullopt;
+    }
     if (!o.help && o.files.isEmpty() && !o.project) {
         error = clone ? QStringLiteral("clone takes one source: a drive, a folder or an image")
                       : QStringLiteral("no input files given");
@@ -265,6 +309,8 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
 
 bool CliNeedsGui(const CliOptions& options) {
     // Without --format the stored choice applies, which may be DVD.
+    if (options.command == QLatin1String("menu-preview"))
+        return !options.help;
     return options.command == QLatin1String("convert") && !options.help && !options.dryRun &&
            (!options.format || *options.format == kFormatDVD);
 }

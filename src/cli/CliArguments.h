@@ -9,7 +9,7 @@
 #include <vector>
 
 struct CliOptions {
-    QString command;             // "convert", "extract", "dvd-info", "drives"
+    QString command;             // "convert", "extract", "dvd-info", "drives", "menu-preview"
     std::optional<int> format;   // 0..6
     std::optional<int> quality;  // 0..9
     std::optional<QString> outputFolder;
@@ -18,7 +18,15 @@ struct CliOptions {
     std::optional<int> chapters; // DVD: a chapter point every this many minutes, 0 none
     std::optional<int> title;    // extract: the title set to take (1..99)
     std::optional<QString> device; // DVD target: a recorder, or disc::kImageFileDevice ("image")
-    std::optional<QString> project;     // convert: a saved disc project to start from
+    // The DVD menu's choices for this run (convert with DVD, and menu-preview).
+    std::optional<QString> menuTitle;      // the heading
+    std::optional<QString> menuTheme;
+    std::optional<QString> menuBackground; // a picture file
+    std::optional<QString> menuMusic;      // an audio file
+    std::optional<bool> afterTitleNext;    // --after-title next (true) or menu (false)
+    bool noPlayAll = false;                // --no-play-all
+    std::optional<bool> pal;               // menu-preview: --tv pal|ntsc (default: the DVD settings')
+    std::optional<QString> project;     // convert, menu-preview: a saved disc project to start from
     std::optional<QString> saveProject; // convert: save the run's project to this file
     bool yes = false;            // answer questions with Yes/OK
     bool dryRun = false;         // convert: print the plan and the encoder's command lines only

@@ -15,6 +15,7 @@
 #include "cli/CliProject.h"
 #include "cli/DryRunCommand.h"
 #include "cli/SubtitleOptions.h"
+#include "cli/MenuPreviewCommand.h"
 #include "ui/MainWindowModel.h"
 
 #include <QCoreApplication>
@@ -225,6 +226,10 @@ int RunCliCommand(const CliOptions& options, std::FILE* out, std::FILE* err, QSt
     model.LoadSettings();
     if (options.command == QLatin1String("drives"))
         return RunDrivesCommand(model.OutputFolder());
+    if (options.command == QLatin1String("menu-preview")) {
+        const OutputFormat* dvdFormat = model.Formats().Get(kFormatDVD);
+        return RunMenuPreview(options, options.pal.value_or(dvdFormat && dvdFormat->GetVideoCodecSel() != 0), out, err);
+    }
     if (!model.OnInitDialog())
         return kExitFailed; // the reason has been printed
 
@@ -269,6 +274,7 @@ int RunCliCommand(const CliOptions& options, std::FILE* out, std::FILE* err, QSt
         refused = made->refused;
         ApplySubtitleOptions(made->project, options);
         model.SetProject(made->project);
+        model.SetMenuChoices(MenuChoicesForRun(options, made->project));
     }
     model.InstallDiscJobs();
     if (options.device) {

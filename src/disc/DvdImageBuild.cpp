@@ -26,8 +26,6 @@
 namespace {
 
 const QString kAuthoringFolder = QStringLiteral("DVD authoring");
-constexpr unsigned int kHighlight = 0xffffd628; // opaque (255, 214, 40)
-constexpr unsigned int kSelect = 0xffff6e28;    // opaque (255, 110, 40)
 
 QString FromPath(const char* path) {
     return path ? QString::fromUtf8(path) : QString();
@@ -115,8 +113,18 @@ QStringList VideoFormatEnvironment(bool pal) {
 // dvdauthor is given the whole description at once, the menu's video as a pipe that is fed
 // when the menu is ready. dvdauthor reads the menu after the titles, so the titles are
 // authored while the menu is made. The thread owns `result` and `error` until it has ended.
+struct MenuFlow {
+    bool playAll = false;
+    DvdMenuFlow flow;
+    bool operator==(const MenuFlow& o) const {
+        return playAll == o.playAll && flow.afterTitleNext == o.flow.afterTitleNext && flow.loop == o.flow.loop &&
+               flow.wideMenu == o.flow.wideMenu;
+    }
+};
+
 struct TitlePass {
     QStringList titles;
+    MenuFlow menuFlow;
     std::vector<int> pageSizes; // videos on each page of the menu
     bool pal = true;
     std::vector<std::unique_ptr<MenuPipe>> menus; // one per page
@@ -129,11 +137,11 @@ struct TitlePass {
 
 // The menu's pages for dvdauthor: `sizes` videos on each, every page but the first with a
 // Previous and every page but the last with a Next button.
-std::vector<DvdMenuPageXml> MenuPagesXml(const std::vector<int>& sizes, const QStringList& vobs) {
+std::vector<DvdMenuPageXml> MenuPagesXml(const std::vector<int>& sizes, const QStringList& vobs, bool playAll) {
     std::vector<DvdMenuPageXml> pages;
     int first = 1;
     for (size_t p = 0; p < sizes.size(); ++p) {
-        pages.push_back({vobs.value(int(p)), first, sizes[p], p > 0, p + 1 < sizes.size()});
+        pages.push_back({vobs.value(int(p)), first, sizes[p], p > 0, p + 1 < sizes.size(), playAll});
         first += sizes[p];
     }
     return pages;
@@ -149,6 +157,7 @@ struct DvdImageBuilder {
     QString outputFolder;
     bool menuImages = false;
     bool pal = true;
+    MenuFlow menuFlow;
     std::string lastError;
     platform::CancelToken stop; // raised by StopBuildDVD, the one cross-thread entry
     std::mutex passMutex;    // guards the pointer, for Stop
@@ -283,6 +292,10 @@ int DVDImageBuild_LoadINI(DVDImageBuildHandle builder, const char* path) {
         return 0;
     }
     builder->menuVideo = builder->menu->menuVideo;
+    builder->menuFlow.playAll = std::any_of(builder->menu->pages.begin(), builder->menu->pages.end(),
+                                            [](const MenuIniPage& p) { return p.playAll.has_value(); });
+    builder->menuFlow.flow.afterTitleNext = builder->menu->options.afterTitleNext;
+    builder->menuFlow.flow.loop = builder->menu->options.loop;
     return 1;
 }
 
@@ -348,7 +361,7 @@ int DVDImageBuild_CreateMenuImages(DVDImageBuildHandle builder) {
             if (b.page == p)
                 buttons.push_back(b);
         const int videos = int(buttons.size());
-        for (const auto& pageButton : {menuPage.previous, menuPage.next})
+        for (const auto& pageButton : {menuPage.previous, menuPage.next, menuPage.playAll})
             if (pageButton)
                 buttons.push_back(*pageButton);
         std::vector<DvdMenuButtonArea> areas;
@@ -372,8 +385,9 @@ int DVDImageBuild_CreateMenuImages(DVDImageBuildHandle builder) {
         page &= QRect(0, 0, 720, lines);
         const QString hl = builder->PageFile(QStringLiteral("highlight.png"), p);
         const QString sel = builder->PageFile(QStringLiteral("select.png"), p);
-        if (!painter->writeButtonPicture(hl, page, buttons, kHighlight) ||
-            !painter->writeButtonPicture(sel, page, buttons, kSelect) ||
+        const MenuIniOptions& colours = builder->menu->options;
+        if (!painter->writeButtonPicture(hl, page, buttons, colours.highlight) ||
+            !painter->writeButtonPicture(sel, page, buttons, colours.select) ||
             !WriteText(builder->PageFile(QStringLiteral("buttons.xml"), p),
                        SpumuxXml(areas, builder->pal, hl, sel, page.topLeft(), int(buttons.size()) - videos))) {
             builder->Fail(QStringLiteral("cannot write the button pictures into %1").arg(work));
@@ -431,7 +445,8 @@ void DvdImageBuilder::AuthorTitles(TitlePass& pass) {
         pass.ended.store(true);
         return;
     }
-    if (!WriteText(xmlPath, DvdAuthorXml(MenuPagesXml(pass.pageSizes, pipes), DescribeTitles(pass.titles, subtitled), pass.pal))) {
+    if (!WriteText(xmlPath, DvdAuthorXml(MenuPagesXml(pass.pageSizes, pipes, pass.menuFlow.playAll),
+                                         DescribeTitles(pass.titles, subtitled), pass.pal, pass.menuFlow.flow))) {
         pass.error = QStringLiteral("cannot write %1").arg(xmlPath);
         pass.result = DVDIMAGE_FAILED;
         pass.ended.store(true);
@@ -542,7 +557,8 @@ int DvdImageBuilder::Build() {
         }
     }
     if (titlePass) {
-        if (withMenu && titles == titlePass->titles && PageSizes() == titlePass->pageSizes && pal == titlePass->pal)
+        if (withMenu && titles == titlePass->titles && PageSizes() == titlePass->pageSizes && pal == titlePass->pal &&
+            menuFlow == titlePass->menuFlow)
             return BuildAfterTitles(menuVobs);
         DropTitlePass(); // authored for another disc: this one is built in one pass
         if (stop.IsCancelled())
@@ -571,8 +587,9 @@ int DvdImageBuilder::Build() {
     if (const int r = AddSubtitles(titles, stop, subtitled, subtitleError); r != DVDIMAGE_DONE)
         return r == DVDIMAGE_FAILED ? Fail(subtitleError) : r;
     const QString xmlPath = QDir(work).filePath(QStringLiteral("dvd.xml"));
-    if (!WriteText(xmlPath, DvdAuthorXml(MenuPagesXml(withMenu ? PageSizes() : std::vector<int>(), menuVobs),
-                                         DescribeTitles(titles, subtitled), pal)))
+    if (!WriteText(xmlPath, DvdAuthorXml(MenuPagesXml(withMenu ? PageSizes() : std::vector<int>(), menuVobs,
+                                                      menuFlow.playAll),
+                                         DescribeTitles(titles, subtitled), pal, menuFlow.flow)))
         return Fail(QStringLiteral("cannot write %1").arg(xmlPath));
     Report(0, step, steps);
     DvdImageProgress progress(inputs);
@@ -638,6 +655,7 @@ int DVDImageBuild_StartTitles(DVDImageBuildHandle builder, const char* const* pa
         pass->titles << t;
     }
     pass->pal = VideoLines(pass->titles.first()) != 480;
+    pass->menuFlow = builder->menuFlow;
     const QString dvd = builder->DvdFolder();
     if (!QDir().mkpath(builder->WorkFolder()) || !QDir().mkpath(dvd))
         return 0;
@@ -661,6 +679,18 @@ int DVDImageBuild_StartTitles(DVDImageBuildHandle builder, const char* const* pa
     }
     p->thread = std::thread([builder, p] { builder->AuthorTitles(*p); });
     return 1;
+}
+
+int DVDImageBuild_SetMenuFlow(DVDImageBuildHandle builder, int playAll, int afterTitleNext, int loop, int wideMenu) {
+    if (!builder)
+        return 0;
+    builder->menuFlow.playAll = playAll != 0;
+    builder->menuFlow.flow = {afterTitleNext != 0, loop != 0, wideMenu != 0};
+    return 1;
+}
+
+bool DVDImageBuild_IsWideVideo(const char* path) {
+    return ReadMpegPicture(FromPath(path)).wide;
 }
 
 const char* DVDImageBuild_GetLastError(DVDImageBuildHandle builder) {

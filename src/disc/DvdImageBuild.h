@@ -62,8 +62,14 @@ int DVDImageBuild_CreateMenuImages(DVDImageBuildHandle builder);
 // adding up to `count`, in list order); without them the menu has one page.
 int DVDImageBuild_StartTitles(DVDImageBuildHandle builder, const char* const* paths, int count,
                               const int* pageSizes = nullptr, int pageCount = 0);
+// How the disc with a menu plays (set before StartTitles; LoadINI sets it from the
+// description too): a Play all button on every page, a title's end starting the next title,
+// menus that loop with their sound, 16:9 menu pictures. Non-zero on success.
+int DVDImageBuild_SetMenuFlow(DVDImageBuildHandle builder, int playAll, int afterTitleNext, int loop, int wideMenu);
 // Builds the file set; returns when finished or stopped (a DVDImageBuildResult).
 int DVDImageBuild_BuildDVD(DVDImageBuildHandle builder);
 void DVDImageBuild_StopBuildDVD(DVDImageBuildHandle builder);
+// True when the first sequence header of the MPEG video `path` says its picture is 16:9.
+bool DVDImageBuild_IsWideVideo(const char* path);
 // English text of the last failure of this builder ("" when none).
 const char* DVDImageBuild_GetLastError(DVDImageBuildHandle builder);

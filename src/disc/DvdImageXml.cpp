@@ -105,10 +105,15 @@ std::vector<DvdButtonLinks> LinkMenuPageButtons(const std::vector<DvdMenuButtonA
         return candidates[best];
     };
     links.resize(n);
-    for (int j = k; j < n; ++j) {
+    // The row's buttons from left to right: left and right step along it.
+    std::vector<int> row;
+    for (int j = k; j < n; ++j)
+        row.push_back(j);
+    std::sort(row.begin(), row.end(), [&](int a, int b) { return area(a).left() < area(b).left(); });
+    for (int at = 0; at < int(row.size()); ++at) {
+        const int j = row[at];
         const Column c = nearest(CentreX(area(j)), columns, [&](const Column& c) { return CentreX(area(c.top)); });
-        const int other = n - 1 - (j - k); // the other page button, or this one when alone
-        links[j] = {c.bottom, c.top, std::min(j, other), std::max(j, other)};
+        links[j] = {c.bottom, c.top, row[std::max(at - 1, 0)], row[std::min(at + 1, int(row.size()) - 1)]};
     }
     std::vector<int> pageButtonIndices;
     for (int j = k; j < n; ++j)
@@ -194,7 +199,8 @@ QString StreamChoiceXml(const DvdTitle& t) {
 // With a menu, title i returns to page pageOf[i] with button buttonOf[i] highlighted, and
 // the remote's MENU key leads to the page of the title being played.
 QString TitleSetsXml(const std::vector<DvdTitle>& titles, const QString& format, bool menu,
-                     const std::vector<int>& pageOf, const std::vector<int>& buttonOf, int pages) {
+                     const std::vector<int>& pageOf, const std::vector<int>& buttonOf, int pages, bool playAll,
+                     const DvdMenuFlow& flow) {
     QString x;
     const int n = static_cast<int>(titles.size());
     // A title set states one picture shape and one list of stream languages for its titles.
@@ -226,8 +232,19 @@ QString TitleSetsXml(const std::vector<DvdTitle>& titles, const QString& format,
             if (titles[i].chapters.size() > 1)
                 x += QStringLiteral(" chapters=\"%1\"").arg(DvdChapterList(titles[i].chapters));
             x += QStringLiteral("/>\n");
-            if (menu)
-                x += QStringLiteral("    <post>g1 = %1; call vmgm menu %2;</post>\n").arg(buttonOf[i] * 1024).arg(pageOf[i]);
+            if (menu) {
+                QString post;
+                if (i + 1 < n && flow.afterTitleNext)
+                    post = QStringLiteral("g0 = %1; call vmgm menu 1;").arg(i + 2);
+                else {
+                    if (i + 1 < n && playAll)
+                        post = QStringLiteral("if (g3 == 1) { g0 = %1; call vmgm menu 1; } ").arg(i + 2);
+                    else if (playAll)
+                        post = QStringLiteral("g3 = 0; ");
+                    post += QStringLiteral("g1 = %1; call vmgm menu %2;").arg(buttonOf[i] * 1024).arg(pageOf[i]);
+                }
+                x += QStringLiteral("    <post>%1</post>\n").arg(post);
+            }
             else if (i + 1 < n) // the video manager plays the next one (it may be in another set)
                 x += QStringLiteral("    <post>g0 = %1; call vmgm menu 1;</post>\n").arg(i + 2);
             else
@@ -248,16 +265,21 @@ QString DvdAuthorXml(const QString& menuVob, int buttonCount, const std::vector<
     return DvdAuthorXml(pages, titles, pal);
 }
 
-QString DvdAuthorXml(const std::vector<DvdMenuPageXml>& pages, const std::vector<DvdTitle>& titles, bool pal) {
+QString DvdAuthorXml(const std::vector<DvdMenuPageXml>& pages, const std::vector<DvdTitle>& titles, bool pal,
+                     const DvdMenuFlow& flow) {
     const QString format = pal ? QStringLiteral("pal") : QStringLiteral("ntsc");
     QString x = QStringLiteral("<dvdauthor>\n <vmgm>\n");
     const bool menu = !pages.empty();
+    const bool playAll = std::any_of(pages.begin(), pages.end(), [](const DvdMenuPageXml& p) { return p.playAll; });
     // The page that holds each title's button and the button (1-based); 1 for none.
     std::vector<int> pageOf(titles.size(), 1), buttonOf(titles.size(), 1);
     if (menu) {
         x += QStringLiteral("  <fpc>jump vmgm menu 1;</fpc>\n  <menus>\n");
-        x += QStringLiteral("   <video format=\"%1\" aspect=\"4:3\"/>\n").arg(format);
+        x += QStringLiteral("   <video format=\"%1\" aspect=\"%2\"%3/>\n")
+                 .arg(format, flow.wideMenu ? QStringLiteral("16:9") : QStringLiteral("4:3"),
+                      flow.wideMenu ? QStringLiteral(" widescreen=\"nopanscan\"") : QString());
         const int count = static_cast<int>(pages.size());
+        const bool chained = playAll || flow.afterTitleNext;
         // A page entered through Previous or Next shows the same button highlighted, so that
         // pressing it again goes on; one entered from a title shows that title's button.
         // Players highlight the first button of a menu they enter, so the button to show is
@@ -271,11 +293,19 @@ QString DvdAuthorXml(const std::vector<DvdMenuPageXml>& pages, const std::vector
         for (int p = 0; p < count; ++p) {
             const DvdMenuPageXml& page = pages[p];
             x += p == 0 ? QStringLiteral("   <pgc entry=\"title\">\n") : QStringLiteral("   <pgc>\n");
-            x += QStringLiteral("    <pre>if (g1 gt 0) { button = g1; g1 = 0; }</pre>\n");
+            QString pre;
+            if (p == 0 && chained && titles.size() > 1) {
+                // A title's end asks for the next one (its number in g0).
+                pre += QStringLiteral("g4 = g0; g0 = 0; ");
+                for (int t = 2; t <= int(titles.size()); ++t)
+                    pre += QStringLiteral("if (g4 == %1) jump title %1; ").arg(t);
+            }
+            x += QStringLiteral("    <pre>%1if (g1 gt 0) { button = g1; g1 = 0; }</pre>\n").arg(pre);
             int b = 1;
             for (int t = page.firstTitle; t < page.firstTitle + page.titleCount; ++t, ++b) {
-                x += QStringLiteral("    <button name=\"b%1\">%2jump title %3;</button>\n")
+                x += QStringLiteral("    <button name=\"b%1\">%2%3jump title %4;</button>\n")
                          .arg(b)
+                         .arg(playAll ? QStringLiteral("g3 = 0; ") : QString())
                          .arg(count > 1 ? QStringLiteral("g2 = %1; ").arg(p + 1) : QString())
                          .arg(t);
                 if (t >= 1 && t <= int(pageOf.size())) {
@@ -293,7 +323,12 @@ QString DvdAuthorXml(const std::vector<DvdMenuPageXml>& pages, const std::vector
                          .arg(b++)
                          .arg(pageButton(p + 1, true) * 1024)
                          .arg(p + 2);
-            x += QStringLiteral("    <vob file=\"%1\" pause=\"inf\"/>\n").arg(XmlEscaped(page.vob));
+            if (page.playAll)
+                x += QStringLiteral("    <button name=\"b%1\">g3 = 1; g2 = 1; jump title 1;</button>\n").arg(b++);
+            if (flow.loop)
+                x += QStringLiteral("    <vob file=\"%1\"/>\n    <post>jump cell 1;</post>\n").arg(XmlEscaped(page.vob));
+            else
+                x += QStringLiteral("    <vob file=\"%1\" pause=\"inf\"/>\n").arg(XmlEscaped(page.vob));
             x += QStringLiteral("   </pgc>\n");
         }
         x += QStringLiteral("  </menus>\n");
@@ -308,7 +343,7 @@ QString DvdAuthorXml(const std::vector<DvdMenuPageXml>& pages, const std::vector
         }
     }
     x += QStringLiteral(" </vmgm>\n");
-    x += TitleSetsXml(titles, format, menu, pageOf, buttonOf, int(pages.size()));
+    x += TitleSetsXml(titles, format, menu, pageOf, buttonOf, int(pages.size()), playAll, flow);
     x += QStringLiteral("</dvdauthor>\n");
     return x;
 }

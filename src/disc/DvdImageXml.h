@@ -16,16 +16,16 @@ struct DvdButtonLinks {
     int up, down, left, right;
 };
 std::vector<DvdButtonLinks> LinkMenuButtons(const std::vector<DvdMenuButtonArea>& buttons);
-// The same for a page of a paged menu: `buttons` are the page's videos, then its Previous
-// and Next buttons (`pageButtons` of them, 0 to 2, in a row below the videos). Down from
-// the bottom of a column and up from its top reach the page button nearest the column;
-// from a page button, up and down go to the bottom and top of that column, left and right
-// to the other page button.
+// The same for a page with a bottom row: `buttons` are the page's videos, then its Previous,
+// Next and Play all buttons (`pageButtons` of them, 0 to 3, in a row below the videos). Down
+// from the bottom of a column and up from its top reach the row's button nearest the column;
+// from a row's button, up and down go to the bottom and top of that column, left and right
+// to its neighbours in the row.
 std::vector<DvdButtonLinks> LinkMenuPageButtons(const std::vector<DvdMenuButtonArea>& buttons, int pageButtons);
 
 // spumux: one still subpicture with the two pictures (placed at `offset` on the frame) and a
 // button per area (b1..bn; areas in frame coordinates, written relative to the pictures).
-// The last `pageButtons` areas are a paged menu's Previous / Next (see LinkMenuPageButtons).
+// The last `pageButtons` areas are the bottom row's (see LinkMenuPageButtons).
 QString SpumuxXml(const std::vector<DvdMenuButtonArea>& buttons, bool pal, const QString& highlightPng,
                   const QString& selectPng, QPoint offset = {}, int pageButtons = 0);
 
@@ -62,12 +62,23 @@ struct DvdMenuPageXml {
     int titleCount = 0;
     bool previous = false;
     bool next = false;
+    bool playAll = false; // after Previous and Next: plays every title from the first
+};
+
+// What happens around the titles of a disc with a menu.
+struct DvdMenuFlow {
+    bool afterTitleNext = false; // a title's end starts the next one (the last returns to the menu)
+    bool loop = false;           // the menu videos play round and round (music) instead of standing still
+    bool wideMenu = false;       // the menu pictures are 16:9
 };
 // dvdauthor for a menu of pages (menus 1..P of the video manager, the first shown first):
 // every title returns to the page that holds its button, that button highlighted; Previous
 // and Next go to the page before and after with their own button highlighted. The button a
 // page shows is passed in g1 (g0 is the menu-less disc's); the page of the title being
 // played is kept in g2, so that the MENU key leads there. No pages: as above without a menu.
-QString DvdAuthorXml(const std::vector<DvdMenuPageXml>& pages, const std::vector<DvdTitle>& titles, bool pal);
+// Play all sets g3 to 1 and starts title 1; while g3 is 1 (or always, with afterTitleNext)
+// a title's end passes the next title's number in g0 to the first page, which starts it.
+QString DvdAuthorXml(const std::vector<DvdMenuPageXml>& pages, const std::vector<DvdTitle>& titles, bool pal,
+                     const DvdMenuFlow& flow = {});
 
 QString XmlEscaped(const QString& text);

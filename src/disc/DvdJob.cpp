@@ -46,7 +46,7 @@ void DvdJob::CreateDVD() {
 std::unique_ptr<Job> DvdJob::MakeAuthoring(IJobHost& host) {
     auto authoring = std::make_unique<DvdAuthoringJob>(
         host, DvdAuthoringRequest{m_request.entries, m_request.convertedFiles, m_request.pal, m_work->Path(),
-                                  m_request.chapterMinutes, m_request.titles});
+                                  m_request.chapterMinutes, m_request.titles, m_request.menu});
     m_authoring = authoring.get();
     return authoring;
 }

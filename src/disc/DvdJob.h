@@ -19,6 +19,7 @@ struct DvdJobRequest {
     bool pal = true;
     int chapterMinutes = 5; // see DvdAuthoringRequest
     QList<ProjectTitle> titles; // see DvdAuthoringRequest
+    DvdMenuChoices menu;    // see DvdAuthoringRequest
     QString workParent;  // where the private work folder is made; empty: the temporary folder
     DvdBurnRequest burn; // recorder and image destination (its videoTsFolder is filled in)
 };

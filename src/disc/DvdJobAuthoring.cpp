@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -140,10 +141,17 @@ bool DvdAuthoringJob::Author(QString& failure) {
         std::vector<const char*> argv;
         for (const QByteArray& p : paths)
             argv.push_back(p.constData());
-        const std::vector<int> pages = MenuPageSizes(m_request.pal, int(argv.size()));
-        DVDImageBuild_StartTitles(m_builder, argv.data(), int(argv.size()), pages.data(), int(pages.size()));
-        if (PrepareMenu({m_request.workFolder, m_request.pal, m_request.entries, m_request.convertedFiles}) ==
-            0)
+        DvdMenuRequest menu{m_request.workFolder, m_request.pal, m_request.entries, m_request.convertedFiles,
+                            m_request.menu};
+        // A disc of 16:9 titles only gets a 16:9 menu.
+        menu.choices.look.wide = std::all_of(paths.begin(), paths.end(),
+                                             [](const QByteArray& p) { return DVDImageBuild_IsWideVideo(p.constData()); });
+        const std::vector<int> pages = MenuPageSizes(menu);
+        DVDImageBuild_SetMenuFlow(m_builder, menu.choices.look.playAll, menu.choices.afterTitleNext,
+                                  !menu.choices.music.isEmpty(), menu.choices.look.wide);
+        if (!pages.empty())
+            DVDImageBuild_StartTitles(m_builder, argv.data(), int(argv.size()), pages.data(), int(pages.size()));
+        if (PrepareMenu(menu) == 0)
             return false;
         WriteLog(L"Load INI file");
         const QString ini = work.filePath(QString::fromLatin1(kMenuIniName));

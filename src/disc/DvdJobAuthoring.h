@@ -13,6 +13,7 @@
 // Destroying a running job stops the build and waits for it.
 #include "disc/DvdImageBuild.h"
 #include "workflow/DiscProject.h"
+#include "disc/DvdMenuPrepare.h"
 #include "workflow/Job.h"
 
 #include <QString>
@@ -32,6 +33,7 @@ struct DvdAuthoringRequest {
     QList<ProjectTitle> titles; // choices made for titles (audio, subtitles), by source path;
                                 // an entry without any gets every audio stream and the
                                 // subtitles found in and beside its source
+    DvdMenuChoices menu;        // labels, look, music and what follows a title
 };
 
 class DvdAuthoringJob : public Job {

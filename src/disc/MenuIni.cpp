@@ -73,7 +73,8 @@ bool ParseCorners(const QString& v, MenuIniButton& b) {
 
 } // namespace
 
-QByteArray MenuIniText(const MenuLayout& layout, const QStringList& menuVideos, const QStringList& files) {
+QByteArray MenuIniText(const MenuLayout& layout, const QStringList& menuVideos, const QStringList& files,
+                       const MenuIniOptions& options) {
     QByteArray out;
     const int n = layout.ButtonCount();
     const int pages = static_cast<int>(layout.pages.size());
@@ -85,6 +86,15 @@ QByteArray MenuIniText(const MenuLayout& layout, const QStringList& menuVideos, 
         for (int p = 1; p < pages; ++p)
             Line(out, QStringLiteral("menu%1=").arg(p + 1) + Quoted(menuVideos.value(p)));
     }
+    const MenuIniOptions plain;
+    if (options.highlight != plain.highlight || options.select != plain.select) {
+        Line(out, QStringLiteral("Highlight=%1").arg(options.highlight, 8, 16, QLatin1Char('0')));
+        Line(out, QStringLiteral("Select=%1").arg(options.select, 8, 16, QLatin1Char('0')));
+    }
+    if (options.afterTitleNext)
+        Line(out, QStringLiteral("AfterTitle=next"));
+    if (options.loop)
+        Line(out, QStringLiteral("Loop=1"));
     Line(out, QString());
     int i = 0;
     for (int p = 0; p < pages; ++p) {
@@ -104,15 +114,18 @@ QByteArray MenuIniText(const MenuLayout& layout, const QStringList& menuVideos, 
             ++i;
         }
     }
-    if (pages > 1) {
-        for (int p = 0; p < pages; ++p) {
-            Line(out, QStringLiteral("[Page%1]").arg(p + 1));
-            if (layout.pages[p].previous)
-                Line(out, QStringLiteral("Previous=") + Corners(*layout.pages[p].previous));
-            if (layout.pages[p].next)
-                Line(out, QStringLiteral("Next=") + Corners(*layout.pages[p].next));
-            Line(out, QString());
-        }
+    for (int p = 0; p < pages; ++p) {
+        const MenuPage& page = layout.pages[p];
+        if (pages == 1 && !page.playAll)
+            break;
+        Line(out, QStringLiteral("[Page%1]").arg(p + 1));
+        if (page.previous)
+            Line(out, QStringLiteral("Previous=") + Corners(*page.previous));
+        if (page.next)
+            Line(out, QStringLiteral("Next=") + Corners(*page.next));
+        if (page.playAll)
+            Line(out, QStringLiteral("PlayAll=") + Corners(*page.playAll));
+        Line(out, QString());
     }
     return out;
 }
@@ -150,6 +163,17 @@ std::optional<MenuIniContent> ParseMenuIni(const QByteArray& text, QString* erro
         return fail(QStringLiteral("no button count (Selections)"));
     MenuIniContent content;
     content.menuVideo = Unquoted(infos.value(QStringLiteral("menu")));
+    const auto colour = [&](const QString& key, unsigned int& slot) {
+        bool good = false;
+        const unsigned int v = infos.value(key).trimmed().toUInt(&good, 16);
+        if (good)
+            slot = v;
+    };
+    colour(QStringLiteral("highlight"), content.options.highlight);
+    colour(QStringLiteral("select"), content.options.select);
+    content.options.afterTitleNext =
+        infos.value(QStringLiteral("aftertitle")).trimmed().compare(QLatin1String("next"), Qt::CaseInsensitive) == 0;
+    content.options.loop = infos.value(QStringLiteral("loop")).trimmed() == QLatin1String("1");
     int pages = 1;
     if (infos.contains(QStringLiteral("pages"))) {
         pages = infos.value(QStringLiteral("pages")).trimmed().toInt(&ok);
@@ -163,7 +187,8 @@ std::optional<MenuIniContent> ParseMenuIni(const QByteArray& text, QString* erro
             return fail(QStringLiteral("page %1 has no menu video").arg(p + 1));
         const auto& s = sections[QStringLiteral("Page%1").arg(p + 1)];
         for (auto [key, slot] : {std::pair{QStringLiteral("previous"), &page.previous},
-                                 std::pair{QStringLiteral("next"), &page.next}}) {
+                                 std::pair{QStringLiteral("next"), &page.next},
+                                 std::pair{QStringLiteral("playall"), &page.playAll}}) {
             if (!s.contains(key))
                 continue;
             MenuIniButton b;

@@ -8,6 +8,11 @@
 // pages' videos), a "Page=p" line (1-based) after each button's file= line, and after the
 // buttons one section per page, "[Page<p>]", with "Previous=left,top,right,bottom" on pages
 // after the first and "Next=..." on pages before the last (corners as TopLeft/RightBottom).
+// A menu with a "Play all" button has a page section on every page with "PlayAll=...".
+// Optional lines of [Infos]: "Highlight=AARRGGBB" and "Select=AARRGGBB" (the buttons'
+// colours), "AfterTitle=next" (a title's end plays the next title instead of showing the
+// menu) and "Loop=1" (the menu videos play in a loop, with their sound, instead of standing
+// still on their first picture).
 #include "disc/MenuLayout.h"
 
 #include <QByteArray>
@@ -23,7 +28,14 @@ inline constexpr char kMenuVideoName[] = "vizavivura.mpg";
 // The text for `layout`, whose buttons play `files` (same count, same order) and whose pages
 // are the videos `menuVideos` (one per page). Paths are written as they are; callers refuse
 // paths with line breaks or double quotes first.
-QByteArray MenuIniText(const MenuLayout& layout, const QStringList& menuVideos, const QStringList& files);
+struct MenuIniOptions {
+    unsigned int highlight = 0xffffd628; // opaque (255, 214, 40)
+    unsigned int select = 0xffff6e28;    // opaque (255, 110, 40)
+    bool afterTitleNext = false;
+    bool loop = false;
+};
+QByteArray MenuIniText(const MenuLayout& layout, const QStringList& menuVideos, const QStringList& files,
+                       const MenuIniOptions& options = {});
 
 // The video of page `page` (0-based) of a menu whose first page is `firstPage`:
 // ".../vizavivura.mpg", ".../vizavivura 2.mpg", ...
@@ -44,12 +56,14 @@ struct MenuIniPage {
     QString menuVideo;
     std::optional<MenuIniButton> previous;
     std::optional<MenuIniButton> next;
+    std::optional<MenuIniButton> playAll;
 };
 
 struct MenuIniContent {
     QString menuVideo;               // the first page's
     std::vector<MenuIniButton> buttons;
     std::vector<MenuIniPage> pages;  // at least one; every page holds a button
+    MenuIniOptions options;
 };
 
 // Reads a description; nullopt with `error` set when it is not one (a missing section, a

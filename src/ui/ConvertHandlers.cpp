@@ -2,6 +2,7 @@
 // conversion and the disc job after it), its ending, Stop, and the common end of every job.
 #include "ui/MainWindowModel.h"
 
+#include "disc/MenuLayout.h"
 #include "engine/BackgroundTaskThread.h"
 #include "engine/EncodingParameters.h"
 #include "engine/ConvertFileTask.h"
@@ -265,6 +266,24 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     }
 
     if (format == kFormatDVD && planned) {
+        // The menu's picture, music and theme are judged before anything is encoded.
+        if (discPlan.layout.titles.size() > 1) {
+            const DvdMenuChoices menuChoices = MenuChoices();
+            QStringList labels;
+            for (int i = 0; i < discPlan.layout.titles.size(); ++i) {
+                const QString own = menuChoices.labels.value(i).trimmed();
+                labels << (own.isEmpty() ? discPlan.layout.titles[i].label : own);
+            }
+            QStringList warnings;
+            if (const QString refusal = DvdMenuRefusal(menuChoices, labels, &warnings); !refusal.isEmpty()) {
+                WriteLog(L"The DVD menu's choices cannot be used: %s", refusal);
+                m_prompt.ShowMessage(refusal, QString(), MessageIcon::Warning);
+                RefuseJob(runOutputFolder);
+                return;
+            }
+            for (const QString& w : warnings)
+                WriteLog(L"DVD menu: %s", w);
+        }
         disc.dvdBitRate = discPlan.dvdBitRate;
         const qint64 estimatedMB = EstimateDvdSizeMB(totalDurationMs, disc.dvdBitRate);
         const qint64 freeMB = FreeMegabytes(runOutputFolder);

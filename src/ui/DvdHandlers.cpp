@@ -17,6 +17,19 @@ std::unique_ptr<Job> CTrovikVideoConverter1Dlg::MakeDvdJob(IJobHost& host, const
     request.pal = dvd && dvd->GetVideoCodecSel() != 0;
     request.chapterMinutes = dvd ? dvd->GetChapterMinutes() : OutputFormat::kDefaultChapterMinutes;
     request.titles = Project().titles;
+    request.menu = MenuChoices();
+    // The labels of the titles the run converted (a title left out takes its label along).
+    const DiscProject project = Project();
+    request.menu.labels.clear();
+    for (const QString& input : run.inputs) {
+        QString label;
+        for (const ProjectTitle& t : project.titles)
+            if (t.source == input) {
+                label = t.label;
+                break;
+            }
+        request.menu.labels << label;
+    }
     // The work folder lies where the Convert command found room for the disc's files.
     request.workParent = run.workFolder;
     request.burn.deviceIndex = dvd ? dvd->GetDevice() : 0;

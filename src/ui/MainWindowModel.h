@@ -10,6 +10,7 @@
 // Jobs (the conversion run with the disc job after it, Clone, Extract) are Job objects run by
 // the model's one JobRunner: one start (RunJob), Stop is the job's Cancel on every tab, and
 // each ends exactly once, in the run's own ending and then EndJob, after its threads ended.
+#include "disc/DvdMenuPrepare.h"
 #include "engine/ConversionHost.h"
 #include "engine/ConversionProgress.h"
 #include "engine/Pinger.h"
@@ -194,6 +195,11 @@ public:
     // The recorder for this session's disc jobs (a device path, or "Disc image file"),
     // instead of the one chosen on the settings page; empty: the settings page's.
     void SetDiscDevice(const QString& device) { m_discDevice = device; }
+    // The DVD menu's choices for this session's disc jobs (heading, background, theme, music,
+    // Play all, what follows a title); checked before a conversion to DVD starts.
+    // They are the project's: its menu and its titles' labels (a project saved keeps them).
+    void SetMenuChoices(const DvdMenuChoices& choices);
+    DvdMenuChoices MenuChoices() const;
 
     // IJobHost
     IPrompt& Prompt() override { return m_prompt; }

@@ -67,6 +67,27 @@ void CTrovikVideoConverter1Dlg::SetProject(const DiscProject& project) {
     emit projectStateChanged();
 }
 
+DvdMenuChoices CTrovikVideoConverter1Dlg::MenuChoices() const {
+    return MenuChoicesFromProject(Project());
+}
+
+void CTrovikVideoConverter1Dlg::SetMenuChoices(const DvdMenuChoices& choices) {
+    WriteLog(L"CTrovikVideoConverter1Dlg::SetMenuChoices");
+    m_projectMenu.heading = choices.look.heading;
+    m_projectMenu.background = choices.look.background;
+    m_projectMenu.theme = choices.look.theme;
+    m_projectMenu.playAll = choices.look.playAll;
+    m_projectMenu.music = choices.music;
+    m_projectMenu.afterTitle = choices.afterTitleNext ? AfterTitle::NextTitle : AfterTitle::Menu;
+    // Each title's own label, kept with the title's other choices.
+    const DiscProject project = Project();
+    m_titleChoices = project.titles;
+    for (int i = 0; i < m_titleChoices.size() && i < choices.labels.size(); ++i)
+        m_titleChoices[i].label = choices.labels[i].trimmed();
+    m_projectModified = true;
+    emit projectStateChanged();
+}
+
 bool CTrovikVideoConverter1Dlg::OpenProjectFile(const QString& path) {
     WriteLog(L"CTrovikVideoConverter1Dlg::OpenProjectFile %s", path);
     const ProjectOpenResult opened = OpenProject(path);

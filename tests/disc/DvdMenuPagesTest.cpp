@@ -86,7 +86,7 @@ TEST(DvdMenuPages, FortyVideosAreAllReachedThroughThePages) {
     const JobOutcome o = Author(entries, files, false, work);
     ASSERT_EQ(o.end, JobEnd::Done) << o.message.toStdString();
 
-    const std::vector<int> pages = MenuPageSizes(false, 40);
+    const std::vector<int> pages = MenuPageSizes(DvdMenuRequest{work, false, entries, files, {}});
     ASSERT_GT(pages.size(), 1u);
     DvdNavigator nav(work + QStringLiteral("/DVD"));
     ASSERT_TRUE(nav.IsOpen()) << nav.Error().toStdString();

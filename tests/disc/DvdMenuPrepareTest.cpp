@@ -54,9 +54,9 @@ TEST(DvdMenuPrepare, EightPalFilesGiveOneColumnOfFiftyPixelAreas) {
         const MenuIniButton& b = ini->buttons[i];
         SCOPED_TRACE(i);
         EXPECT_EQ(b.bottom + 1 - b.top, 50);                   // RightBottom holds bottom - 1
-        EXPECT_EQ((b.top + b.bottom + 1) / 2, 50 + 62 * i + 31); // centred in its 62-pixel row
+        EXPECT_EQ((b.top + b.bottom + 1) / 2, 107 + 51 * i + 25); // centred in its 51-pixel row below the heading
         EXPECT_EQ(b.file, files[i]);
-        EXPECT_EQ(b.left + b.right, 720);                       // the column is centred
+        EXPECT_EQ(b.left + b.right + 2, 720);                   // the column is centred (with the shadow)
     }
     EXPECT_TRUE(text.contains("Width=" + QByteArray::number(ini->buttons[0].right - ini->buttons[0].left) + "\r\n"));
     EXPECT_TRUE(text.contains("Height=49\r\nfile=\"" + files[0].toUtf8() + "\"\r\nLineWidth=1\r\n\r\n"));
@@ -77,12 +77,13 @@ TEST(DvdMenuPrepare, TwelveNtscFilesGiveTwoColumnsAndAWhiteDivider) {
     const MenuPage& page = m.layout.pages[0];
     ASSERT_EQ(image.size(), QSize(720, 480));
     EXPECT_TRUE(page.grid.twoColumns);
-    EXPECT_EQ(page.grid.rowHeight, 67);
-    for (int y : {52, 200, 478})
+    EXPECT_EQ(page.grid.rowHeight, 55);
+    for (int y : {99, 250, 430}) // from below the heading to the safe area's bottom
         EXPECT_TRUE(IsWhite(image.pixel(360, y))) << y;
+    EXPECT_FALSE(IsWhite(image.pixel(360, 440)));
     EXPECT_FALSE(IsWhite(image.pixel(356, 200))); // three pixels wide, no more
     EXPECT_FALSE(IsWhite(image.pixel(364, 200)));
-    EXPECT_EQ(page.buttons[6].text.top(), 50);  // the second column starts at the top
+    EXPECT_EQ(page.buttons[6].text.top(), 98);  // the second column starts at the top
     EXPECT_GT(page.buttons[6].text.left(), 360);
 
     // A one-column menu has no divider.
@@ -90,21 +91,21 @@ TEST(DvdMenuPrepare, TwelveNtscFilesGiveTwoColumnsAndAWhiteDivider) {
     EXPECT_FALSE(IsWhite(one.pages[0].pixel(360, 470)));
 }
 
-TEST(DvdMenuPrepare, TwentyEightNtscFilesShrinkTheFontAndTheAreas) {
+TEST(DvdMenuPrepare, TwentyNtscFilesShrinkTheFontAndTheAreas) {
     const QString dir = testenv::ScratchDir();
-    ASSERT_EQ(PrepareMenu({dir, false, Names(28), ConvertedFiles(dir, 28)}), 1);
+    ASSERT_EQ(PrepareMenu({dir, false, Names(20), ConvertedFiles(dir, 20)}), 1);
     QFile f(QDir(dir).filePath(QStringLiteral("vizavivura.ini")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
     EXPECT_FALSE(text.contains("Pages=") || text.contains("Page="));
     const auto ini = ParseMenuIni(text, nullptr);
     ASSERT_TRUE(ini.has_value());
-    ASSERT_EQ(ini->buttons.size(), 28u);
+    ASSERT_EQ(ini->buttons.size(), 20u);
     ASSERT_EQ(ini->pages.size(), 1u);
     for (const MenuIniButton& b : ini->buttons)
-        EXPECT_EQ(b.bottom + 1 - b.top, 29);
-    EXPECT_EQ(ini->buttons[14].top, 50);
-    EXPECT_EQ(DrawMenuPicture(false, Names(28)).layout.pages[0].grid.fontSize, 14);
+        EXPECT_EQ(b.bottom + 1 - b.top, 33);
+    EXPECT_EQ(ini->buttons[10].top, 98);
+    EXPECT_EQ(DrawMenuPicture(false, Names(20, QStringLiteral("clip %1"))).layout.pages[0].grid.fontSize, 16);
 }
 
 TEST(DvdMenuPrepare, ManyFilesGetPagesWithPreviousAndNext) {
@@ -116,10 +117,10 @@ TEST(DvdMenuPrepare, ManyFilesGetPagesWithPreviousAndNext) {
     QString error;
     const auto ini = ParseMenuIni(f.readAll(), &error);
     ASSERT_TRUE(ini.has_value()) << error.toStdString();
-    ASSERT_EQ(ini->pages.size(), 3u);
+    ASSERT_EQ(ini->pages.size(), 2u);
     ASSERT_EQ(ini->buttons.size(), 40u);
-    const int firstOfPage[] = {0, 14, 27, 40};
-    for (int p = 0; p < 3; ++p) {
+    const int firstOfPage[] = {0, 20, 40};
+    for (int p = 0; p < 2; ++p) {
         SCOPED_TRACE(p);
         const MenuIniPage& page = ini->pages[p];
         EXPECT_EQ(page.menuVideo, QDir(dir).filePath(p == 0 ? QStringLiteral("vizavivura.mpg")
@@ -128,15 +129,15 @@ TEST(DvdMenuPrepare, ManyFilesGetPagesWithPreviousAndNext) {
         ASSERT_TRUE(in.OpenFiles(page.menuVideo));
         EXPECT_EQ(in.GetHeight(), 480);
         EXPECT_EQ(page.previous.has_value(), p > 0);
-        EXPECT_EQ(page.next.has_value(), p < 2);
+        EXPECT_EQ(page.next.has_value(), p < 1);
         for (int i = firstOfPage[p]; i < firstOfPage[p + 1]; ++i) {
             EXPECT_EQ(ini->buttons[i].page, p) << i;
             EXPECT_EQ(ini->buttons[i].file, files[i]) << i;
         }
     }
-    // The Previous and Next rows sit below the videos' rows.
-    EXPECT_GT(ini->pages[1].next->top, ini->buttons[14].bottom);
-    EXPECT_EQ(ini->pages[1].previous->top, ini->pages[1].next->top);
+    // The Previous and Next buttons sit in a row below the videos' rows.
+    EXPECT_GT(ini->pages[0].next->top, ini->buttons[19].bottom);
+    EXPECT_EQ(ini->pages[1].previous->top, ini->pages[0].next->top);
 }
 
 // Every page of menus of 3, 12, 18 and 40 videos with names of all lengths: nothing is

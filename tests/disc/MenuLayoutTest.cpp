@@ -1,157 +1,174 @@
-// Menu arithmetic: rows, columns, font and the buttons' active areas.
+// Menu arithmetic: pages, rows, columns, fonts and the buttons' places, with a made-up
+// measure (every character as wide as 0.55 of the font size).
 #include "disc/MenuLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
-// The rows run from the heading (50) to a twentieth of the frame above its bottom: 406
-// pixels on NTSC, 498 on PAL.
-TEST(MenuLayout, GridFollowsTheRowHeightRules) {
-    struct Case {
-        int height, count;
-        bool two;
-        int rows, h, font;
-    } cases[] = {
-        {576, 2, false, 2, 249, 20},  // PAL, two files
-        {576, 8, false, 8, 62, 20},   // PAL: 498 / 8
-        {480, 10, false, 10, 40, 20}, // NTSC: 406 / 10 = 40, still one column
-        {480, 12, true, 6, 67, 20},   // NTSC: 406 / 12 = 33 < 40, two columns of 6
-        {480, 28, true, 14, 29, 14},  // NTSC: two columns of 14, font 29 * 0.5
-        {576, 27, true, 14, 35, 17},  // PAL: odd count, the left column takes the extra one
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.height << " lines, " << c.count << " files");
-        const MenuGrid g = ChooseMenuGrid(720, c.height, c.count);
-        EXPECT_EQ(g.twoColumns, c.two);
-        EXPECT_EQ(g.rows, c.rows);
-        EXPECT_EQ(g.rowHeight, c.h);
-        EXPECT_EQ(g.fontSize, c.font);
-    }
+int FakeWidth(const QString& text, int size) {
+    return int(text.size() * size * 0.55 + 0.5);
 }
 
-// One page while it holds at most 36 buttons with labels of 14 pixels or more; else pages of
-// full-size rows above a Previous / Next row, the videos spread evenly.
-TEST(MenuLayout, PagesOnlyWhenOneMenuCannotHoldTheVideos) {
+MenuLayoutRequest Request(bool pal, const QStringList& labels, bool playAll = false, bool reel = true,
+                          bool wide = false) {
+    MenuLayoutRequest r;
+    r.height = pal ? 576 : 480;
+    r.labels = labels;
+    r.playAll = playAll;
+    r.reel = reel;
+    r.wide = wide;
+    r.heading = QStringLiteral("Please Select a Video:");
+    r.measure = &FakeWidth;
+    return r;
+}
+
+QStringList Labels(int n, const QString& stem) {
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << stem.arg(i + 1);
+    return out;
+}
+
+// What the painter shows for a label in a place: the whole label, or as many first
+// characters as fit with an ellipsis.
+QString Shown(const QString& label, const MenuButtonPlace& b, int size) {
+    if (FakeWidth(label, size) + kMenuShadowOffset <= b.text.width())
+        return label;
+    QString s = label;
+    while (!s.isEmpty() && FakeWidth(s + QChar(0x2026), size) + kMenuShadowOffset > b.text.width())
+        s.chop(1);
+    return s + QChar(0x2026);
+}
+
+std::vector<MenuButtonPlace> AllButtons(const MenuPage& page) {
+    std::vector<MenuButtonPlace> all = page.buttons;
+    for (const auto& b : {page.previous, page.next, page.playAll})
+        if (b)
+            all.push_back(*b);
+    return all;
+}
+
+TEST(MenuLayout, LeastLabelKeepsWhatTellsItFromTheOthers) {
+    const QStringList labels = {QStringLiteral("Holiday 2019 day 1"), QStringLiteral("Holiday 2019 day 16"),
+                                QStringLiteral("Holiday 2020"), QStringLiteral("Wedding"),
+                                QStringLiteral("Wedding reception and dance")};
+    const QString e(QChar(0x2026));
+    EXPECT_EQ(MenuLeastLabel(labels, 0), QStringLiteral("Holiday 2019 day 1"));      // a prefix of the next
+    EXPECT_EQ(MenuLeastLabel(labels, 1), QStringLiteral("Holiday 2019 day 16"));
+    EXPECT_EQ(MenuLeastLabel(labels, 2), QStringLiteral("Holiday 2020"));
+    EXPECT_EQ(MenuLeastLabel(labels, 3), QStringLiteral("Wedding"));
+    EXPECT_EQ(MenuLeastLabel(labels, 4), QStringLiteral("Wedding ") + e);
+    EXPECT_EQ(MenuLeastLabel({QStringLiteral("Alpha centauri"), QStringLiteral("Beta")}, 0),
+              QStringLiteral("Alpha ") + e); // never fewer than six characters
+}
+
+// Whatever the count, the names, the frame and the choices: everything inside the
+// title-safe area, off the reel and off each other, at most 36 buttons a page, labels of a
+// legible size, and every label as shown told apart from every other.
+TEST(MenuLayout, EveryLabelReadsInsideTheSafeArea) {
+    const QStringList stems = {QStringLiteral("Holiday 2019 - the beach, day %1"), QStringLiteral("Clip %1"),
+                               QStringLiteral("%1 Birthday party at grandma's house in the garden")};
+    for (bool pal : {false, true})
+        for (bool wide : {false, true})
+            for (bool reel : {true, false})
+                for (bool playAll : {false, true})
+                    for (const QString& stem : stems)
+                        for (int count : {1, 2, 3, 12, 20, 28, 40, 99}) {
+                            SCOPED_TRACE(testing::Message() << (pal ? "PAL " : "NTSC ") << (wide ? "16:9 " : "4:3 ")
+                                                            << (reel ? "reel " : "picture ") << (playAll ? "play all " : "")
+                                                            << count << " x " << stem.toStdString());
+                            const QStringList labels = Labels(count, stem);
+                            const MenuLayoutRequest r = Request(pal, labels, playAll, reel, wide);
+                            const MenuLayout layout = PlanMenu(r);
+                            const QRect safe = MenuSafeArea(720, r.height);
+                            const QRect reelBox = reel ? MenuReelBox(720, r.height, wide) : QRect();
+                            std::set<QString> shown;
+                            int placed = 0;
+                            for (const MenuPage& page : layout.pages) {
+                                EXPECT_EQ(page.grid.first, placed);
+                                EXPECT_TRUE(safe.contains(page.heading));
+                                EXPECT_EQ(bool(page.playAll), playAll);
+                                EXPECT_EQ(bool(page.previous), page.grid.page > 0);
+                                EXPECT_EQ(bool(page.next), page.grid.page + 1 < page.grid.pageCount);
+                                const std::vector<MenuButtonPlace> all = AllButtons(page);
+                                ASSERT_LE(int(all.size()), kMenuMaxButtons);
+                                EXPECT_GE(page.grid.fontSize, kMenuMinFontSize);
+                                for (size_t i = 0; i < all.size(); ++i) {
+                                    const QRect withShadow = all[i].text.adjusted(0, 0, 2, 2);
+                                    EXPECT_TRUE(safe.contains(all[i].text.adjusted(0, 0, 2, 0))) << i;
+                                    EXPECT_FALSE(withShadow.intersects(page.heading)) << i;
+                                    EXPECT_FALSE(reel && withShadow.intersects(reelBox)) << i;
+                                    EXPECT_GE(all[i].top, all[i].text.top());
+                                    EXPECT_LE(all[i].bottom, all[i].text.bottom() + 1);
+                                    for (size_t j = 0; j < i; ++j)
+                                        EXPECT_FALSE(all[i].text.intersects(all[j].text)) << i << " and " << j;
+                                }
+                                for (size_t i = 0; i < page.buttons.size(); ++i)
+                                    shown.insert(Shown(labels[page.grid.first + int(i)], page.buttons[i],
+                                                       page.grid.fontSize));
+                                placed += int(page.buttons.size());
+                            }
+                            EXPECT_EQ(placed, count);
+                            EXPECT_EQ(int(shown.size()), count) << "two labels look the same";
+                        }
+}
+
+// Twenty holiday clips on NTSC: one page that shows every name whole or told apart, instead
+// of five buttons reading "Holiday…".
+TEST(MenuLayout, TwentyHolidayClipsKeepTheirNumbers) {
+    const QStringList labels = Labels(20, QStringLiteral("Holiday 2019 day %1"));
+    const MenuLayout layout = PlanMenu(Request(false, labels));
+    ASSERT_GE(layout.pages.size(), 1u);
+    for (const MenuPage& page : layout.pages)
+        for (size_t i = 0; i < page.buttons.size(); ++i) {
+            const QString s = Shown(labels[page.grid.first + int(i)], page.buttons[i], page.grid.fontSize);
+            EXPECT_TRUE(s.startsWith(MenuLeastLabel(labels, page.grid.first + int(i)).remove(QChar(0x2026)))) << s.toStdString();
+        }
+}
+
+TEST(MenuLayout, PagesOnlyWhenOnePageCannotHoldTheVideos) {
     struct Case {
-        int height, count;
+        bool pal;
+        int count;
+        bool playAll;
         std::vector<int> sizes;
     } cases[] = {
-        {480, 28, {28}},
-        {480, 29, {15, 14}}, // 15 rows of 27: a 13-pixel font
-        {480, 40, {14, 13, 13}},
-        {480, 99, {17, 17, 17, 16, 16, 16}},
-        {576, 34, {34}},
-        {576, 36, {18, 18}}, // 36 buttons would fit, 13-pixel labels would not
-        {576, 37, {19, 18}},
+        {false, 3, false, {3}},
+        {false, 12, false, {12}},
+        {true, 20, false, {20}},
+        {false, 40, false, {20, 20}},
+        {true, 40, true, {20, 20}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.height << " lines, " << c.count << " files");
-        const std::vector<MenuGrid> pages = PlanMenuPages(720, c.height, c.count);
+        SCOPED_TRACE(testing::Message() << (c.pal ? "PAL " : "NTSC ") << c.count);
+        const MenuLayout layout = PlanMenu(Request(c.pal, Labels(c.count, QStringLiteral("Clip %1")), c.playAll));
         std::vector<int> sizes;
-        int next = 0;
-        for (const MenuGrid& g : pages) {
-            sizes.push_back(g.count);
-            EXPECT_EQ(g.first, next);
-            EXPECT_EQ(g.pageCount, int(pages.size()));
-            EXPECT_EQ(g.fontSize, pages.size() > 1 ? kMenuButtonFontSize : g.fontSize);
-            next += g.count;
-        }
+        for (const MenuPage& p : layout.pages)
+            sizes.push_back(int(p.buttons.size()));
         EXPECT_EQ(sizes, c.sizes);
     }
 }
 
-// Whatever the count and the names: every label and its shadow stay inside the part of the
-// frame a TV shows, off the reel and off each other, on pages of at most 36 buttons.
-TEST(MenuLayout, ButtonsStayOnScreenAndOffTheReel) {
-    for (int height : {480, 576}) {
-        const QRect reel = MenuReelBox(720, height);
-        const QRect screen(36, 50, 648, height - 50 - height / 20);
-        for (int count = 2; count <= 99; ++count) {
-            SCOPED_TRACE(testing::Message() << height << " lines, " << count << " files");
-            int placed = 0;
-            for (const MenuGrid& g : PlanMenuPages(720, height, count)) {
-                std::vector<int> widths(g.count, count % 2 ? 900 : 60);
-                const MenuPage page = PlaceMenuButtons(g, widths, 80, 50);
-                ASSERT_EQ(int(page.buttons.size()), g.count);
-                std::vector<MenuButtonPlace> all = page.buttons;
-                if (page.previous)
-                    all.push_back(*page.previous);
-                if (page.next)
-                    all.push_back(*page.next);
-                EXPECT_EQ(bool(page.previous), g.page > 0);
-                EXPECT_EQ(bool(page.next), g.page + 1 < g.pageCount);
-                ASSERT_LE(int(all.size()), kMenuMaxButtons);
-                EXPECT_GE(g.fontSize, kMenuMinFontSize);
-                for (size_t i = 0; i < all.size(); ++i) {
-                    const QRect withShadow = all[i].text.adjusted(0, 0, 2, 2);
-                    EXPECT_TRUE(screen.contains(all[i].text.adjusted(0, 0, 2, 0))) << i;
-                    EXPECT_FALSE(withShadow.intersects(reel)) << i;
-                    EXPECT_LE(all[i].top, all[i].bottom - 20);
-                    EXPECT_TRUE(all[i].text.contains(QRect(all[i].text.left(), all[i].top, 1,
-                                                           all[i].bottom - all[i].top)))
-                        << i;
-                    for (size_t j = 0; j < i; ++j)
-                        EXPECT_FALSE(all[i].text.intersects(all[j].text)) << i << " and " << j;
-                }
-                placed += g.count;
-            }
-            EXPECT_EQ(placed, count);
-        }
-    }
-}
-
 TEST(MenuLayout, OneColumnCentresFiftyPixelAreasInTheirRows) {
-    const MenuPage l = PlaceMenuButtons(ChooseMenuGrid(720, 576, 8), std::vector<int>(8, 100));
-    ASSERT_EQ(l.buttons.size(), 8u);
-    EXPECT_EQ(l.columnWidth, 120);
-    for (int i = 0; i < 8; ++i) {
-        const MenuButtonPlace& b = l.buttons[i];
-        EXPECT_EQ(b.text, QRect(300, 50 + 62 * i, 120, 62)) << i;
+    const MenuLayout l = PlanMenu(Request(true, Labels(6, QStringLiteral("Clip %1"))));
+    ASSERT_EQ(l.pages.size(), 1u);
+    const MenuPage& page = l.pages[0];
+    ASSERT_EQ(page.buttons.size(), 6u);
+    EXPECT_FALSE(page.grid.twoColumns);
+    const int h = page.grid.rowHeight;
+    EXPECT_EQ(page.grid.rowsTop, 57 + kMenuHeadingHeight); // below the heading, inside the safe area
+    for (int i = 0; i < 6; ++i) {
+        const MenuButtonPlace& b = page.buttons[i];
+        EXPECT_EQ(b.text.top(), page.grid.rowsTop + h * i) << i;
         EXPECT_EQ(b.bottom - b.top, 50) << i;
-        EXPECT_EQ(b.top, (2 * b.text.top() + 62) / 2 - 25) << i;
+        EXPECT_EQ(b.top, (2 * b.text.top() + h) / 2 - 25) << i;
+        EXPECT_EQ(b.text.left() * 2 + b.text.width() + kMenuShadowOffset, 720) << i; // centred with its shadow
         EXPECT_FALSE(b.leftAligned);
     }
-    EXPECT_FALSE(l.previous || l.next);
-}
-
-TEST(MenuLayout, TwoColumnsSplitAtTheMiddleAndGiveWayToTheReel) {
-    const MenuPage l = PlaceMenuButtons(ChooseMenuGrid(720, 480, 28), std::vector<int>(28, 90));
-    EXPECT_EQ(l.columnWidth, 110);
-    const QRect reel = MenuReelBox(720, 480);
-    for (int i = 0; i < 28; ++i) {
-        SCOPED_TRACE(i);
-        const MenuButtonPlace& b = l.buttons[i];
-        EXPECT_EQ(b.text.top(), 50 + (i % 14) * 29);
-        EXPECT_EQ(b.top, b.text.top());
-        EXPECT_EQ(b.bottom - b.top, 29);
-        EXPECT_FALSE(b.leftAligned);
-        if (i < 14)
-            EXPECT_EQ(b.text.left(), 125);
-        else if (b.text.bottom() + 2 < reel.top() - 6)
-            EXPECT_EQ(b.text.left(), 485);
-        else // beside the reel: from the divider to the reel
-            EXPECT_EQ(b.text, QRect(370, b.text.top(), reel.left() - 6 - 2 - 370, 29));
-    }
-}
-
-TEST(MenuLayout, ColumnWidthIsCappedAndWideLabelsGoLeft) {
-    // One column: at most W - 76; two columns: at most W / 2 - 76 (margins and shadow).
-    const MenuPage one = PlaceMenuButtons(ChooseMenuGrid(720, 576, 2), {900, 50});
-    EXPECT_EQ(one.columnWidth, 644);
-    EXPECT_EQ(one.buttons[0].text.left(), 38);
-    EXPECT_TRUE(one.buttons[0].leftAligned);
-    EXPECT_FALSE(one.buttons[1].leftAligned);
-
-    std::vector<int> widths(12, 60);
-    widths[3] = 260; // 280 <= 284: centred
-    const MenuPage two = PlaceMenuButtons(ChooseMenuGrid(720, 480, 12), widths);
-    EXPECT_EQ(two.columnWidth, 280);
-    EXPECT_EQ(two.buttons[3].text.left(), 40);
-    EXPECT_EQ(two.buttons[7].text.left(), 400);
-    EXPECT_FALSE(two.buttons[3].leftAligned);
-    widths[3] = 283; // with its shadow wider than the capped column
-    EXPECT_TRUE(PlaceMenuButtons(ChooseMenuGrid(720, 480, 12), widths).buttons[3].leftAligned);
+    EXPECT_FALSE(page.previous || page.next || page.playAll);
 }
 
 TEST(MenuLayout, LabelIsTheFileNameWithoutFolderAndExtension) {

@@ -3,6 +3,7 @@
 #include "disc/paint/MenuPicture.h"
 
 #include <QColor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -24,12 +25,62 @@ videolib::Picture ToEnginePicture(const QImage& image) {
     return picture;
 }
 
-void DrawMenu(bool pal, const QStringList& labels, std::vector<videolib::Picture>& pictures, MenuLayout& layout) {
-    const MenuPicture drawn = DrawMenuPicture(pal, labels);
+void DrawMenu(bool pal, const MenuLook& look, const QStringList& labels, std::vector<videolib::Picture>& pictures,
+              MenuLayout& layout, QString* error) {
+    const MenuPicture drawn = DrawMenuPicture(pal, labels, look);
     pictures.clear();
     for (const QImage& page : drawn.pages)
         pictures.push_back(ToEnginePicture(page));
     layout = drawn.layout;
+    if (error)
+        *error = drawn.error;
+}
+
+MenuLayout LayOut(bool pal, const MenuLook& look, const QStringList& labels) {
+    return LayOutMenu(pal, look, labels);
+}
+
+QString CheckLook(const MenuLook& look, const QStringList& labels, QStringList* warnings) {
+    if (!FindMenuTheme(look.theme))
+        return QStringLiteral("There is no menu theme \"%1\" (the themes: %2).")
+            .arg(look.theme, MenuThemeNames().join(QStringLiteral(", ")));
+    if (!look.background.isEmpty()) {
+        QString error;
+        if (MenuPictureBackground(look.background, MenuFrameWidth(), MenuFrameHeight(true), look.wide, &error).isNull())
+            return error;
+    }
+    if (warnings) {
+        if (look.heading.size() > kMenuHeadingMaxLength)
+            *warnings << QStringLiteral("The menu heading is %1 characters long; its first %2 are kept.")
+                             .arg(look.heading.size())
+                             .arg(kMenuHeadingMaxLength);
+        if (const QString missing = MenuMissingCharacters(look.Heading()); !missing.isEmpty())
+            *warnings << QStringLiteral("No installed font can draw the heading's characters \"%1\": they show as boxes.")
+                             .arg(missing.left(20));
+        QString labelMissing;
+        for (const QString& l : labels)
+            labelMissing += MenuMissingCharacters(l);
+        if (!labelMissing.isEmpty())
+            *warnings << QStringLiteral("No installed font can draw the labels' characters \"%1\": they show as boxes.")
+                             .arg(labelMissing.left(20));
+    }
+    return QString();
+}
+
+bool WritePreview(bool pal, const MenuLook& look, const QStringList& labels, const QString& folder, QStringList* files,
+                  QString* error) {
+    const MenuPicture drawn = DrawMenuPicture(pal, labels, look);
+    for (size_t p = 0; p < drawn.pages.size(); ++p) {
+        const QString path = QDir(folder).filePath(QStringLiteral("menu %1.png").arg(p + 1));
+        if (!drawn.pages[p].save(path, "PNG")) {
+            if (error)
+                *error = QStringLiteral("cannot write %1").arg(path);
+            return false;
+        }
+        if (files)
+            *files << path;
+    }
+    return true;
 }
 
 // Two colours only (the subpicture format keeps four); thick enough for interlaced pictures.
@@ -53,7 +104,7 @@ bool WriteButtonPicture(const QString& path, const QRect& page, const std::vecto
     return img.save(path, "PNG", kFastPng);
 }
 
-const MenuPaintingApi kPainter{&DrawMenu, &WriteButtonPicture};
+const MenuPaintingApi kPainter{&DrawMenu, &LayOut, &WriteButtonPicture, &CheckLook, &WritePreview};
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "ui/skin/Skin.h"
 #include "workflow/DiscFit.h"
 
+#include <QAction>
 #include <QDir>
 #include <QMenu>
 #include <QShortcut>
@@ -31,6 +32,12 @@ CMainWindow::CMainWindow(CTrovikVideoConverter1Dlg& model, std::unique_ptr<Win7T
     SyncFromModel();
     m_controls.files->SetEmptyHint(QStringLiteral("Drop video files here or click Add File"));
     m_controls.files->setFocus(); // the keyboard starts at the Source Files list
+    {
+        auto* dvdMenu = new QAction(QStringLiteral("DVD menu..."), m_controls.files);
+        connect(dvdMenu, &QAction::triggered, this, &CMainWindow::OnDvdMenu);
+        m_controls.files->addAction(dvdMenu);
+        m_controls.files->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
 }
 
 CMainWindow::~CMainWindow() = default;

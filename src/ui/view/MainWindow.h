@@ -67,6 +67,9 @@ public:
     // Unsaved changes before the window closes or another project is opened: true when the
     // caller may go on.
     bool MayDiscardProject();
+    // The DVD menu dialog (choices and a preview of the pages) over the files; OK gives the
+    // model its choices.
+    void OnDvdMenu();
     // The Clone and Extract source lists' "Add DVD folder..." and "Add DVD image..." actions:
     // the dialog, then the model; a refused path is told in a message.
     void OnAddDvdSource(bool folder);
