@@ -46,6 +46,8 @@ int RunDryRun(CTrovikVideoConverter1Dlg& model, std::FILE* out, std::FILE* err) 
                        .arg(i + 1)
                        .arg(files.Paths()[i], PlayingTimeText(qint64(files.Records()[i].duration) * 1000)));
     Print(out, QStringLiteral("Total: %1\n").arg(fit.text));
+    if (!fit.warning.isEmpty())
+        Print(err, QStringLiteral("trovik-cli: warning: %1\n").arg(QString(fit.warning).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     if (files.Count() == 0) {
         Print(err, QStringLiteral("trovik-cli: no input file could be added: nothing to convert\n"));
         return kExitFailed;
@@ -59,7 +61,7 @@ int RunDryRun(CTrovikVideoConverter1Dlg& model, std::FILE* out, std::FILE* err) 
     model.Formats().SetVideoQuality(model.Settings().QualityStep());
     EncodingParameters parameters = model.GetCurrentOutputFormat()->GetEncodingParameters();
     if (format == kFormatDVD)
-        parameters.videoBitRate = fit.videoBitRate;
+        ApplyDvdFit(parameters, fit);
     QList<int> converted;
     if (format == kFormatVCD || format == kFormatSVCD)
         converted << (files.Count() > 1 ? files.Selection() : 0);
@@ -78,10 +80,15 @@ int RunDryRun(CTrovikVideoConverter1Dlg& model, std::FILE* out, std::FILE* err) 
         if (!IsDiscFormat(format))
             output = MakeUniqueOutputPath(output, planned);
         planned << output;
-        QString line = ShellWord(GetEncoderPath());
-        for (const QString& argument : EncoderArgumentVector(EncoderOptions(parameters, input, output)))
-            line += QLatin1Char(' ') + ShellWord(argument);
-        Print(out, line + QLatin1Char('\n'));
+        // A two-pass DVD: the pass that writes the log, then the one that encodes by it.
+        for (int pass : EncoderPassNumbers(parameters)) {
+            QString line = ShellWord(GetEncoderPath());
+            const EncoderPass encoderPass{pass, output + QStringLiteral(".pass")};
+            for (const QString& argument :
+                 EncoderArgumentVector(EncoderOptions(parameters, input, output, QString(), encoderPass)))
+                line += QLatin1Char(' ') + ShellWord(argument);
+            Print(out, line + QLatin1Char('\n'));
+        }
     }
     if (format == kFormatDVD)
         Print(out, QStringLiteral("Then: the DVD-Video is authored with a title menu and burned (or written as "

@@ -23,33 +23,78 @@ ExternalConverter::ExternalConverter(const QString& inputPath, const QString& ou
     m_duration = ProbeDurationSeconds(m_inputPath);
     // A DVD title states the picture's shape; a source of another shape gets black bars.
     if (m_parameters.targetKind && QString::fromWCharArray(m_parameters.targetKind) == QLatin1String("dvd")) {
-        const DvdPictureFit fit = FitDvdPicture(m_parameters, ProbeSourceFacts(m_inputPath).displayAspect);
+        const SourceFacts facts = ProbeSourceFacts(m_inputPath);
+        const DvdPictureFit fit = FitDvdPicture(m_parameters, facts.displayAspect);
         m_parameters.aspect = fit.aspect;
-        m_videoFilter = fit.filter;
+        // Interlaced stays interlaced; film and double-rate pictures become fields.
+        const DvdMotionFit motion = FitDvdMotion(m_parameters, fit.filter, facts.fieldOrder, facts.frameRate);
+        m_parameters.fieldOrder = motion.fieldOrder;
+        m_videoFilter = motion.filter;
     }
+    m_passLog = m_outputPath + QStringLiteral(".pass");
 }
 
 ExternalConverter::~ExternalConverter() = default;
 
-QString ExternalConverter::GetCommandLine() const { return CommandLineFor(m_outputPath); }
+QString ExternalConverter::GetCommandLine() const { return CommandLineFor(m_outputPath, EncoderPassNumbers(m_parameters).back()); }
 
-QString ExternalConverter::CommandLineFor(const QString& output) const {
+QString ExternalConverter::CommandLineFor(const QString& output, int pass) const {
     // Every rendering of the command line, the one the encoder is started with included.
     WriteLog(L"ExternalConverter::GetCommandLine");
-    return EncoderCommandText(EncoderOptions(m_parameters, m_inputPath, output, m_videoFilter));
+    return EncoderCommandText(EncoderOptions(m_parameters, m_inputPath, output, m_videoFilter, {pass, m_passLog}));
+}
+
+QStringList ExternalConverter::GetCommandLines() const {
+    QStringList lines;
+    for (int pass : EncoderPassNumbers(m_parameters))
+        lines << CommandLineFor(m_outputPath, pass);
+    return lines;
 }
 
 QStringList ExternalConverter::GetArguments() const {
     WriteLog(L"ExternalConverter::GetArguments");
-    return ArgumentsFor(m_outputPath);
+    return ArgumentsFor(m_outputPath, EncoderPassNumbers(m_parameters).back());
 }
 
-QStringList ExternalConverter::ArgumentsFor(const QString& output) const {
-    return EncoderArgumentVector(EncoderOptions(m_parameters, m_inputPath, output, m_videoFilter));
+QStringList ExternalConverter::ArgumentsFor(const QString& output, int pass) const {
+    return EncoderArgumentVector(EncoderOptions(m_parameters, m_inputPath, output, m_videoFilter, {pass, m_passLog}));
+}
+
+bool ExternalConverter::RunFirstPass() {
+    // The first pass writes its log beside the output, in the run's own folder; no file.
+    FfmpegProcess process(CommandLineFor(m_outputPath, 1), ArgumentsFor(m_outputPath, 1), GetReceiver(), m_duration,
+                          m_cancel);
+    process.SetProgressShare(0, 50);
+    WriteLog(L"ffmpeg_process.Start(); (first of two passes)");
+    WriteLog(L"Starting process:\n%s\n", process.CommandLine());
+    process.Start(); // a stop passes through
+    process.Close();
+    return process.Succeeded();
+}
+
+void ExternalConverter::RemovePassLogs() const {
+    for (const QString& file : PassLogFiles(m_passLog))
+        QFile::remove(file);
 }
 
 void ExternalConverter::Convert() {
     WriteLog(L"ExternalConverter::Convert");
+    const std::vector<int> passes = EncoderPassNumbers(m_parameters);
+    struct LogCleanup {
+        const ExternalConverter* self;
+        bool active;
+        ~LogCleanup() {
+            if (active)
+                self->RemovePassLogs();
+        }
+    } cleanup{this, passes.size() > 1};
+    if (passes.size() > 1 && !RunFirstPass()) {
+        WriteLog(L"The first pass failed");
+        WriteLog(L"Conversion failed! Error #12: Conversion problem");
+        HandOver();
+        return;
+    }
+    const int pass = passes.back();
     // The encoder writes under a temporary name; the output gets its name once it is whole.
     PendingOutput pending(m_outputPath);
     if (!pending.IsValid()) {
@@ -60,9 +105,11 @@ void ExternalConverter::Convert() {
     }
     // The encoder writes through our descriptor of the temporary file, never by its name: a
     // name in a folder others can write could be swapped for a link meanwhile.
-    FfmpegProcess process(CommandLineFor(pending.TempPath()),
-                          WithOutputDescriptor(ArgumentsFor(pending.TempPath()), pending.FdPath(), m_outputPath),
+    FfmpegProcess process(CommandLineFor(pending.TempPath(), pass),
+                          WithOutputDescriptor(ArgumentsFor(pending.TempPath(), pass), pending.FdPath(), m_outputPath),
                           GetReceiver(), m_duration, m_cancel);
+    if (pass == 2)
+        process.SetProgressShare(50, 50);
     process.SetPassFds({pending.Fd()});
     WriteLog(L"ffmpeg_process.Start();");
     WriteLog(L"Starting process:\n%s\n", process.CommandLine());

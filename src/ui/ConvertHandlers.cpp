@@ -14,6 +14,7 @@
 #include "workflow/ConversionPlan.h"
 #include "workflow/ConversionRun.h"
 #include "workflow/ConvertPlanning.h"
+#include "workflow/DiscFit.h"
 #include "workflow/videolib/ConvertFile.h"
 
 #include <QCoreApplication>
@@ -204,6 +205,7 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
         }
     }
 
+    DiscFit dvdFit;
     if (format == kFormatDVD) {
         if (const QString refusal = DvdTitleCountRefusal(m_files.Count()); !refusal.isEmpty()) {
             WriteLog(L"%d videos are too many for one DVD", m_files.Count());
@@ -212,17 +214,20 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
             RefuseJob();
             return;
         }
-        if (!DvdRunFits(totalDurationMs)) {
-            WriteLog(L"The videos (%d s) do not fit on one DVD", int(totalDurationMs / 1000));
-            m_prompt.ShowMessage(
-                QStringLiteral("The videos are too long for one DVD: %1 minutes in all, and a DVD holds at most "
-                               "%2 minutes at an acceptable quality.\nPlease remove some files and convert again.")
-                    .arg(totalDurationMs / 60000)
-                    .arg(kDvdBudgetBits / (qint64(kDvdLowestVideoKbps + kDvdAudioKbps) * 1000) / 60),
-                QString(), MessageIcon::Warning);
+        // The disc holds every title with its tracks at this rate, or the run is refused.
+        dvdFit = PlanDiscFit(DiscFitRequestFor(format, m_files, m_formats, m_settings));
+        if (!dvdFit.fits) {
+            WriteLog(L"The videos (%d s) do not fit on one DVD: %s", int(totalDurationMs / 1000), dvdFit.text);
+            m_prompt.ShowMessage(QStringLiteral("The videos are too long for one DVD: %1 minutes in all.\n%2.")
+                                     .arg(totalDurationMs / 60000)
+                                     .arg(dvdFit.text),
+                                 QString(), MessageIcon::Warning);
             RefuseJob();
             return;
         }
+        WriteLog(L"DVD fit: %s", dvdFit.text);
+        if (!dvdFit.warning.isEmpty()) // said before anything is converted
+            m_prompt.ShowMessage(dvdFit.warning, MessageCaption::Warning(), MessageIcon::Warning);
         disc.dvdBitRate = ComputeDvdBitRate(totalDurationMs, m_settings.dvdBitrate);
         const qint64 estimatedMB = EstimateDvdSizeMB(totalDurationMs, disc.dvdBitRate);
         const qint64 freeMB = FreeMegabytes(runOutputFolder);
@@ -305,12 +310,13 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
         m_formats.SetVideoQuality(m_settings.QualityStep());
         plan.parameters = GetCurrentOutputFormat()->GetEncodingParameters();
         if (format == kFormatDVD) {
-            // The table's rate when the disc holds the run at it, else the computed one.
-            const int rate = DvdEncoderBitRate(plan.parameters.videoBitRate, totalDurationMs, disc.dvdBitRate);
-            if (rate != plan.parameters.videoBitRate)
-                WriteLog(L"DVD video bit rate %d instead of %d, so that the run fits on the disc", rate,
-                         plan.parameters.videoBitRate);
-            plan.parameters.videoBitRate = rate;
+            // The table's rate when the disc holds the run at it, else the rate that fills it
+            // (two passes).
+            if (dvdFit.videoBitRate != plan.parameters.videoBitRate)
+                WriteLog(L"DVD video bit rate %d instead of %d, so that the run fits on the disc",
+                         dvdFit.videoBitRate, plan.parameters.videoBitRate);
+            ApplyDvdFit(plan.parameters, dvdFit);
+            plan.dvdBudget = DvdBudgetRequestFor(DiscFitRequestFor(format, m_files, m_formats, m_settings));
         }
     } catch (...) {
         WriteLog(L"Setting up the encoder's run failed");

@@ -6,11 +6,14 @@
 #include "formats/AppSettings.h"
 #include "formats/FormatTables.h"
 #include "media/MessageSink.h"
+#include "workflow/DvdBudget.h"
 #include "workflow/SecondEngineBatch.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 struct ConversionPlan {
     int format = kFormatAVI; // OutputFormatIndex
@@ -19,6 +22,9 @@ struct ConversionPlan {
     QStringList outputs;
     QList<int> inputIndices; // of input i in the window's list
     EncodingParameters parameters;
+    // DVD: what the disc holds. The encoded titles are measured against it before authoring,
+    // and encoded again at a lower rate when they would not fit.
+    std::optional<DvdBudgetRequest> dvdBudget;
     // The second engine's run over the window's list, should the encoder fail.
     SecondEngineRun secondEngine;
     // The run could not be set up for the encoder: the second engine converts at once.
