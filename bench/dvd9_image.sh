@@ -9,6 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=${BUILD_DIR:-build}/bin
 [ -x "$BIN/trovik-cli" ] || scripts/build.sh --target trovik-cli >/dev/null
+BIN=$(cd "$BIN" && pwd)
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data
@@ -34,4 +35,4 @@ TROVIK_FFMPEG=$WORK/encoder "$BIN/trovik-cli" convert --yes --format dvd --disc-
   --output-folder "$WORK/out" "$WORK/long.mkv" > run.txt 2>&1 || { cat run.txt; exit 1; }
 iso=$(ls "$WORK"/out/*.iso)
 echo "image: $(stat -c %s "$iso") bytes ($(( $(date +%s) - t0 )) s)"
-lsdvd "$iso" 2>&1 | head -8
+lsdvd "$iso" 2>/dev/null | head -20

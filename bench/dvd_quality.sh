@@ -13,6 +13,7 @@ cd "$(dirname "$0")/.."
 RATES=${1:-"3000 6000"}
 BIN=${BUILD_DIR:-build}/bin
 [ -x "$BIN/trovik-cli" ] || scripts/build.sh --target trovik-cli >/dev/null
+BIN=$(cd "$BIN" && pwd)
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -21,7 +22,7 @@ cd "$WORK"
 
 echo "Making the source (1280x720, 24 s, noise and motion)..."
 ffmpeg -hide_banner -loglevel error -y \
-  -f lavfi -i "mandelbrot=size=1280x720:rate=25:end_scale=0.02:end_pts=400,trim=duration=12" \
+  -f lavfi -i "mandelbrot=size=1280x720:rate=25:maxiter=300:end_scale=0.02:end_pts=400,trim=duration=12" \
   -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=12,rotate=a=t*0.3:fillcolor=gray,noise=alls=14:allf=t+u" \
   -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=24" \
   -filter_complex "[0:v][1:v]concat=n=2:v=1,format=yuv420p[v]" -map "[v]" -map 2:a \
@@ -62,11 +63,11 @@ for line in open(work + "/plan.txt"):
     words = shlex.split(line)
     if not words or "-target" not in words:
         continue
-    words = [w.replace(work + "/standin.mkv", work + "/source.mkv").replace("<work folder>", work) for w in words]
+    words = [w.replace(work + "/standin.mkv", work + "/source.mkv").replace("./<work folder>", work).replace("<work folder>", work) for w in words]
     print(" ".join(shlex.quote(w) for w in words) + " </dev/null >/dev/null 2>&1")
 PY
   passes=$(wc -l < ours.sh)
-  vb=$(grep -o -- '-vb [0-9]*' ours.sh | head -1 | cut -d' ' -f2)
+  vb=$(grep -o -- '-b:v [0-9]*' ours.sh | head -1 | cut -d' ' -f2)
   ab=$(grep -o -- '-ab [0-9]*' ours.sh | head -1 | cut -d' ' -f2)
   plan_bytes=$(echo "(($vb + $ab) * $SECONDS_SRC / 8) * 1.02 + 4096 * $SECONDS_SRC" | bc -l | cut -d. -f1)
   row() { # name file seconds

@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 . bench/lib.sh
 BIN=${BUILD_DIR:-build}/bin
 [ -x "$BIN/trovik-cli" ] || scripts/build.sh --target trovik-cli >/dev/null
+BIN=$(cd "$BIN" && pwd)
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data

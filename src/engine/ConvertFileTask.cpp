@@ -24,7 +24,13 @@ QString MakeUniqueOutputPath(const QString& path, const QStringList& taken) {
 
 ConvertFileTask::ConvertFileTask(PingReceiver* receiver, const QString& inputPath, const QString& outputPath,
                                  const EncodingParameters& parameters, const platform::CancelToken* cancel)
-    : Pinger(receiver), m_inputPath(inputPath), m_outputPath(outputPath), m_parameters(parameters),
+    : Pinger(receiver), m_inputPath(inputPath), m_outputPath(outputPath), m_cancel(cancel) {
+    m_encoding.parameters = parameters;
+}
+
+ConvertFileTask::ConvertFileTask(PingReceiver* receiver, const QString& inputPath, const QString& outputPath,
+                                 const TitleEncoding& encoding, const platform::CancelToken* cancel)
+    : Pinger(receiver), m_inputPath(inputPath), m_outputPath(outputPath), m_encoding(encoding), m_planned(true),
       m_cancel(cancel) {}
 
 ConvertFileTask::Outcome ConvertFileTask::operator()() {
@@ -36,16 +42,17 @@ ConvertFileTask::Outcome ConvertFileTask::operator()() {
     m_outputPath = MakeUniqueOutputPath(m_outputPath);
     const bool extracting = host && host->IsExtractInProgress();
     // Disc targets produce intermediate files that are deleted after authoring.
-    if (m_parameters.targetKind && !extracting)
+    if (m_encoding.parameters.targetKind && !extracting)
         CTemporaryFiles::AddTempFile(m_outputPath);
     if (extracting)
         host->SetLastProducedFile(m_outputPath);
 
-    ExternalConverter converter(m_inputPath, m_outputPath, m_parameters, GetReceiver(), m_cancel);
+    const TitleEncoding encoding = m_planned ? m_encoding : FitTitleEncoding(m_encoding.parameters, m_inputPath);
+    ExternalConverter converter(m_inputPath, m_outputPath, encoding, GetReceiver(), m_cancel);
     converter.Convert();
     if (converter.OutputPath() != m_outputPath) { // the name was taken while the encoder ran
         m_outputPath = converter.OutputPath();
-        if (m_parameters.targetKind && !extracting)
+        if (m_encoding.parameters.targetKind && !extracting)
             CTemporaryFiles::AddTempFile(m_outputPath);
         if (extracting)
             host->SetLastProducedFile(m_outputPath);

@@ -2,6 +2,7 @@
 // One input file to one output file: the unit of a conversion run.
 #include "engine/EncodingParameters.h"
 #include "engine/Pinger.h"
+#include "engine/TitleEncoding.h"
 #include "platform/ChildProcess.h"
 
 #include <QString>
@@ -19,6 +20,9 @@ public:
     // `cancel` (null: none) stops the encoder; it must outlive the task.
     ConvertFileTask(PingReceiver* receiver, const QString& inputPath, const QString& outputPath,
                     const EncodingParameters& parameters, const platform::CancelToken* cancel = nullptr);
+    // With the title's encoding as the plan made it (the picture is not probed again).
+    ConvertFileTask(PingReceiver* receiver, const QString& inputPath, const QString& outputPath,
+                    const TitleEncoding& encoding, const platform::CancelToken* cancel = nullptr);
 
     // Converts the file, between the pings begin_converting and end_converting (the
     // latter also when an exception leaves). The output path is first made unique; the
@@ -29,12 +33,13 @@ public:
 
     const QString& InputPath() const { return m_inputPath; }
     const QString& OutputPath() const { return m_outputPath; }
-    const EncodingParameters& Parameters() const { return m_parameters; }
+    const EncodingParameters& Parameters() const { return m_encoding.parameters; }
 
 private:
     QString m_inputPath;
     QString m_outputPath;
-    EncodingParameters m_parameters;
+    TitleEncoding m_encoding;
+    bool m_planned = false; // m_encoding is the plan's (else fitted when the task runs)
     const platform::CancelToken* m_cancel = nullptr;
 };
 

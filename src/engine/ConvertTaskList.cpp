@@ -38,6 +38,20 @@ ConvertTaskList::ConvertTaskList(const QStringList& inputs, const QStringList& o
     Build(inputs, outputs, parameters, cancel);
 }
 
+ConvertTaskList::ConvertTaskList(const QStringList& inputs, const QStringList& outputs,
+                                 const QList<TitleEncoding>& encodings, PingReceiver* receiver,
+                                 const platform::CancelToken* cancel)
+    : Pinger(receiver) {
+    WriteLog(L"ConvertTaskList constructor");
+    m_cancel = cancel;
+    const qsizetype count = std::min({inputs.size(), outputs.size(), encodings.size()});
+    if (count < inputs.size())
+        WriteLog(L"ConvertTaskList - %d inputs but only %d outputs and encodings", inputs.size(), count);
+    m_tasks.reserve(static_cast<std::size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        m_tasks.emplace_back(GetReceiver(), inputs[i], outputs[i], encodings[i], cancel);
+}
+
 void ConvertTaskList::Build(const QStringList& inputs, const QStringList& outputs,
                             const EncodingParameters& parameters, const platform::CancelToken* cancel) {
     WriteLog(L"ConvertTaskList constructor");

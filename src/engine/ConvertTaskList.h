@@ -5,6 +5,7 @@
 #include "engine/Pinger.h"
 #include "platform/ChildProcess.h"
 
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -20,6 +21,9 @@ public:
                     const EncodingParameters& parameters, PingReceiver* receiver,
                     const platform::CancelToken* cancel = nullptr);
 
+    // One planned encoding per input (encodings[i] for input i).
+    ConvertTaskList(const QStringList& inputs, const QStringList& outputs, const QList<TitleEncoding>& encodings,
+                    PingReceiver* receiver, const platform::CancelToken* cancel = nullptr);
     // Runs the tasks in order and pings list_finished at the end. Stops before a task when
     // the token is raised, on a user stop, and after the second engine took the list over.
     // Other failures are shown (ConversionHost::ShowEngineError) or logged, and the next

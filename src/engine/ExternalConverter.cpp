@@ -1,12 +1,11 @@
 #include "engine/ExternalConverter.h"
 
 #include "engine/ConversionHost.h"
-#include "engine/DvdPicture.h"
 #include "engine/EncoderArguments.h"
 #include "engine/FfmpegProcess.h"
 #include "engine/MediaDuration.h"
 #include "engine/OutputCheck.h"
-#include "engine/SourcePicture.h"
+#include "engine/TitleEncoding.h"
 #include "shell/Log.h"
 #include "shell/PendingOutput.h"
 #include "shell/ProbeMemo.h"
@@ -17,47 +16,42 @@
 ExternalConverter::ExternalConverter(const QString& inputPath, const QString& outputPath,
                                      const EncodingParameters& parameters, PingReceiver* receiver,
                                      const platform::CancelToken* cancel)
-    : Converter(receiver), m_inputPath(inputPath), m_outputPath(outputPath), m_parameters(parameters),
+    : ExternalConverter(inputPath, outputPath, FitTitleEncoding(parameters, inputPath), receiver, cancel) {}
+
+ExternalConverter::ExternalConverter(const QString& inputPath, const QString& outputPath,
+                                     const TitleEncoding& encoding, PingReceiver* receiver,
+                                     const platform::CancelToken* cancel)
+    : Converter(receiver), m_inputPath(inputPath), m_outputPath(outputPath), m_encoding(encoding),
       m_cancel(cancel) {
     WriteLog(L"ExternalConverter constructor");
     m_duration = ProbeDurationSeconds(m_inputPath);
-    // A DVD title states the picture's shape; a source of another shape gets black bars.
-    if (m_parameters.targetKind && QString::fromWCharArray(m_parameters.targetKind) == QLatin1String("dvd")) {
-        const SourceFacts facts = ProbeSourceFacts(m_inputPath);
-        const DvdPictureFit fit = FitDvdPicture(m_parameters, facts.displayAspect);
-        m_parameters.aspect = fit.aspect;
-        // Interlaced stays interlaced; film and double-rate pictures become fields.
-        const DvdMotionFit motion = FitDvdMotion(m_parameters, fit.filter, facts.fieldOrder, facts.frameRate);
-        m_parameters.fieldOrder = motion.fieldOrder;
-        m_videoFilter = motion.filter;
-    }
-    m_passLog = m_outputPath + QStringLiteral(".pass");
+    m_passLog = PassLogPrefix(m_outputPath);
 }
 
 ExternalConverter::~ExternalConverter() = default;
 
-QString ExternalConverter::GetCommandLine() const { return CommandLineFor(m_outputPath, EncoderPassNumbers(m_parameters).back()); }
+QString ExternalConverter::GetCommandLine() const { return CommandLineFor(m_outputPath, EncoderPassNumbers(m_encoding.parameters).back()); }
 
 QString ExternalConverter::CommandLineFor(const QString& output, int pass) const {
     // Every rendering of the command line, the one the encoder is started with included.
     WriteLog(L"ExternalConverter::GetCommandLine");
-    return EncoderCommandText(EncoderOptions(m_parameters, m_inputPath, output, m_videoFilter, {pass, m_passLog}));
+    return EncoderCommandText(TitleEncoderOptions(m_encoding, m_inputPath, output, {pass, m_passLog}));
 }
 
 QStringList ExternalConverter::GetCommandLines() const {
     QStringList lines;
-    for (int pass : EncoderPassNumbers(m_parameters))
+    for (int pass : EncoderPassNumbers(m_encoding.parameters))
         lines << CommandLineFor(m_outputPath, pass);
     return lines;
 }
 
 QStringList ExternalConverter::GetArguments() const {
     WriteLog(L"ExternalConverter::GetArguments");
-    return ArgumentsFor(m_outputPath, EncoderPassNumbers(m_parameters).back());
+    return ArgumentsFor(m_outputPath, EncoderPassNumbers(m_encoding.parameters).back());
 }
 
 QStringList ExternalConverter::ArgumentsFor(const QString& output, int pass) const {
-    return EncoderArgumentVector(EncoderOptions(m_parameters, m_inputPath, output, m_videoFilter, {pass, m_passLog}));
+    return EncoderArgumentVector(TitleEncoderOptions(m_encoding, m_inputPath, output, {pass, m_passLog}));
 }
 
 bool ExternalConverter::RunFirstPass() {
@@ -79,7 +73,7 @@ void ExternalConverter::RemovePassLogs() const {
 
 void ExternalConverter::Convert() {
     WriteLog(L"ExternalConverter::Convert");
-    const std::vector<int> passes = EncoderPassNumbers(m_parameters);
+    const std::vector<int> passes = EncoderPassNumbers(m_encoding.parameters);
     struct LogCleanup {
         const ExternalConverter* self;
         bool active;

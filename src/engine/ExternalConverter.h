@@ -4,6 +4,7 @@
 #include "engine/Converter.h"
 #include "engine/EncoderArguments.h"
 #include "engine/EncodingParameters.h"
+#include "engine/TitleEncoding.h"
 #include "platform/ChildProcess.h"
 
 #include <QString>
@@ -17,6 +18,9 @@ public:
     ExternalConverter(const QString& inputPath, const QString& outputPath,
                       const EncodingParameters& parameters, PingReceiver* receiver,
                       const platform::CancelToken* cancel = nullptr);
+    // With the title's encoding as planned (nothing probed but the duration).
+    ExternalConverter(const QString& inputPath, const QString& outputPath, const TitleEncoding& encoding,
+                      PingReceiver* receiver, const platform::CancelToken* cancel = nullptr);
     ~ExternalConverter() override;
 
     // The encoder's arguments as the log shows them and as the vector the encoder gets;
@@ -55,8 +59,7 @@ private:
 
     QString m_inputPath;
     QString m_outputPath;
-    EncodingParameters m_parameters;
-    QString m_videoFilter;
+    TitleEncoding m_encoding;
     QString m_passLog; // -passlogfile of two passes: beside the output, in the run's folder
     double m_duration = 0;
     bool m_secondEngineRan = false;

@@ -102,11 +102,17 @@ void ConversionJob::Work() {
         RunSecondEngineFrom(-1, JobOutcome());
         return;
     }
-    ConvertTaskList list(m_plan.inputs, m_plan.outputs, m_plan.parameters, this, &Token());
     // A DVD's titles are encoded side by side where the machine has the cores; every thread
     // of the run is this job's, for the second engine to find it.
-    if (m_plan.format == kFormatDVD)
-        list.SetSideBySide(EncodesAtOnce(int(m_plan.inputs.size())), [this] { t_running = this; });
+    const auto makeList = [this] {
+        ConvertTaskList made = m_plan.encodings.isEmpty()
+                                   ? ConvertTaskList(m_plan.inputs, m_plan.outputs, m_plan.parameters, this, &Token())
+                                   : ConvertTaskList(m_plan.inputs, m_plan.outputs, m_plan.encodings, this, &Token());
+        if (m_plan.format == kFormatDVD)
+            made.SetSideBySide(EncodesAtOnce(int(m_plan.inputs.size())), [this] { t_running = this; });
+        return made;
+    };
+    ConvertTaskList list = makeList();
     list();
     QStringList outputs;
     for (const ConvertFileTask& task : list.Tasks())
@@ -131,8 +137,11 @@ void ConversionJob::Work() {
                 QFile::remove(output);
             m_plan.parameters.videoBitRate = lower;
             m_plan.parameters.twoPass = true;
-            ConvertTaskList again(m_plan.inputs, m_plan.outputs, m_plan.parameters, this, &Token());
-            again.SetSideBySide(EncodesAtOnce(int(m_plan.inputs.size())), [this] { t_running = this; });
+            for (TitleEncoding& encoding : m_plan.encodings) {
+                encoding.parameters.videoBitRate = lower;
+                encoding.parameters.twoPass = true;
+            }
+            ConvertTaskList again = makeList();
             again();
             outputs.clear();
             for (const ConvertFileTask& task : again.Tasks())

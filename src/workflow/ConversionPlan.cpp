@@ -4,6 +4,7 @@
 #include "media/VideoFileExtension.h"
 #include "shell/Log.h"
 #include "workflow/ConvertPlanning.h"
+#include "workflow/DiscPlanning.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,4 +54,31 @@ ConversionPlan PlanConversion(const ConversionRequest& request, MessageSink& mes
             break;
     }
     return plan;
+}
+
+ConversionPlan ConversionPlanFrom(const DiscPlan& plan, const DiscProject& project, const AppSettings& settings) {
+    ConversionPlan run;
+    run.format = plan.format;
+    run.parameters = plan.parameters;
+    run.statusPrefix = plan.statusPrefix;
+    run.dvdBudget = plan.dvdBudget;
+    for (const PlannedTitle& t : plan.titles) {
+        run.inputs << t.input;
+        run.outputs << t.output;
+        run.inputIndices << t.index;
+        run.encodings << t.encoding;
+    }
+    // The second engine, should the encoder fail, converts the list as the project holds it.
+    const bool single = plan.format == kFormatVCD || plan.format == kFormatSVCD;
+    SecondEngineRun& nct = run.secondEngine;
+    nct.format = plan.format;
+    nct.settings = settings;
+    nct.dvdBitRate = plan.format == kFormatDVD ? plan.dvdBitRate : 0;
+    nct.folder = plan.runFolder == QLatin1String(kWorkFolderMark) ? QString() : plan.runFolder;
+    for (int i = 0; i < project.titles.size(); ++i) {
+        if (single && (plan.titles.isEmpty() || plan.titles.first().index != i))
+            continue;
+        nct.inputs.append({i, project.titles[i].source, project.titles[i].durationMs});
+    }
+    return run;
 }

@@ -3,6 +3,7 @@
 // the second engine converts should the encoder fail. Made on the window thread from a copy
 // of the window's list and choices; the conversion job works from the plan only.
 #include "engine/EncodingParameters.h"
+#include "engine/TitleEncoding.h"
 #include "formats/AppSettings.h"
 #include "formats/FormatTables.h"
 #include "media/MessageSink.h"
@@ -25,6 +26,9 @@ struct ConversionPlan {
     // DVD: what the disc holds. The encoded titles are measured against it before authoring,
     // and encoded again at a lower rate when they would not fit.
     std::optional<DvdBudgetRequest> dvdBudget;
+    // The planned encoding of input i (DiscPlanning); empty: `parameters` for every input,
+    // fitted to each picture when its task runs.
+    QList<TitleEncoding> encodings;
     // The second engine's run over the window's list, should the encoder fail.
     SecondEngineRun secondEngine;
     // The run could not be set up for the encoder: the second engine converts at once.
@@ -51,3 +55,10 @@ struct ConversionRequest {
 // `messages` and counted in `refused`; every other gets a unique output name in the run
 // folder (created). VCD and SVCD take the selected file only. `parameters` is left to the caller.
 ConversionPlan PlanConversion(const ConversionRequest& request, MessageSink& messages, int& refused);
+
+struct DiscPlan;
+struct DiscProject;
+
+// The run of a plan made by PlanDisc (its titles, outputs and encodings), with the second
+// engine's run over the project's titles as the window's list holds them.
+ConversionPlan ConversionPlanFrom(const DiscPlan& plan, const DiscProject& project, const AppSettings& settings);

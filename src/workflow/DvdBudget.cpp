@@ -116,7 +116,9 @@ QString DvdBudgetText(const DvdBudget& budget, DiscSize size) {
 QString DvdPoorPictureWarning(const DvdBudget& budget) {
     if (!budget.poorPicture)
         return {};
-    return QStringLiteral("The videos get only %1 Mbit/s on the disc: the picture will be poor.\nA double-layer "
-                          "disc (DVD-9) or fewer videos give a better picture.")
-        .arg(double(budget.videoBitRate) / 1e6, 0, 'f', 1);
+    const bool single = budget.capacityBytes < DvdDiscBytes(DiscSize::Dvd9);
+    return QStringLiteral("The videos get only %1 Mbit/s on the disc: the picture will be poor.\n%2")
+        .arg(double(budget.videoBitRate) / 1e6, 0, 'f', 1)
+        .arg(single ? QStringLiteral("A double-layer disc (DVD-9) or fewer videos give a better picture.")
+                    : QStringLiteral("Fewer videos give a better picture."));
 }
