@@ -38,7 +38,7 @@ standin_seconds() {
 
 score() { # file -> "ssim psnr", against the source scaled to the file's frame
   local s p frame
-  frame=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$1")
+  frame=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$1" | head -1 | sed "s/x*$//")
   s=$(ffmpeg -hide_banner -nostats -i "$1" -i source.mkv -lavfi \
     "[0:v]setpts=PTS-STARTPTS[a];[1:v]scale=s=$frame,setpts=PTS-STARTPTS[b];[a][b]ssim" -f null - 2>&1 |
     sed -n 's/.*SSIM.* All:\([0-9.]*\).*/\1/p')
