@@ -206,6 +206,18 @@ std::optional<CliOptions> ParseCliArguments(const QStringList& args, QString& er
                 return std::nullopt;
             }
             o.pal = value.toLower() == QLatin1String("pal");
+        } else if (name == QLatin1String("--disc-size")) {
+            if (value != QLatin1String("dvd5") && value != QLatin1String("dvd9")) {
+                error = QStringLiteral("--disc-size takes dvd5 (4.7 GB) or dvd9 (8.5 GB, double layer)");
+                return std::nullopt;
+            }
+            o.discSize = value == QLatin1String("dvd9") ? 1 : 0;
+        } else if (name == QLatin1String("--encoding")) {
+            if (value != QLatin1String("standard") && value != QLatin1String("best")) {
+                error = QStringLiteral("--encoding takes standard or best (two passes)");
+                return std::nullopt;
+            }
+            o.encoding = value == QLatin1String("best") ? 1 : 0;
         } else if (name == QLatin1String("--select")) {
             if (!ParseInt(value, 1, 1000000, number)) {
                 error = QStringLiteral("--select takes a file number from 1");

@@ -16,6 +16,8 @@ struct CliOptions {
     std::optional<QString> target; // clone: "image" or a recorder's device
     std::optional<int> select;   // 1-based file number for VCD/SVCD
     std::optional<int> chapters; // DVD: a chapter point every this many minutes, 0 none
+    std::optional<int> discSize; // DVD: 0 DVD-5, 1 DVD-9
+    std::optional<int> encoding; // DVD: 0 standard, 1 best (always two passes)
     std::optional<int> title;    // extract: the title set to take (1..99)
     std::optional<QString> device; // DVD target: a recorder, or disc::kImageFileDevice ("image")
     // The DVD menu's choices for this run (convert with DVD, and menu-preview).

@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "formats/AppSettings.h"
+#include "formats/OutputFormats.h"
 #include "media/InputFileList.h"
 #include "shell/Log.h"
 #include "workflow/DiscPlanning.h"
@@ -30,6 +31,14 @@ std::optional<CliProject> ProjectFromOptions(const CliOptions& options, const Ap
     } else {
         project = NewProject(settings);
         project.disc.selected = -1; // VCD and SVCD: none chosen yet
+        // The disc's size and encoding as the DVD settings have them.
+        AppSettings stored = settings;
+        OutputFormats formats;
+        stored.LoadFormats(formats);
+        if (const OutputFormat* dvd = formats.Get(kFormatDVD)) {
+            project.disc.size = dvd->GetDiscSize() == 1 ? DiscSize::Dvd9 : DiscSize::Dvd5;
+            project.disc.encoding = dvd->GetEncodingMode() == 1 ? EncodingMode::Best : EncodingMode::Standard;
+        }
     }
     for (const QString& f : options.files) {
         ProjectTitle title;
@@ -61,6 +70,10 @@ std::optional<CliProject> ProjectFromOptions(const CliOptions& options, const Ap
         project.disc.selected = *options.select - 1;
     if (options.device)
         project.disc.device = *options.device;
+    if (options.discSize)
+        project.disc.size = *options.discSize == 1 ? DiscSize::Dvd9 : DiscSize::Dvd5;
+    if (options.encoding)
+        project.disc.encoding = *options.encoding == 1 ? EncodingMode::Best : EncodingMode::Standard;
 
     if (options.saveProject) {
         QString error;

@@ -245,6 +245,12 @@ int RunCliCommand(const CliOptions& options, std::FILE* out, std::FILE* err, QSt
     const int storedChapters = dvd ? dvd->GetChapterMinutes() : 0;
     if (options.chapters && dvd)
         dvd->SetChapterMinutes(*options.chapters);
+    const int storedDiscSize = dvd ? dvd->GetDiscSize() : 0;
+    const int storedEncoding = dvd ? dvd->GetEncodingMode() : 0;
+    if (options.discSize && dvd)
+        dvd->SetDiscSize(*options.discSize);
+    if (options.encoding && dvd)
+        dvd->SetEncodingMode(*options.encoding);
     if (options.outputFolder) {
         const QString folder = QFileInfo(*options.outputFolder).absoluteFilePath();
         if (!options.dryRun && !QDir().mkpath(folder)) {
@@ -354,8 +360,11 @@ int RunCliCommand(const CliOptions& options, std::FILE* out, std::FILE* err, QSt
     model.SetOutputFormat(storedFormat);
     model.SetQualitySliderPos(storedSlider);
     model.OnOutputFolder(storedFolder);
-    if (dvd)
+    if (dvd) {
         dvd->SetChapterMinutes(storedChapters);
+        dvd->SetDiscSize(storedDiscSize);
+        dvd->SetEncodingMode(storedEncoding);
+    }
     model.SaveSettings();
 
     // A signal that came after the job had finished what it was asked changes nothing: the

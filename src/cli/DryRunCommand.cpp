@@ -55,6 +55,8 @@ int RunDryRun(const CliOptions& options, std::FILE* out, std::FILE* err) {
                 Print(out, line + QLatin1Char('\n'));
     }
     Print(out, QStringLiteral("Total: %1\n").arg(plan.fit.text));
+    if (!plan.fit.warning.isEmpty())
+        Print(err, QStringLiteral("trovik-cli: warning: %1\n").arg(QString(plan.fit.warning).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     if (project.titles.isEmpty()) {
         Print(err, QStringLiteral("trovik-cli: no input file could be added: nothing to convert\n"));
         return kExitFailed;

@@ -1,5 +1,7 @@
 #include "disc/DvdVideoWriter.h"
 
+#include "disc/DiscLayers.h"
+
 #include "disc/BurnerLibrary.h"
 #include "disc/BurningErrors.h"
 #include "disc/FileGrowthWatcher.h"
@@ -213,8 +215,11 @@ DvdWriteResult WriteDvdVideo(const DvdWriteRequest& request, const DvdWriteEvent
                       QStringLiteral(".iso");
     } else {
         const platform::DiscInfo info = devices.QueryDisc(request.device);
-        if (info.read && info.freeBlocks * 2048 < bytes)
-            return fail(131); // "Volume overflow"
+        if (info.read && info.freeBlocks * 2048 < bytes) {
+            const QString layers = SingleLayerDiscRefusal(bytes, info.freeBlocks * 2048);
+            WriteLog(L"The image (%lld bytes) does not fit on the disc (%lld bytes free)", bytes, info.freeBlocks * 2048);
+            return fail(131, layers); // "Volume overflow", or why a double-layer disc is needed
+        }
         if (fileRecorder) {
             result.file = platform::FileRecorderPath(request.device);
             if (info.state != platform::DiscState::Blank)

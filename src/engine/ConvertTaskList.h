@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class ConvertTaskList : public Pinger {
@@ -29,6 +30,13 @@ public:
     // file is tried. Never throws.
     void operator()();
 
+    // Up to `count` files converted at once, each on a thread of its own that first calls
+    // `threadStart` (may be empty); their pings merged into those of one run in order
+    // (SideBySidePings); one stop (the token) ends them all. The second engine taking the list
+    // over stops the start of further files; TakenOverAt is the lowest file it took over.
+    // 1 (the default): one after another on the calling thread. Set before operator().
+    void SetSideBySide(int count, std::function<void()> threadStart = {});
+
     const std::vector<ConvertFileTask>& Tasks() const { return m_tasks; }
     // The task whose file the second engine took over, or -1. Valid after operator().
     int TakenOverAt() const { return m_takenOverAt; }
@@ -37,7 +45,13 @@ private:
     void Build(const QStringList& inputs, const QStringList& outputs, const EncodingParameters& parameters,
                const platform::CancelToken* cancel);
 
+    // Runs task `i`; false when no further task is to start.
+    bool RunTask(std::size_t i);
+    void RunSideBySide();
+
     std::vector<ConvertFileTask> m_tasks;
+    int m_sideBySide = 1;
+    std::function<void()> m_threadStart;
     int m_takenOverAt = -1;
     const platform::CancelToken* m_cancel = nullptr;
 };

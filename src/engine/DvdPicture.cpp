@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cwchar>
 
+#include <QRegularExpression>
+
 namespace {
 
 constexpr double kWideFrom = 1.55;  // 16:10 (1.6) and wider: 16:9
@@ -50,5 +52,49 @@ DvdPictureFit FitDvdPicture(const EncodingParameters& p, double sourceAspect) {
                      .arg(h)
                      .arg(((w - cw) / 2) & ~1)
                      .arg(((h - ch) / 2) & ~1);
+    return fit;
+}
+
+namespace {
+bool Near(double rate, double target) { return std::fabs(rate - target) <= target * 0.005; }
+} // namespace
+
+DvdMotionFit FitDvdMotion(const EncodingParameters& p, const QString& pictureFilter, int sourceFieldOrder,
+                          double sourceFrameRate) {
+    DvdMotionFit fit{kProgressive, pictureFilter};
+    if (!p.targetKind || std::wcscmp(p.targetKind, L"dvd") != 0 || !(sourceFrameRate > 0))
+        return fit;
+    const bool pal = p.videoCodec && std::wcsstr(p.videoCodec, L"pal");
+    const double discRate = pal ? 25.0 : 30000.0 / 1001;
+    int w = p.width, h = p.height;
+    if (w <= 0 || h <= 0) {
+        w = 720;
+        h = pal ? 576 : 480;
+    }
+    // The frame's size before a filter that makes fields: scaled later they would mix.
+    const QString scaled = pictureFilter.isEmpty() ? QStringLiteral("scale=%1:%2").arg(w).arg(h) : pictureFilter;
+    if (sourceFieldOrder == kTopFieldFirst || sourceFieldOrder == kBottomFieldFirst) {
+        if (Near(sourceFrameRate, discRate)) {
+            fit.fieldOrder = sourceFieldOrder;
+            // Each field scaled on its own.
+            if (pictureFilter.isEmpty())
+                fit.filter = QStringLiteral("scale=%1:%2:interl=1").arg(w).arg(h);
+            else
+                fit.filter = QString(pictureFilter).replace(QRegularExpression(QStringLiteral("^scale=(\\d+):(\\d+)")),
+                                                            QStringLiteral("scale=\\1:\\2:interl=1"));
+        } else {
+            fit.filter = QStringLiteral("yadif,") + scaled;
+        }
+        return fit;
+    }
+    const QString film = pal ? QStringLiteral("telecine=first_field=top:pattern=222222222223")
+                             : QStringLiteral("telecine=first_field=top:pattern=23");
+    if (Near(sourceFrameRate, 2 * discRate)) {
+        fit.fieldOrder = kTopFieldFirst;
+        fit.filter = scaled + QStringLiteral(",tinterlace=mode=interleave_top");
+    } else if (Near(sourceFrameRate, 24000.0 / 1001) || Near(sourceFrameRate, 24.0)) {
+        fit.fieldOrder = kTopFieldFirst;
+        fit.filter = scaled + QLatin1Char(',') + film;
+    }
     return fit;
 }

@@ -18,3 +18,17 @@ struct DvdPictureFit {
 // flag: every source is fitted into a 4:3 picture (wide ones letterboxed, narrow ones
 // pillarboxed), the frame's size from `p` or else the standard one. Other targets: unchanged.
 DvdPictureFit FitDvdPicture(const EncodingParameters& p, double sourceAspect);
+
+// How the source's motion goes onto the disc's TV system (PAL 25, NTSC 29.97 pictures of two
+// fields a second). An interlaced source at the disc's rate stays interlaced in its field
+// order, scaled field by field; one at another rate is deinterlaced first. Progressive
+// pictures at twice the disc's rate are woven into fields; film (23.976 or 24 a second) gets
+// the pulldown that spreads its pictures over the disc's fields (3:2 for NTSC, one field in
+// twelve for PAL) instead of doubled pictures. Other progressive sources stay progressive and
+// as they were. `pictureFilter` is the picture's fit (FitDvdPicture), kept in the chain.
+struct DvdMotionFit {
+    int fieldOrder = kProgressive;
+    QString filter; // the whole -vf chain, or empty
+};
+DvdMotionFit FitDvdMotion(const EncodingParameters& p, const QString& pictureFilter, int sourceFieldOrder,
+                          double sourceFrameRate);

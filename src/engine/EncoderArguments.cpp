@@ -12,10 +12,49 @@ QString Text(const wchar_t* text) { return text ? QString::fromWCharArray(text) 
 
 bool IsDvd(const EncodingParameters& p) { return p.targetKind && std::wcscmp(p.targetKind, L"dvd") == 0; }
 
+// An interlaced picture stays so, its fields in the source's order; two passes use the
+// encoder's better decisions (B-frames, trellis quantisation, rate-distortion macroblock
+// decision), measured as the best at DVD rates; the peak keeps all streams inside the mux rate.
+void AddDvdVideoOptions(std::vector<EncoderOption>& options, const EncodingParameters& p, const EncoderPass& pass) {
+    const auto add = [&options](const char* keyword, const QString& value) {
+        options.push_back({QLatin1String(keyword), value, false, true});
+    };
+    if (p.fieldOrder == kTopFieldFirst || p.fieldOrder == kBottomFieldFirst) {
+        add("-flags", QStringLiteral("+ilme+ildct"));
+        add("-alternate_scan", QStringLiteral("1"));
+        add("-top", p.fieldOrder == kTopFieldFirst ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    if (p.videoPeakRate > 0)
+        add("-maxrate", QString::number(p.videoPeakRate));
+    if (!p.twoPass)
+        return;
+    add("-bf", QStringLiteral("2"));
+    add("-trellis", QStringLiteral("1"));
+    add("-mbd", QStringLiteral("rd"));
+    if (pass.number == 1 || pass.number == 2) {
+        add("-pass", QString::number(pass.number));
+        options.push_back({QStringLiteral("-passlogfile"), pass.logPrefix, true, true});
+    }
+    if (pass.number == 1)
+        add("-an", QString());
+}
+
 } // namespace
 
+std::vector<int> EncoderPassNumbers(const EncodingParameters& p) {
+    if (IsDvd(p) && p.twoPass)
+        return {1, 2};
+    return {0};
+}
+
+QStringList PassLogFiles(const QString& logPrefix) {
+    return {logPrefix + QStringLiteral("-0.log"), logPrefix + QStringLiteral("-0.log.mbtree"),
+            logPrefix + QStringLiteral("-0.log.temp"), logPrefix + QStringLiteral("-0.log.mbtree.temp")};
+}
+
 std::vector<EncoderOption> EncoderOptions(const EncodingParameters& p, const QString& inputPath,
-                                          const QString& outputPath, const QString& videoFilter) {
+                                          const QString& outputPath, const QString& videoFilter,
+                                          const EncoderPass& pass) {
     std::vector<EncoderOption> options;
     const auto add = [&options](const char* keyword, const QString& value, bool blankAfter = false) {
         options.push_back({QLatin1String(keyword), value, false, blankAfter});
@@ -57,21 +96,31 @@ std::vector<EncoderOption> EncoderOptions(const EncodingParameters& p, const QSt
             add("-vf", videoFilter, true);
         if (p.channels != 0)
             add("-ac", QString::number(p.channels), true);
+        // The encoder's DVD target sets the video bit rate per stream, which a plain "-vb"
+        // does not override: the vector names the video stream's rate itself.
         if (IsDvd(p) && p.videoBitRate != 0)
-            add("-vb", QString::number(p.videoBitRate), true);
+            options.push_back({QStringLiteral("-vb"), QString::number(p.videoBitRate), false, true, QStringLiteral("-b:v")});
         if (IsDvd(p) && p.audioCodec)
             add("-acodec", Text(p.audioCodec), true);
         if (IsDvd(p) && p.audioBitRate != 0)
             add("-ab", QString::number(p.audioBitRate), true);
+        if (IsDvd(p))
+            AddDvdVideoOptions(options, p, pass);
     }
-    options.push_back({QStringLiteral("-y"), outputPath, true, false});
+    const bool firstPass = IsDvd(p) && p.twoPass && pass.number == 1;
+    options.push_back({QStringLiteral("-y"), firstPass ? QString::fromLatin1(kFirstPassOutput) : outputPath, true, false});
     return options;
 }
 
 QStringList EncoderArgumentVector(const std::vector<EncoderOption>& options) {
     QStringList args;
-    for (const EncoderOption& o : options)
-        args << o.keyword << (o.isPath ? EncoderPathArgument(o.value) : o.value);
+    for (const EncoderOption& o : options) {
+        args << (o.vectorKeyword.isEmpty() ? o.keyword : o.vectorKeyword);
+        if (o.isPath)
+            args << EncoderPathArgument(o.value);
+        else if (!o.value.isEmpty()) // a switch ("-an") has no value
+            args << o.value;
+    }
     return args;
 }
 

@@ -15,18 +15,39 @@ struct EncoderOption {
     QString value;
     bool isPath = false;     // quoted in the text, made safe in the vector (EncoderPathArgument)
     bool blankAfter = false; // the text puts a blank after the value
+    QString vectorKeyword;   // the keyword in the vector when it differs from the text's
 };
 
 // Which audio streams of the input a disc title keeps (indices in the input, in the title's
 // order; none: a title without sound). Unset: as planned for it (SetAudioMaps).
 using AudioStreamMap = std::optional<std::vector<int>>;
 
-// The options in the encoder's order: "-i" input, the format's options, "-y" output. A disc
-// target's `videoFilter` (fitting the picture into the frame) follows its -aspect.
-std::vector<EncoderOption> EncoderOptions(const EncodingParameters& parameters, const QString& inputPath,
-                                          const QString& outputPath, const QString& videoFilter = {});
+// One pass of a two-pass DVD encoding: pass 1 reads the picture and writes only its log
+// (no audio, no file), pass 2 encodes by that log. `number` 0: the only pass.
+struct EncoderPass {
+    int number = 0;
+    QString logPrefix; // -passlogfile: the encoder adds "-0.log"
+};
 
-// The argument vector: keywords without padding, values as separate elements.
+// The output of a first pass: nothing is kept.
+inline constexpr char kFirstPassOutput[] = "/dev/null";
+
+// The options in the encoder's order: "-i" input, the format's options, "-y" output. A disc
+// target's `videoFilter` (fitting the picture into the frame) follows its -aspect. A DVD's
+// interlaced picture, peak rate and passes follow its audio options; at one pass of a
+// progressive picture the options are the format's alone.
+std::vector<EncoderOption> EncoderOptions(const EncodingParameters& parameters, const QString& inputPath,
+                                          const QString& outputPath, const QString& videoFilter = {},
+                                          const EncoderPass& pass = {});
+
+// The passes of `parameters`: {0} for one pass, {1, 2} for two.
+std::vector<int> EncoderPassNumbers(const EncodingParameters& parameters);
+
+// The log files the encoder writes for `logPrefix` (to be deleted after the run).
+QStringList PassLogFiles(const QString& logPrefix);
+
+// The argument vector: keywords without padding, values as separate elements (a switch
+// with an empty value has none).
 QStringList EncoderArgumentVector(const std::vector<EncoderOption>& options);
 
 // The text: each keyword after a blank, padded to 11 characters, then its value; paths in

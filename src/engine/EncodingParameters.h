@@ -18,7 +18,15 @@ struct EncodingParameters {
     int channels = 0;                     // -ac when not 0
     int qualityScale = 0;                 // -qscale when above 1
     const wchar_t* targetKind = nullptr;  // nullptr: general mode; "dvd", "vcd" or "svcd": disc mode
+    // DVD only. Two passes with the better settings (DvdTwoPassOptions); the video's peak
+    // (-maxrate, 0: the target's); the picture's fields (FieldOrder) as the source has them.
+    bool twoPass = false;
+    int videoPeakRate = 0;
+    int fieldOrder = 0;
 };
+
+// EncodingParameters::fieldOrder: progressive, or interlaced with the top or bottom field first.
+enum FieldOrder { kProgressive = 0, kTopFieldFirst = 1, kBottomFieldFirst = 2 };
 
 // Anything that produces the parameters of a run: the output formats.
 class EncodingParametersSource {

@@ -25,29 +25,70 @@ ExternalConverter::ExternalConverter(const QString& inputPath, const QString& ou
       m_cancel(cancel) {
     WriteLog(L"ExternalConverter constructor");
     m_duration = ProbeDurationSeconds(m_inputPath);
+    m_passLog = PassLogPrefix(m_outputPath);
 }
 
 ExternalConverter::~ExternalConverter() = default;
 
-QString ExternalConverter::GetCommandLine() const { return CommandLineFor(m_outputPath); }
+QString ExternalConverter::GetCommandLine() const { return CommandLineFor(m_outputPath, EncoderPassNumbers(m_encoding.parameters).back()); }
 
-QString ExternalConverter::CommandLineFor(const QString& output) const {
+QString ExternalConverter::CommandLineFor(const QString& output, int pass) const {
     // Every rendering of the command line, the one the encoder is started with included.
     WriteLog(L"ExternalConverter::GetCommandLine");
-    return EncoderCommandText(TitleEncoderOptions(m_encoding, m_inputPath, output));
+    return EncoderCommandText(TitleEncoderOptions(m_encoding, m_inputPath, output, {pass, m_passLog}));
+}
+
+QStringList ExternalConverter::GetCommandLines() const {
+    QStringList lines;
+    for (int pass : EncoderPassNumbers(m_encoding.parameters))
+        lines << CommandLineFor(m_outputPath, pass);
+    return lines;
 }
 
 QStringList ExternalConverter::GetArguments() const {
     WriteLog(L"ExternalConverter::GetArguments");
-    return ArgumentsFor(m_outputPath);
+    return ArgumentsFor(m_outputPath, EncoderPassNumbers(m_encoding.parameters).back());
 }
 
-QStringList ExternalConverter::ArgumentsFor(const QString& output) const {
-    return EncoderArgumentVector(TitleEncoderOptions(m_encoding, m_inputPath, output));
+QStringList ExternalConverter::ArgumentsFor(const QString& output, int pass) const {
+    return EncoderArgumentVector(TitleEncoderOptions(m_encoding, m_inputPath, output, {pass, m_passLog}));
+}
+
+bool ExternalConverter::RunFirstPass() {
+    // The first pass writes its log beside the output, in the run's own folder; no file.
+    FfmpegProcess process(CommandLineFor(m_outputPath, 1), ArgumentsFor(m_outputPath, 1), GetReceiver(), m_duration,
+                          m_cancel);
+    process.SetProgressShare(0, 50);
+    WriteLog(L"ffmpeg_process.Start(); (first of two passes)");
+    WriteLog(L"Starting process:\n%s\n", process.CommandLine());
+    process.Start(); // a stop passes through
+    process.Close();
+    return process.Succeeded();
+}
+
+void ExternalConverter::RemovePassLogs() const {
+    for (const QString& file : PassLogFiles(m_passLog))
+        QFile::remove(file);
 }
 
 void ExternalConverter::Convert() {
     WriteLog(L"ExternalConverter::Convert");
+    const std::vector<int> passes = EncoderPassNumbers(m_encoding.parameters);
+    struct LogCleanup {
+        const ExternalConverter* self;
+        bool active;
+        ~LogCleanup() {
+            if (active)
+                self->RemovePassLogs();
+        }
+    } cleanup{this, passes.size() > 1};
+    if (passes.size() > 1 && !RunFirstPass()) {
+        WriteLog(L"The first pass failed");
+        WriteLog(L"Conversion failed! Error #12: Conversion problem");
+        HandOver();
+        return;
+    }
+    const int pass = passes.back();
     // The encoder writes under a temporary name; the output gets its name once it is whole.
     PendingOutput pending(m_outputPath);
     if (!pending.IsValid()) {
@@ -58,9 +99,11 @@ void ExternalConverter::Convert() {
     }
     // The encoder writes through our descriptor of the temporary file, never by its name: a
     // name in a folder others can write could be swapped for a link meanwhile.
-    FfmpegProcess process(CommandLineFor(pending.TempPath()),
-                          WithOutputDescriptor(ArgumentsFor(pending.TempPath()), pending.FdPath(), m_outputPath),
+    FfmpegProcess process(CommandLineFor(pending.TempPath(), pass),
+                          WithOutputDescriptor(ArgumentsFor(pending.TempPath(), pass), pending.FdPath(), m_outputPath),
                           GetReceiver(), m_duration, m_cancel);
+    if (pass == 2)
+        process.SetProgressShare(50, 50);
     process.SetPassFds({pending.Fd()});
     WriteLog(L"ffmpeg_process.Start();");
     WriteLog(L"Starting process:\n%s\n", process.CommandLine());

@@ -25,10 +25,13 @@ public:
 
     // The encoder's arguments as the log shows them and as the vector the encoder gets;
     // both rendered from the one option list (EncoderOptions).
+    // A two-pass DVD: the second pass's line (GetCommandLines has both).
     QString GetCommandLine() const;
     QStringList GetArguments() const;
+    QStringList GetCommandLines() const;
 
-    // Runs the encoder. It writes under a temporary name beside the output (PendingOutput)
+    // Runs the encoder; a two-pass DVD first runs the pass that only writes its log (the
+    // progress counts both passes; a stop ends either; the logs are deleted after). It writes under a temporary name beside the output (PendingOutput)
     // and the file is renamed into place only when the encoder succeeded, never replacing a
     // file: a name taken meanwhile gives "name(n).ext" (see OutputPath()). On failure the
     // temporary file is deleted and FFMpegFailed is called. A stop_by_user_exception passes
@@ -47,13 +50,17 @@ public:
     double Duration() const { return m_duration; }
 
 private:
-    QString CommandLineFor(const QString& output) const;
-    QStringList ArgumentsFor(const QString& output) const;
+    QString CommandLineFor(const QString& output, int pass = 0) const;
+    QStringList ArgumentsFor(const QString& output, int pass = 0) const;
+    // The first of two passes (progress 0..50); false when the encoder failed.
+    bool RunFirstPass();
+    void RemovePassLogs() const;
     void HandOver();
 
     QString m_inputPath;
     QString m_outputPath;
     TitleEncoding m_encoding;
+    QString m_passLog; // -passlogfile of two passes: beside the output, in the run's folder
     double m_duration = 0;
     bool m_secondEngineRan = false;
     const platform::CancelToken* m_cancel = nullptr;

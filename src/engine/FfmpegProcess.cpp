@@ -45,7 +45,9 @@ void FfmpegProcess::WriteStdOut(std::string_view chunk) {
         throw stop_by_user_exception();
     const double seconds = m_parser.Feed(chunk);
     if (seconds > 0 && m_duration > 0) {
-        const double percent = std::min(seconds * 100.0 / m_duration, 1.0e6);
+        double percent = m_shareFrom + std::min(seconds * m_shareSpan / m_duration, 1.0e6);
+        if (m_shareFrom + m_shareSpan < 100) // a first pass never shows more than its share
+            percent = std::min(percent, m_shareFrom + m_shareSpan);
         Ping(static_cast<int>(percent));
     }
 }

@@ -24,6 +24,10 @@ public:
     // The silence limit of every encoder run started after the call (tests shorten it).
     static void SetSilenceLimit(int milliseconds);
 
+    // The part of the file's 0..100 this run fills: a first of two passes 0..50, the second
+    // 50..100 (`from` and `span` in percent). Default: all of it.
+    void SetProgressShare(double from, double span) { m_shareFrom = from, m_shareSpan = span; }
+
     // Runs the encoder until it ends (CRedirector::Open with the command line).
     bool Start();
     // True when the encoder ran and exited with code 0.
@@ -37,6 +41,8 @@ public:
 private:
     bool m_succeeded = false;
     double m_duration;
+    double m_shareFrom = 0;
+    double m_shareSpan = 100;
     QString m_commandLine;
     QStringList m_argv;
     FfmpegProgressParser m_parser;

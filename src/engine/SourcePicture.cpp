@@ -1,5 +1,6 @@
 #include "engine/SourcePicture.h"
 
+#include "engine/EncodingParameters.h"
 #include "engine/LocalMediaInput.h"
 
 #include <algorithm>
@@ -23,6 +24,17 @@ SourceFacts ProbeSourceFacts(const QString& path) {
             AVRational sar = av_guess_sample_aspect_ratio(context, st, nullptr);
             if (sar.num <= 0 || sar.den <= 0)
                 sar = {1, 1};
+            // The order the fields are shown in (the first letter is the field coded first).
+            switch (p->field_order) {
+            case AV_FIELD_TT:
+            case AV_FIELD_BT: facts.fieldOrder = kTopFieldFirst; break;
+            case AV_FIELD_BB:
+            case AV_FIELD_TB: facts.fieldOrder = kBottomFieldFirst; break;
+            default: break;
+            }
+            const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+            if (rate.num > 0 && rate.den > 0)
+                facts.frameRate = av_q2d(rate);
             if (p->width > 0 && p->height > 0) {
                 facts.displayAspect = double(p->width) * av_q2d(sar) / p->height;
                 // A picture stored on its side is shown turned (the encoder turns it too).

@@ -13,10 +13,20 @@ TitleEncoding FitTitleEncoding(const EncodingParameters& parameters, const QStri
     // A DVD title states the picture's shape, a video CD's is 4:3; a source of another shape
     // gets black bars.
     const QString kind = parameters.targetKind ? QString::fromWCharArray(parameters.targetKind) : QString();
-    if (kind == QLatin1String("dvd") || kind == QLatin1String("vcd") || kind == QLatin1String("svcd")) {
-        const DvdPictureFit fit = FitDvdPicture(parameters, ProbeSourceFacts(inputPath).displayAspect);
+    const bool disc = kind == QLatin1String("dvd") || kind == QLatin1String("vcd") || kind == QLatin1String("svcd");
+    const SourceFacts facts = disc ? ProbeSourceFacts(inputPath) : SourceFacts{};
+    if (disc) {
+        const DvdPictureFit fit = FitDvdPicture(parameters, facts.displayAspect);
         encoding.parameters.aspect = fit.aspect;
         encoding.videoFilter = fit.filter;
+    }
+    if (kind == QLatin1String("dvd")) {
+        // Interlaced stays interlaced; film and double-rate pictures become fields.
+        const DvdMotionFit motion =
+            FitDvdMotion(encoding.parameters, encoding.videoFilter, facts.fieldOrder, facts.frameRate);
+        encoding.parameters.fieldOrder = motion.fieldOrder;
+        encoding.videoFilter = motion.filter;
+        // Every audio stream that can be decoded (at most eight) is a track of the title.
         const SourceTracks tracks = ProbeSourceTracks(inputPath);
         if (tracks.readable && !tracks.audio.empty()) {
             SetAudioMaps(encoding, DefaultAudioStreams(tracks));
@@ -41,9 +51,12 @@ void SetAudioMaps(TitleEncoding& encoding, const std::vector<int>& audioStreams)
     extra.insert(extra.begin(), maps.begin(), maps.end());
 }
 
+QString PassLogPrefix(const QString& outputPath) { return outputPath + QStringLiteral(".pass"); }
+
 std::vector<EncoderOption> TitleEncoderOptions(const TitleEncoding& encoding, const QString& inputPath,
-                                               const QString& outputPath) {
-    std::vector<EncoderOption> options = EncoderOptions(encoding.parameters, inputPath, outputPath, encoding.videoFilter);
+                                               const QString& outputPath, const EncoderPass& pass) {
+    std::vector<EncoderOption> options =
+        EncoderOptions(encoding.parameters, inputPath, outputPath, encoding.videoFilter, pass);
     options.insert(options.end() - 1, encoding.extraOptions.begin(), encoding.extraOptions.end());
     return options;
 }

@@ -19,8 +19,9 @@ struct TitleEncoding {
 
 // `parameters` as the output format gives them, fitted to `inputPath`'s picture: for a DVD
 // target the aspect the disc states and the black bars of another shape (FitDvdPicture,
-// probing the source) and every audio stream of it that can be decoded (at most eight, each
-// a track of the title); other targets unchanged.
+// probing the source), its fields and motion on the disc's TV system (FitDvdMotion), and
+// every audio stream of it that can be decoded (at most eight, each a track of the title);
+// a video CD's picture fitted into 4:3; other targets unchanged.
 TitleEncoding FitTitleEncoding(const EncodingParameters& parameters, const QString& inputPath);
 
 // The title's audio: its first video stream and these audio streams (input indices, in the
@@ -28,6 +29,9 @@ TitleEncoding FitTitleEncoding(const EncodingParameters& parameters, const QStri
 void SetAudioMaps(TitleEncoding& encoding, const std::vector<int>& audioStreams);
 
 // The option list of the title's encoder run (EncoderOptions with the extra options before
-// the output).
+// the output); `pass` one of two passes (EncoderPassNumbers), whose log is `pass.logPrefix`.
 std::vector<EncoderOption> TitleEncoderOptions(const TitleEncoding& encoding, const QString& inputPath,
-                                               const QString& outputPath);
+                                               const QString& outputPath, const EncoderPass& pass = {});
+
+// The prefix of the pass log of a title written to `outputPath`: beside it, in the run's folder.
+QString PassLogPrefix(const QString& outputPath);

@@ -174,6 +174,8 @@ void OutputFormat::ResetToDefaults() {
         m_sel.device = 0;
     }
     m_chapterMinutes = kDefaultChapterMinutes;
+    m_discSize = 0;
+    m_encodingMode = 0;
 }
 
 EncodingParameters OutputFormat::GetEncodingParameters() {
@@ -233,6 +235,11 @@ int OutputFormat::VideoBitRate() const {
     return bitRates.empty() ? 0 : bitRates[ClampIndex(m_sel.videoBitRate, bitRates.size())];
 }
 
+int OutputFormat::AudioBitRate() const {
+    const auto bitRates = GetAudioBitRateTable();
+    return bitRates.empty() ? 0 : bitRates[ClampIndex(m_sel.audioBitRate, bitRates.size())];
+}
+
 void OutputFormat::UpdateRegistryData(CRegistry& registry) {
     WriteLog(L"OutputFormat::UpdateRegistryData");
     if (!registry.IsOpen())
@@ -250,6 +257,10 @@ void OutputFormat::UpdateRegistryData(CRegistry& registry) {
     if (m_kind == kFormatDVD) {
         registry.UpdateValue(name + QStringLiteral(" Chapter Minutes"), m_chapterMinutes);
         m_chapterMinutes = std::clamp(m_chapterMinutes, 0, kMaxChapterMinutes);
+        registry.UpdateValue(name + QStringLiteral(" Disc Size"), m_discSize);
+        SetDiscSize(m_discSize);
+        registry.UpdateValue(name + QStringLiteral(" Encoding"), m_encodingMode);
+        SetEncodingMode(m_encodingMode);
     }
 }
 

@@ -76,6 +76,13 @@ public:
     int GetChapterMinutes() const { return m_chapterMinutes; }
     void SetChapterMinutes(int minutes) { m_chapterMinutes = minutes; }
 
+    // DVD: the disc's size (0 DVD-5, 1 DVD-9; "DVD Disc Size") and the encoding (0 standard,
+    // 1 best: always two passes; "DVD Encoding").
+    int GetDiscSize() const { return m_discSize; }
+    void SetDiscSize(int size) { m_discSize = size == 1 ? 1 : 0; }
+    int GetEncodingMode() const { return m_encodingMode; }
+    void SetEncodingMode(int mode) { m_encodingMode = mode == 1 ? 1 : 0; }
+
     int GetQualityStep() const { return m_qualityStep; }
     void SetQualityStep(int step) { m_qualityStep = step; }
 
@@ -83,6 +90,8 @@ public:
     EncodingParameters GetEncodingParameters() override;
     // The video bit rate (bit/s) GetEncodingParameters gives, without its log lines.
     int VideoBitRate() const;
+    // The audio bit rate (bit/s) GetEncodingParameters gives, without its log lines.
+    int AudioBitRate() const;
 
     // Loads or saves the nine stored indices, as the registry's direction says.
     void UpdateRegistryData(CRegistry& registry);
@@ -114,5 +123,7 @@ private:
     int m_pageResource;
     int m_qualityStep = 9;
     int m_chapterMinutes = kDefaultChapterMinutes;
+    int m_discSize = 0;
+    int m_encodingMode = 0;
     FormatSelection m_sel;
 };

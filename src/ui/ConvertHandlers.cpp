@@ -265,6 +265,11 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
         return;
     }
 
+    if (format == kFormatDVD && planned && !discPlan.fit.warning.isEmpty()) {
+        // A picture the disc squeezes is said before anything is converted.
+        WriteLog(L"DVD fit: %s", discPlan.fit.text);
+        m_prompt.ShowMessage(discPlan.fit.warning, MessageCaption::Warning(), MessageIcon::Warning);
+    }
     if (format == kFormatDVD && planned) {
         // The menu's picture, music and theme are judged before anything is encoded.
         if (discPlan.layout.titles.size() > 1) {

@@ -1,6 +1,7 @@
 // The disc project of the window: the list and its choices as a project, saved and opened.
 #include "ui/MainWindowModel.h"
 
+#include "formats/OutputFormats.h"
 #include "formats/QualitySlider.h"
 #include "shell/Log.h"
 #include "workflow/ProjectFile.h"
@@ -15,6 +16,11 @@ DiscProject CTrovikVideoConverter1Dlg::Project() const {
     // The slider and the folder of the window are the project's.
     project.disc.quality = m_settings.QualityStep();
     project.disc.outputFolder = m_settings.outputFolder;
+    // The disc's size and encoding are the DVD settings page's.
+    if (const OutputFormat* dvd = m_formats.Get(kFormatDVD)) {
+        project.disc.size = dvd->GetDiscSize() == 1 ? DiscSize::Dvd9 : DiscSize::Dvd5;
+        project.disc.encoding = dvd->GetEncodingMode() == 1 ? EncodingMode::Best : EncodingMode::Standard;
+    }
     project.menu = m_projectMenu;
     for (int i = 0; i < m_files.Count(); ++i) {
         const QString& path = m_files.Paths()[i];
@@ -51,6 +57,10 @@ void CTrovikVideoConverter1Dlg::SetProject(const DiscProject& project) {
             ++m_refused;
     }
     m_projectDisc = project.disc;
+    if (OutputFormat* dvd = m_formats.Get(kFormatDVD)) {
+        dvd->SetDiscSize(project.disc.size == DiscSize::Dvd9 ? 1 : 0);
+        dvd->SetEncodingMode(project.disc.encoding == EncodingMode::Best ? 1 : 0);
+    }
     m_projectMenu = project.menu;
     if (project.disc.format != m_settings.outputFormat)
         SetOutputFormat(project.disc.format);

@@ -2,18 +2,31 @@
 
 #include "engine/BackgroundTaskThread.h"
 #include "engine/ConvertTaskList.h"
+#include "engine/SideBySide.h"
 #include "engine/ThreadCall.h"
 #include "shell/Log.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 #include <QMetaObject>
 
 #include <algorithm>
 
 namespace {
 thread_local ConversionJob* t_running = nullptr;
+
+// Encodes at once for `titles`: as the machine's cores allow, or TROVIK_ENCODES when set
+// (1: one after another).
+int EncodesAtOnce(int titles) {
+    bool ok = false;
+    const int forced = qEnvironmentVariableIntValue("TROVIK_ENCODES", &ok);
+    const int count = ok && forced > 0 ? std::min(forced, titles) : SideBySideEncodes(QThread::idealThreadCount(), titles);
+    WriteLog(L"ConversionJob - %d of %d titles encoded at once", count, titles);
+    return count;
+}
 
 const QString kCanceledByUser = QStringLiteral("Conversion canceled by user!");
 
@@ -89,13 +102,54 @@ void ConversionJob::Work() {
         RunSecondEngineFrom(-1, JobOutcome());
         return;
     }
-    ConvertTaskList list = m_plan.encodings.isEmpty()
-                               ? ConvertTaskList(m_plan.inputs, m_plan.outputs, m_plan.parameters, this, &Token())
-                               : ConvertTaskList(m_plan.inputs, m_plan.outputs, m_plan.encodings, this, &Token());
+    // A DVD's titles are encoded side by side where the machine has the cores; every thread
+    // of the run is this job's, for the second engine to find it.
+    const auto makeList = [this] {
+        ConvertTaskList made = m_plan.encodings.isEmpty()
+                                   ? ConvertTaskList(m_plan.inputs, m_plan.outputs, m_plan.parameters, this, &Token())
+                                   : ConvertTaskList(m_plan.inputs, m_plan.outputs, m_plan.encodings, this, &Token());
+        if (m_plan.format == kFormatDVD)
+            made.SetSideBySide(EncodesAtOnce(int(m_plan.inputs.size())), [this] { t_running = this; });
+        return made;
+    };
+    ConvertTaskList list = makeList();
     list();
     QStringList outputs;
     for (const ConvertFileTask& task : list.Tasks())
         outputs << task.OutputPath(); // the names the tasks really used
+    if (!m_handedOver) {
+        // A DVD whose titles came out too big for the disc is encoded again, lower, before
+        // it is authored (never found out at the burn).
+        for (int round = 0; round < 2 && m_plan.dvdBudget && !StopRequested(); ++round) {
+            qint64 bytes = 0;
+            bool whole = true;
+            for (const QString& output : outputs) {
+                const QFileInfo info(output);
+                whole = whole && info.isFile();
+                bytes += info.size();
+            }
+            const int lower = whole ? RefitDvdVideoBitRate(*m_plan.dvdBudget, m_plan.parameters.videoBitRate, bytes) : 0;
+            if (lower <= 0)
+                break;
+            WriteLog(L"The titles take %I64d bytes, too many for the disc: encoded again at %d bit/s instead of %d",
+                     bytes, lower, m_plan.parameters.videoBitRate);
+            for (const QString& output : outputs)
+                QFile::remove(output);
+            m_plan.parameters.videoBitRate = lower;
+            m_plan.parameters.twoPass = true;
+            for (TitleEncoding& encoding : m_plan.encodings) {
+                encoding.parameters.videoBitRate = lower;
+                encoding.parameters.twoPass = true;
+            }
+            ConvertTaskList again = makeList();
+            again();
+            outputs.clear();
+            for (const ConvertFileTask& task : again.Tasks())
+                outputs << task.OutputPath();
+            if (m_handedOver)
+                break;
+        }
+    }
     if (!m_handedOver) {
         m_outcome = CollectExternalRun(outputs);
         return;

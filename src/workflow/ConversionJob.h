@@ -77,5 +77,5 @@ private:
     // Written by the worker only, read on the model's thread after it has ended.
     ConversionResult m_result;
     JobOutcome m_outcome;
-    bool m_handedOver = false; // the encoder failed: the second engine goes on
+    std::atomic<bool> m_handedOver{false}; // the encoder failed: the second engine goes on
 };

@@ -61,6 +61,7 @@ ConversionPlan ConversionPlanFrom(const DiscPlan& plan, const DiscProject& proje
     run.format = plan.format;
     run.parameters = plan.parameters;
     run.statusPrefix = plan.statusPrefix;
+    run.dvdBudget = plan.dvdBudget;
     for (const PlannedTitle& t : plan.titles) {
         run.inputs << t.input;
         run.outputs << t.output;

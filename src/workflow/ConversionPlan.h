@@ -7,11 +7,14 @@
 #include "formats/AppSettings.h"
 #include "formats/FormatTables.h"
 #include "media/MessageSink.h"
+#include "workflow/DvdBudget.h"
 #include "workflow/SecondEngineBatch.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 struct ConversionPlan {
     int format = kFormatAVI; // OutputFormatIndex
@@ -20,6 +23,9 @@ struct ConversionPlan {
     QStringList outputs;
     QList<int> inputIndices; // of input i in the window's list
     EncodingParameters parameters;
+    // DVD: what the disc holds. The encoded titles are measured against it before authoring,
+    // and encoded again at a lower rate when they would not fit.
+    std::optional<DvdBudgetRequest> dvdBudget;
     // The planned encoding of input i (DiscPlanning); empty: `parameters` for every input,
     // fitted to each picture when its task runs.
     QList<TitleEncoding> encodings;

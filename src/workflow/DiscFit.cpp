@@ -5,8 +5,11 @@
 #include "formats/OutputFormats.h"
 #include "media/InputFileList.h"
 #include "workflow/ConvertPlanning.h"
+#include "workflow/DvdBudget.h"
+#include "engine/EncodingParameters.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -16,8 +19,23 @@ QString CdText(int count) {
     return count == 1 ? QStringLiteral("1 CD") : QStringLiteral("%1 CDs").arg(count);
 }
 
-// The longest run one DVD takes at the lowest bit rate worth making a DVD at.
-qint64 LongestDvdRunMs() { return kDvdBudgetBits / (qint64(kDvdLowestVideoKbps + kDvdAudioKbps) * 1000) * 1000; }
+// The longest run the disc takes at the lowest bit rate worth making a DVD at, with the
+// request's tracks spread evenly over it (whole seconds).
+qint64 LongestDvdRunMs(const DvdBudgetRequest& request, qint64 totalMs) {
+    qint64 low = 0;
+    qint64 high = 48 * 3600;
+    while (low < high) { // the budget's rate falls as the run grows
+        const qint64 mid = (low + high + 1) / 2;
+        DvdBudgetRequest r = request;
+        for (DvdTitleStreams& t : r.titles)
+            t.durationMs = totalMs > 0 ? t.durationMs * mid * 1000 / totalMs : mid * 1000 / qMax(1, int(r.titles.size()));
+        if (PlanDvdBudget(r).fits)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low * 1000;
+}
 
 } // namespace
 
@@ -44,15 +62,31 @@ DiscFit PlanDiscFit(const DiscFitRequest& r) {
     fit.lengthKnown = listKnown;
 
     if (r.format == kFormatDVD) {
-        if (!DvdRunFits(listMs)) {
+        const DvdBudgetRequest request = DvdBudgetRequestFor(r);
+        const DvdBudget budget = PlanDvdBudget(request);
+        const QString disc = DvdDiscName(r.discSize);
+        if (!budget.fits) {
             fit.fits = false;
-            fit.text = QStringLiteral("%1 is too long for one DVD (at most %2): remove some files")
-                           .arg(total, PlayingTimeText(LongestDvdRunMs()));
+            fit.text = QStringLiteral("%1 is too long for one %2 (at most %3): remove some files")
+                           .arg(total, disc, PlayingTimeText(LongestDvdRunMs(request, listMs)));
+            if (r.discSize == DiscSize::Dvd5)
+                fit.text += QStringLiteral(" or choose DVD-9");
             return fit;
         }
-        fit.videoBitRate = DvdEncoderBitRate(r.tableVideoBitRate, listMs, ComputeDvdBitRate(listMs, r.dvdBitrateSetting));
-        fit.text = listMs > 0 ? QStringLiteral("%1 on one DVD at %2 Mbit/s").arg(total, MbitText(fit.videoBitRate))
-                              : QStringLiteral("Length unknown: one DVD at %1 Mbit/s").arg(MbitText(fit.videoBitRate));
+        fit.videoBitRate = budget.videoBitRate;
+        fit.peakBitRate = budget.peakBitRate;
+        fit.twoPass = budget.twoPass;
+        fit.fill = budget.fill;
+        fit.warning = DvdPoorPictureWarning(budget);
+        const QString passes = budget.twoPass ? QStringLiteral("two passes") : QStringLiteral("one pass");
+        fit.text = listMs > 0 ? QStringLiteral("%1 on one %2 at %3 Mbit/s, %4 % full, %5")
+                                    .arg(total, disc, MbitText(fit.videoBitRate))
+                                    .arg(int(std::lround(budget.fill * 100)))
+                                    .arg(passes)
+                              : QStringLiteral("Length unknown: one %1 at %2 Mbit/s, %3")
+                                    .arg(disc, MbitText(fit.videoBitRate), passes);
+        if (budget.poorPicture)
+            fit.text += QStringLiteral(" (the picture will be poor)");
         return fit;
     }
     if (r.format == kFormatVCD || r.format == kFormatSVCD) {
@@ -87,5 +121,30 @@ DiscFitRequest DiscFitRequestFor(int format, const InputFileList& files, const O
     if (const OutputFormat* f = formats.Get(format))
         r.tableVideoBitRate = f->VideoBitRate();
     r.dvdBitrateSetting = settings.dvdBitrate;
+    if (const OutputFormat* dvd = formats.Get(kFormatDVD); dvd && format == kFormatDVD) {
+        r.discSize = dvd->GetDiscSize() == 1 ? DiscSize::Dvd9 : DiscSize::Dvd5;
+        r.encoding = dvd->GetEncodingMode() == 1 ? EncodingMode::Best : EncodingMode::Standard;
+        r.audioBitRate = dvd->AudioBitRate();
+    }
     return r;
+}
+
+void ApplyDvdFit(EncodingParameters& p, const DiscFit& fit) {
+    constexpr int kTargetPeak = 9000000; // what the encoder's DVD target sets
+    if (fit.videoBitRate > 0)
+        p.videoBitRate = fit.videoBitRate;
+    p.twoPass = fit.twoPass;
+    p.videoPeakRate = fit.twoPass || (fit.peakBitRate > 0 && fit.peakBitRate < kTargetPeak) ? fit.peakBitRate : 0;
+}
+
+DvdBudgetRequest DvdBudgetRequestFor(const DiscFitRequest& r) {
+    DvdBudgetRequest b;
+    b.size = r.discSize;
+    b.encoding = r.encoding;
+    b.audioBitRate = r.audioBitRate;
+    b.tableVideoBitRate = r.tableVideoBitRate;
+    b.sceneMenus = r.sceneMenus;
+    for (int i = 0; i < r.durationsMs.size(); ++i)
+        b.titles.append({std::max<qint64>(0, r.durationsMs[i]), r.audioTracks.value(i, 1), r.subtitleTracks.value(i, 0)});
+    return b;
 }

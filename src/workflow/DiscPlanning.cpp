@@ -14,11 +14,10 @@
 
 namespace {
 
-QString TooLongForOneDvd(qint64 totalMs) {
-    return QStringLiteral("The videos are too long for one DVD: %1 minutes in all, and a DVD holds at most "
-                          "%2 minutes at an acceptable quality.\nPlease remove some files and convert again.")
+QString TooLongForOneDvd(qint64 totalMs, const QString& fit) {
+    return QStringLiteral("The videos are too long for one DVD: %1 minutes in all.\n%2.")
         .arg(totalMs / 60000)
-        .arg(kDvdBudgetBits / (qint64(kDvdLowestVideoKbps + kDvdAudioKbps) * 1000) / 60);
+        .arg(fit);
 }
 
 QString NoSelection(int format) {
@@ -52,17 +51,22 @@ QString ShellWord(const QString& word) {
     return QLatin1Char('\'') + QString(word).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
 }
 
-QStringList PlannedTitle::Arguments() const {
-    return EncoderArgumentVector(TitleEncoderOptions(encoding, input, output));
+QStringList PlannedTitle::Arguments(int pass) const {
+    if (pass < 0)
+        pass = EncoderPassNumbers(encoding.parameters).back();
+    return EncoderArgumentVector(TitleEncoderOptions(encoding, input, output, {pass, PassLogPrefix(output)}));
 }
 
 QStringList DiscPlan::CommandLines() const {
     QStringList lines;
     for (const PlannedTitle& t : titles) {
-        QString line = ShellWord(encoder);
-        for (const QString& argument : t.Arguments())
-            line += QLatin1Char(' ') + ShellWord(argument);
-        lines << line;
+        // Two passes: the one that writes the log, then the one that encodes by it.
+        for (int pass : EncoderPassNumbers(t.encoding.parameters)) {
+            QString line = ShellWord(encoder);
+            for (const QString& argument : t.Arguments(pass))
+                line += QLatin1Char(' ') + ShellWord(argument);
+            lines << line;
+        }
     }
     return lines;
 }
@@ -120,6 +124,18 @@ DiscPlan PlanDisc(const DiscProject& project, const PlanningContext& context) {
     fitRequest.selected = count > 1 ? disc.selected : 0;
     fitRequest.tableVideoBitRate = format.VideoBitRate();
     fitRequest.dvdBitrateSetting = context.settings.dvdBitrate;
+    // The disc and every title's tracks: the fit counts them all.
+    fitRequest.discSize = disc.size;
+    fitRequest.encoding = disc.encoding;
+    fitRequest.audioBitRate = format.AudioBitRate();
+    for (const ProjectTitle& t : project.titles) {
+        int kept = 0;
+        for (const ProjectAudio& a : t.audio)
+            kept += a.keep ? 1 : 0;
+        fitRequest.audioTracks << (t.audio.isEmpty() ? 1 : kept);
+        fitRequest.subtitleTracks << int(t.subtitles.size());
+        fitRequest.sceneMenus += t.sceneMenu ? 1 : 0;
+    }
     plan.fit = PlanDiscFit(fitRequest);
     plan.totalMs = plan.fit.totalMs;
 
@@ -128,8 +144,8 @@ DiscPlan PlanDisc(const DiscProject& project, const PlanningContext& context) {
             plan.refusal = refusal;
             return plan;
         }
-        if (!DvdRunFits(plan.totalMs)) {
-            plan.refusal = TooLongForOneDvd(plan.totalMs);
+        if (!plan.fit.fits) {
+            plan.refusal = TooLongForOneDvd(plan.totalMs, plan.fit.text);
             return plan;
         }
     }
@@ -142,8 +158,10 @@ DiscPlan PlanDisc(const DiscProject& project, const PlanningContext& context) {
     plan.parameters = format.GetEncodingParameters();
     if (disc.format == kFormatDVD) {
         plan.dvdBitRate = ComputeDvdBitRate(plan.totalMs, context.settings.dvdBitrate);
-        // The table's rate when the disc holds the run at it, else the computed one.
-        plan.parameters.videoBitRate = DvdEncoderBitRate(plan.parameters.videoBitRate, plan.totalMs, plan.dvdBitRate);
+        // The table's rate when the disc holds the run at it, else the rate that fills it
+        // (two passes); the titles are measured against the disc again once encoded.
+        ApplyDvdFit(plan.parameters, plan.fit);
+        plan.dvdBudget = DvdBudgetRequestFor(fitRequest);
     }
 
     plan.runFolder = context.runFolder;

@@ -14,10 +14,13 @@
 #include "formats/AppSettings.h"
 #include "workflow/DiscFit.h"
 #include "workflow/DiscProject.h"
+#include "workflow/DvdBudget.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class OutputFormats;
 
@@ -39,8 +42,9 @@ struct PlannedTitle {
     QString output;        // unique when planned; the run may still number it if taken meanwhile
     qint64 durationMs = 0;
     TitleEncoding encoding;
-    // The encoder's argument vector for this title (the output as planned).
-    QStringList Arguments() const;
+    // The encoder's argument vector for this title (the output as planned): of pass `pass`
+    // (EncoderPassNumbers), or of the last pass.
+    QStringList Arguments(int pass = -1) const;
 };
 
 // A title the run leaves out, with the message the user is shown for it.
@@ -76,6 +80,7 @@ struct DiscPlan {
     QList<SkippedTitle> skipped;  // missing or unsupported sources (the run goes on without them)
     DiscFit fit;                  // playing time and how it fits (the DVD's video bit rate, the CDs)
     int dvdBitRate = 0;           // DVD: the run's computed video bit rate, kbit/s
+    std::optional<DvdBudgetRequest> dvdBudget; // DVD: what the disc holds, to measure the encoded titles by
     qint64 totalMs = 0;           // of what is converted
     DiscLayout layout;            // DVD: titles, labels, chapters and menu
 

@@ -526,7 +526,7 @@ TEST(Cli, DryRunPrintsThePlanAndWritesNothing) {
                             QStringLiteral("a.mp4"), QStringLiteral("b.mp4"), QStringLiteral("c.mp4")},
                            home);
     EXPECT_EQ(0, dvd.exitCode) << dvd.err.toStdString();
-    EXPECT_TRUE(dvd.out.contains(QStringLiteral("Total: 0:00:09 on one DVD at 8.0 Mbit/s"))) << dvd.out.toStdString();
+    EXPECT_TRUE(dvd.out.contains(QStringLiteral("Total: 0:00:09 on one DVD-5 at 8.0 Mbit/s, 1 % full, one pass"))) << dvd.out.toStdString();
     EXPECT_EQ(dvd.out.count(QStringLiteral(" -i ")), 3) << dvd.out.toStdString();
     for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) // whole paths, as typed from the home folder
         EXPECT_TRUE(dvd.out.contains(QStringLiteral(" -i %1/%2 ").arg(home, QLatin1String(name)))) << dvd.out.toStdString();
@@ -548,6 +548,25 @@ TEST(Cli, DryRunPrintsThePlanAndWritesNothing) {
     EXPECT_EQ(1, tooLong.exitCode);
     EXPECT_TRUE(tooLong.err.contains(QStringLiteral("9:00:00 is too long for one DVD"))) << tooLong.err.toStdString();
     EXPECT_FALSE(tooLong.out.contains(QStringLiteral(" -i "))) << tooLong.out.toStdString();
+
+    // The same nine hours fit a double-layer disc; a disc the run fills shows both passes.
+    const CliRun dvd9 = Cli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("dvd"),
+                             QStringLiteral("--disc-size"), QStringLiteral("dvd9"), QStringLiteral("--dry-run"), long9h},
+                            home);
+    EXPECT_EQ(0, dvd9.exitCode) << dvd9.err.toStdString();
+    EXPECT_TRUE(dvd9.out.contains(QStringLiteral("on one DVD-9 at "))) << dvd9.out.toStdString();
+    EXPECT_TRUE(dvd9.out.contains(QStringLiteral("% full, two passes"))) << dvd9.out.toStdString();
+    EXPECT_TRUE(dvd9.err.contains(QStringLiteral("the picture will be poor"))) << dvd9.err.toStdString();
+    for (const char* pass : {" -pass 1 ", " -pass 2 "})
+        EXPECT_EQ(dvd9.out.count(QLatin1String(pass)), 1) << dvd9.out.toStdString();
+    EXPECT_TRUE(dvd9.out.contains(QStringLiteral(" -bf 2 -trellis 1 -mbd rd "))) << dvd9.out.toStdString();
+    EXPECT_TRUE(dvd9.out.contains(QStringLiteral(" -an -y /dev/null"))) << dvd9.out.toStdString();
+    const CliRun best = Cli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("dvd"),
+                             QStringLiteral("--encoding"), QStringLiteral("best"), QStringLiteral("--dry-run"),
+                             QStringLiteral("a.mp4")},
+                            home);
+    EXPECT_TRUE(best.out.contains(QStringLiteral("8.0 Mbit/s, 1 % full, two passes"))) << best.out.toStdString();
+    EXPECT_EQ(best.out.count(QStringLiteral(" -pass ")), 2) << best.out.toStdString();
 
     EXPECT_EQ(before, FilesUnder(home)) << "a dry run writes nothing";
 }

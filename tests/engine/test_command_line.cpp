@@ -87,7 +87,7 @@ TEST(CommandLine, TextAndArgumentVectorPerFormat) {
          " -i        \"/v/in.mp4\" -target   pal-dvd  -s        720x576  -aspect   16:9  -ac       2 "
          " -vb       5000000  -acodec   ac3  -ab       192000  -y        \"/v/out.avi\"",
          QStringList{"-i", "/v/in.mp4", "-target", "pal-dvd", "-s", "720x576", "-aspect", "16:9", "-ac", "2",
-                     "-vb", "5000000", "-acodec", "ac3", "-ab", "192000"} +
+                     "-b:v", "5000000", "-acodec", "ac3", "-ab", "192000"} +
              out},
         {"PAL VCD", PalVcd(),
          " -i        \"/v/in.mp4\" -target   pal-vcd  -s        352x288  -aspect   4:3  -ac       2 "
@@ -95,6 +95,8 @@ TEST(CommandLine, TextAndArgumentVectorPerFormat) {
          QStringList{"-i", "/v/in.mp4", "-target", "pal-vcd", "-s", "352x288", "-aspect", "4:3", "-ac", "2"} +
              out},
     };
+    // The DVD target sets the video stream's rate, which "-vb" would not override: the vector
+    // gives "-b:v" for the text's "-vb".
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.name);
         const ExternalConverter converter("/v/in.mp4", "/v/out.avi", c.parameters, nullptr);

@@ -202,6 +202,8 @@ TEST(SettingsStore, SaveLoadRoundTripOfEverything) {
         formats.Get(i)->SetSelection(s);
     }
     formats.Get(kFormatDVD)->SetChapterMinutes(12);
+    formats.Get(kFormatDVD)->SetDiscSize(1);
+    formats.Get(kFormatDVD)->SetEncodingMode(1);
     saved.SaveAll(formats);
 
     AppSettings loaded = Defaults(file);
@@ -212,6 +214,8 @@ TEST(SettingsStore, SaveLoadRoundTripOfEverything) {
     for (int i = 0; i < OutputFormats::Count(); ++i)
         EXPECT_EQ(formats.Get(i)->Selection(), loadedFormats.Get(i)->Selection()) << "format " << i;
     EXPECT_EQ(12, loadedFormats.Get(kFormatDVD)->GetChapterMinutes());
+    EXPECT_EQ(1, loadedFormats.Get(kFormatDVD)->GetDiscSize());
+    EXPECT_EQ(1, loadedFormats.Get(kFormatDVD)->GetEncodingMode());
 
     // The value names, as other tools and older versions read them.
     QSettings raw(file, QSettings::NativeFormat);
@@ -224,6 +228,8 @@ TEST(SettingsStore, SaveLoadRoundTripOfEverything) {
     EXPECT_EQ(8, raw.value(QStringLiteral("AVI Audio Channels")).toInt());
     EXPECT_EQ(34, raw.value(QStringLiteral("RM Video Frame Size")).toInt());
     EXPECT_EQ(12, raw.value(QStringLiteral("DVD Chapter Minutes")).toInt());
+    EXPECT_EQ(1, raw.value(QStringLiteral("DVD Disc Size")).toInt());
+    EXPECT_EQ(1, raw.value(QStringLiteral("DVD Encoding")).toInt());
 
     // Saving what is stored already leaves the file as it is; a changed value is written.
     const QDateTime old = QDateTime::currentDateTime().addDays(-1);
@@ -342,6 +348,8 @@ TEST(SettingsStore, FirstRunGivesDefaults) {
     for (int i = 0; i < OutputFormats::Count(); ++i)
         EXPECT_EQ(fresh.Get(i)->Selection(), formats.Get(i)->Selection()) << "format " << i;
     EXPECT_EQ(5, formats.Get(kFormatDVD)->GetChapterMinutes());
+    EXPECT_EQ(0, formats.Get(kFormatDVD)->GetDiscSize());
+    EXPECT_EQ(0, formats.Get(kFormatDVD)->GetEncodingMode());
 
     const QString text = ReadUtf16(log);
     EXPECT_TRUE(text.contains(QLatin1String("Load settings from the registry for the NCT Video Library\r\n"

@@ -194,7 +194,7 @@ void CMainWindow::UpdateDiscFit() {
     const DiscFit fit =
         PlanDiscFit(DiscFitRequestFor(format, m_model.Files(), m_model.Formats(), m_model.Settings()));
     CTransparentStatic* label = m_controls.Label(skin::id::DiscFitLabel);
-    label->SetTextColor(fit.fits ? skin::color::kHeading : skin::color::kWarning);
+    label->SetTextColor(fit.fits && fit.warning.isEmpty() ? skin::color::kHeading : skin::color::kWarning);
     label->SetText(fit.text);
 }
 

@@ -122,6 +122,26 @@ void COutputFormatPage::OnInitDialog() {
         const int row = rows[std::size_t(Panel::Video)]++;
         video->addWidget(label, row, 0);
         video->addWidget(m_chapterMinutes, row, 1);
+        // The disc's size, and whether the encoder always makes two passes.
+        const auto addChoice = [&](const QString& text, const QStringList& choices, int current) {
+            auto* choiceLabel = new QLabel(text, this);
+            choiceLabel->setObjectName(QStringLiteral("fieldLabel"));
+            auto* combo = new CSettingsCombo(this);
+            combo->addItems(choices);
+            combo->setCurrentIndex(current);
+            combo->setAccessibleName(text);
+            choiceLabel->setBuddy(combo);
+            const int at = rows[std::size_t(Panel::Video)]++;
+            video->addWidget(choiceLabel, at, 0);
+            video->addWidget(combo, at, 1);
+            return combo;
+        };
+        m_discSize = addChoice(QStringLiteral("Disc size:"),
+                               {QStringLiteral("DVD-5 (4.7 GB)"), QStringLiteral("DVD-9 (8.5 GB, double layer)")},
+                               m_format.GetDiscSize());
+        m_encoding = addChoice(QStringLiteral("Encoding:"),
+                               {QStringLiteral("Standard"), QStringLiteral("Best (two passes)")},
+                               m_format.GetEncodingMode());
     }
 
     // One label column width on every panel, so the lists line up across the page.
@@ -176,4 +196,8 @@ void COutputFormatPage::ApplyChanges() {
     m_format.SetSelection(m_work.Selection());
     if (m_chapterMinutes)
         m_format.SetChapterMinutes(m_chapterMinutes->value());
+    if (m_discSize)
+        m_format.SetDiscSize(m_discSize->currentIndex());
+    if (m_encoding)
+        m_format.SetEncodingMode(m_encoding->currentIndex());
 }

@@ -34,6 +34,9 @@ public:
     QComboBox* Combo(FormatField field) const;
     // DVD: the minutes between chapter points (0 shows "None"); nullptr on the other pages.
     QSpinBox* ChapterMinutes() const { return m_chapterMinutes; }
+    // DVD: "Disc size:" (DVD-5, DVD-9) and "Encoding:" (Standard, Best); nullptr elsewhere.
+    QComboBox* DiscSize() const { return m_discSize; }
+    QComboBox* Encoding() const { return m_encoding; }
 
 private:
     void OnInitDialog();
@@ -49,5 +52,7 @@ private:
     QStringList m_deviceTexts;
     std::array<QComboBox*, 9> m_combos{};
     QSpinBox* m_chapterMinutes = nullptr;
+    QComboBox* m_discSize = nullptr;
+    QComboBox* m_encoding = nullptr;
     bool m_filling = false;
 };

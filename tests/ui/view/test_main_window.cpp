@@ -257,7 +257,7 @@ TEST(MainWindow, EmptyListsHintDragTargetsLightUpAndTheFitLineFollowsTheChoices)
         int select; // -1: none
         QString text;
     } lines[] = {
-        {RadioDvd, -1, QStringLiteral("0:00:06 on one DVD at 8.0 Mbit/s")},
+        {RadioDvd, -1, QStringLiteral("0:00:06 on one DVD-5 at 8.0 Mbit/s, 1 % full, one pass")},
         {RadioVcd, 1, QStringLiteral("0:00:06 in all; the selected file: 0:00:03 on 1 CD")},
         {RadioVcd, -1, QStringLiteral("0:00:06 in all; select the one file to burn on VCD")},
         {RadioAvi, -1, QStringLiteral("0:00:06 in all")},

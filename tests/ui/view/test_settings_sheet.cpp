@@ -67,6 +67,10 @@ TEST(SettingsSheet, PagesAndListsOfEachFormat) {
     EXPECT_EQ(chapters->text(), QStringLiteral("5 min"));
     chapters->setValue(0);
     EXPECT_EQ(chapters->text(), QStringLiteral("None"));
+    EXPECT_EQ(Items(dvd->DiscSize()), (QStringList{"DVD-5 (4.7 GB)", "DVD-9 (8.5 GB, double layer)"}));
+    EXPECT_EQ(Items(dvd->Encoding()), (QStringList{"Standard", "Best (two passes)"}));
+    EXPECT_EQ(dvd->DiscSize()->currentIndex(), 0);
+    EXPECT_EQ(sheet.FormatPage(kFormatVCD)->DiscSize(), nullptr);
     EXPECT_EQ(Items(sheet.FormatPage(kFormatVCD)->Combo(FormatField::VideoBitRate)),
               QStringList{"1150 kbps"});
 }
@@ -153,9 +157,13 @@ TEST(SettingsSheet, OkAppliesEveryPageCancelChangesNothing) {
         sheet.FormatPage(kFormatDVD)->Combo(FormatField::Aspect)->setCurrentIndex(2);
         sheet.FormatPage(kFormatDVD)->Combo(FormatField::Device)->setCurrentIndex(1);
         sheet.FormatPage(kFormatDVD)->ChapterMinutes()->setValue(12);
+        sheet.FormatPage(kFormatDVD)->DiscSize()->setCurrentIndex(1);
+        sheet.FormatPage(kFormatDVD)->Encoding()->setCurrentIndex(1);
         (confirm ? sheet.OkButton() : sheet.CancelButton())->click();
         EXPECT_EQ(sheet.result(), confirm ? QDialog::Accepted : QDialog::Rejected);
         EXPECT_EQ(formats.Get(kFormatDVD)->GetChapterMinutes(), confirm ? 12 : OutputFormat::kDefaultChapterMinutes);
+        EXPECT_EQ(formats.Get(kFormatDVD)->GetDiscSize(), confirm ? 1 : 0);
+        EXPECT_EQ(formats.Get(kFormatDVD)->GetEncodingMode(), confirm ? 1 : 0);
         if (!confirm) {
             EXPECT_EQ(Selections(formats), before);
             continue;
