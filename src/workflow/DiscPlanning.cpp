@@ -10,6 +10,7 @@
 #include "workflow/TitleTracks.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QRegularExpression>
 
 namespace {
@@ -129,11 +130,16 @@ DiscPlan PlanDisc(const DiscProject& project, const PlanningContext& context) {
     fitRequest.encoding = disc.encoding;
     fitRequest.audioBitRate = format.AudioBitRate();
     for (const ProjectTitle& t : project.titles) {
-        int kept = 0;
-        for (const ProjectAudio& a : t.audio)
-            kept += a.keep ? 1 : 0;
-        fitRequest.audioTracks << (t.audio.isEmpty() ? 1 : kept);
-        fitRequest.subtitleTracks << int(t.subtitles.size());
+        if (disc.format == kFormatDVD) {
+            // The tracks the title really gets: its choice or every decodable stream, and the
+            // subtitles found in and beside its source.
+            const TitleTrackPlan tracks = PlanTitleTracks(t, ProbeSourceTracks(t.source));
+            fitRequest.audioTracks << std::max(1, int(tracks.audio.size()));
+            fitRequest.subtitleTracks << int(tracks.subtitles.size());
+        } else {
+            fitRequest.audioTracks << 1;
+            fitRequest.subtitleTracks << 0;
+        }
         fitRequest.sceneMenus += t.sceneMenu ? 1 : 0;
     }
     plan.fit = PlanDiscFit(fitRequest);
