@@ -4,6 +4,7 @@
 // streams it maps) and the authoring (languages, subtitle pictures) follow. Pure; any thread.
 #include "engine/SourceTracks.h"
 #include "workflow/DiscProject.h"
+#include "workflow/DvdBudget.h" // kSubtitleTrackBitRate
 
 #include <QString>
 #include <QStringList>
@@ -39,7 +40,6 @@ TitleTrackPlan PlanTitleTracks(const ProjectTitle& title, const SourceTracks& so
 // What a title's tracks take on the disc beyond its video and its first audio track, for the
 // fit: each further audio track at `audioBitRate` (bits per second) and each subtitle track at
 // kSubtitleTrackBitRate, over `seconds` of playing time.
-inline constexpr int kSubtitleTrackBitRate = 10000; // pictures of a few kilobytes every few seconds
 qint64 ExtraTrackBytes(const TitleTrackPlan& plan, double seconds, int audioBitRate);
 
 // One line per track for listings: "audio 1: en (stream 1)", "subtitles 2: fr, movie.fr.srt".

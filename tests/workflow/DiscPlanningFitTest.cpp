@@ -11,7 +11,17 @@ constexpr qint64 kHour = 3600000;
 } // namespace
 
 TEST(DiscPlanningFit, DiscSizeEncodingAndTracksReachThePlan) {
-    const QString clip = testenv::ClipMp4();
+    // A video with three audio streams (1, 2, 3): the titles keep some of them.
+    const QString clip = testenv::MakeClip(
+        QStringLiteral("three-audio.mkv"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=25:duration=2"),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=2"),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=550:duration=2"),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=660:duration=2"),
+         QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-map"),
+         QStringLiteral("2"), QStringLiteral("-map"), QStringLiteral("3"), QStringLiteral("-c:v"), QStringLiteral("mpeg2video"),
+         QStringLiteral("-c:a"), QStringLiteral("mp2")});
+    ASSERT_FALSE(clip.isEmpty());
     OutputFormats formats;
     PlanningContext context;
     context.formats = &formats;
