@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 
 namespace {
@@ -88,9 +89,14 @@ QList<QStringList> RunArguments(const QString& home) {
     return runs;
 }
 
+// The arguments without the output and with the pass log named by its file alone: both lie
+// in the run's work folder, which is made when the run starts.
 QStringList WithoutOutput(QStringList args) {
     if (!args.isEmpty())
         args.removeLast();
+    const int log = int(args.indexOf(QStringLiteral("-passlogfile")));
+    if (log >= 0 && log + 1 < args.size())
+        args[log + 1] = QFileInfo(args[log + 1]).fileName();
     return args;
 }
 
@@ -163,14 +169,19 @@ TEST(CliPlan, DryRunPrintsTheCommandLinesTheRunStarts) {
         EXPECT_EQ(0, dry.exitCode) << dry.err.toStdString();
         EXPECT_EQ(before, FilesUnder(home)) << "a dry run writes nothing, no log and no folder";
         const QList<QStringList> planned = DryRunArguments(dry.out);
-        ASSERT_EQ(planned.size(), 1) << dry.out.toStdString();
-        EXPECT_TRUE(planned[0].join(QLatin1Char(' ')).contains(c.expect.trimmed())) << dry.out.toStdString();
+        // One line, or two when the disc is full (two passes).
+        ASSERT_GE(planned.size(), 1) << dry.out.toStdString();
+        ASSERT_LE(planned.size(), 2) << dry.out.toStdString();
+        // The vector names the DVD's rate -b:v (the target would override -vb); the log keeps -vb.
+        const QString inVector = QString(c.expect).replace(QStringLiteral("-vb"), QStringLiteral("-b:v"));
+        EXPECT_TRUE(planned.last().join(QLatin1Char(' ')).contains(inVector.trimmed())) << dry.out.toStdString();
 
         const CliRun run = clitest::RunCli(args + QStringList{QStringLiteral("--device"), QStringLiteral("image")},
                                            User(home, extra));
         const QList<QStringList> started = RunArguments(home);
-        ASSERT_EQ(started.size(), 1) << run.err.toStdString() << run.log.toStdString();
-        EXPECT_EQ(WithoutOutput(started[0]), WithoutOutput(planned[0]));
+        ASSERT_EQ(started.size(), planned.size()) << run.err.toStdString() << run.log.toStdString();
+        for (int i = 0; i < started.size(); ++i)
+            EXPECT_EQ(WithoutOutput(started[i]), WithoutOutput(planned[i]));
         EXPECT_TRUE(run.log.simplified().contains(c.expect.simplified())) << "the log's text of the line";
     }
 }
