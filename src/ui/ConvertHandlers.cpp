@@ -16,6 +16,7 @@
 #include "workflow/ConversionRun.h"
 #include "workflow/ConvertPlanning.h"
 #include "workflow/DiscPlanning.h"
+#include "workflow/TitleTracks.h"
 #include "engine/EncoderLocation.h"
 #include "workflow/videolib/ConvertFile.h"
 
@@ -269,6 +270,20 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
         // A picture the disc squeezes is said before anything is converted.
         WriteLog(L"DVD fit: %s", discPlan.fit.text);
         m_prompt.ShowMessage(discPlan.fit.warning, MessageCaption::Warning(), MessageIcon::Warning);
+    }
+    if (format == kFormatDVD && planned) {
+        // Tracks a title cannot take (more than a DVD holds, undecodable sound, subtitles
+        // made of pictures) are said once, before anything is converted.
+        QStringList trackNotes;
+        for (const ProjectTitle& title : project.titles)
+            trackNotes << PlanTitleTracks(title, ProbeSourceTracks(title.source)).notes;
+        if (!trackNotes.isEmpty()) {
+            for (const QString& note : trackNotes)
+                WriteLog(L"DVD tracks: %s", note);
+            m_prompt.ShowMessage(QStringLiteral("Some tracks of the videos cannot go on the DVD:\n") +
+                                     trackNotes.join(QLatin1Char('\n')),
+                                 MessageCaption::Warning(), MessageIcon::Warning);
+        }
     }
     if (format == kFormatDVD && planned) {
         // The menu's picture, music and theme are judged before anything is encoded.

@@ -570,3 +570,30 @@ TEST(Cli, DryRunPrintsThePlanAndWritesNothing) {
 
     EXPECT_EQ(before, FilesUnder(home)) << "a dry run writes nothing";
 }
+
+// A title with more audio streams than a DVD title holds: the user is told before anything
+// is converted, and the disc keeps the first eight.
+TEST(Cli, TracksADvdCannotTakeAreSaidBeforeConverting) {
+    QStringList args;
+    for (int i = 0; i <= 9; ++i)
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << (i == 0 ? QStringLiteral("testsrc=size=160x120:rate=25:duration=1")
+                        : QStringLiteral("sine=frequency=%1:duration=1").arg(300 + 50 * i));
+    for (int i = 0; i <= 9; ++i)
+        args << QStringLiteral("-map") << QString::number(i);
+    args << QStringLiteral("-c:v") << QStringLiteral("mpeg2video") << QStringLiteral("-c:a") << QStringLiteral("mp2");
+    const QString clip = testenv::MakeClip(QStringLiteral("nine-audio.mkv"), args);
+    ASSERT_FALSE(clip.isEmpty());
+    const QString home = testenv::ScratchDir(QStringLiteral("home"));
+    const CliRun r = Cli({QStringLiteral("convert"), QStringLiteral("--format"), QStringLiteral("dvd"),
+                          QStringLiteral("--device"), QStringLiteral("image"), QStringLiteral("--output-folder"),
+                          QStringLiteral("OUT"), clip},
+                         home);
+    ASSERT_EQ(0, r.exitCode) << r.err.toStdString() << r.out.toStdString();
+    const QString note = QStringLiteral("has 9 audio tracks; a DVD title holds 8, so the first 8 are kept.");
+    EXPECT_TRUE(r.err.contains(note)) << r.err.toStdString();
+    const QString log = ReadLog(home);
+    const qsizetype told = log.indexOf(QStringLiteral("DVD tracks: "));
+    ASSERT_GE(told, 0);
+    EXPECT_LT(told, log.indexOf(QStringLiteral(" -target "))) << "said before the encoder starts";
+}
