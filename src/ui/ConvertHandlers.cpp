@@ -17,6 +17,7 @@
 #include "workflow/ConvertPlanning.h"
 #include "workflow/DiscPlanning.h"
 #include "workflow/TitleTracks.h"
+#include "media/SubtitleFile.h"
 #include "engine/EncoderLocation.h"
 #include "workflow/videolib/ConvertFile.h"
 
@@ -275,8 +276,20 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
         // Tracks a title cannot take (more than a DVD holds, undecodable sound, subtitles
         // made of pictures) are said once, before anything is converted.
         QStringList trackNotes;
-        for (const ProjectTitle& title : project.titles)
-            trackNotes << PlanTitleTracks(title, ProbeSourceTracks(title.source)).notes;
+        for (const ProjectTitle& title : project.titles) {
+            const TitleTrackPlan tracks = PlanTitleTracks(title, ProbeSourceTracks(title.source));
+            trackNotes << tracks.notes;
+            // A subtitle file that cannot be read is left out; one that was repaired says how.
+            for (const PlannedSubtitle& sub : tracks.subtitles) {
+                if (sub.file.isEmpty())
+                    continue;
+                const SubtitleRead read = ReadSubtitleFile(sub.file, title.durationMs);
+                if (!read.document)
+                    trackNotes << read.error + QStringLiteral(" It is left out.");
+                else
+                    trackNotes << read.document->notes;
+            }
+        }
         if (!trackNotes.isEmpty()) {
             for (const QString& note : trackNotes)
                 WriteLog(L"DVD tracks: %s", note);
