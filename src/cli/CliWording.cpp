@@ -1,6 +1,6 @@
 #include "cli/CliWording.h"
 
-#include "ui/MainWindowModel.h"
+#include "dvdtools/DvdSourceLists.h"
 
 #include <QRegularExpression>
 
@@ -23,7 +23,7 @@ const std::vector<Rewording>& Rewordings() {
          QStringLiteral("Continue with the selected file (--select N chooses another)?")},
         {QStringLiteral("first select 'Cancel' and decrease the quality"),
          QStringLiteral("cancel and convert again with a lower --quality")},
-        {DvdSourceAddHint(),
+        {dvdtools::DvdSourceAddHint(),
          QStringLiteral("A DVD-Video folder (holding VIDEO_TS) or an .iso image can be given as SOURCE instead.")},
     };
     return table;

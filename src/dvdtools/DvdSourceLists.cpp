@@ -308,4 +308,10 @@ bool DvdSourceLists::AddSource(const QString& path, QString& error) {
     return true;
 }
 
+QString DvdSourceAddHint() {
+    return QStringLiteral("To use a DVD-Video folder (VIDEO_TS) or an .iso image instead, drop it on the "
+                          "source list, or right-click the list and choose \"Add DVD folder...\" or \"Add DVD "
+                          "image (ISO)...\".");
+}
+
 } // namespace dvdtools

@@ -88,6 +88,10 @@ struct DvdDriveLookup {
 
 QString FormatDuration(int seconds); // "%02d:%02d:%02d"
 
+// How to give the Clone and Extract tabs a source besides a disc in a drive: the sentences
+// added to the messages that say there is none.
+QString DvdSourceAddHint();
+
 // The entry the source lists show for a DVD-Video folder, image or drive added as a source
 // (label, main title, its playing time, the titles on offer); nullopt with `error`
 // when it is no readable DVD-Video source. Reads the disc; any thread.

@@ -15,7 +15,7 @@ void CTrovikVideoConverter1Dlg::OnButtonClone(const dvdtools::DriveEntry* source
         JobOutcome refused;
         refused.end = JobEnd::Refused;
         refused.message = QStringLiteral("Couldn't find any DVD Video discs") + QStringLiteral("\n\n") +
-                          DvdSourceAddHint();
+                          dvdtools::DvdSourceAddHint();
         m_runner.EndWithoutJob(refused);
         return;
     }

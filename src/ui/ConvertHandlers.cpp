@@ -16,8 +16,6 @@
 #include "workflow/ConversionRun.h"
 #include "workflow/ConvertPlanning.h"
 #include "workflow/DiscPlanning.h"
-#include "workflow/TitleTracks.h"
-#include "media/SubtitleFile.h"
 #include "engine/EncoderLocation.h"
 #include "workflow/videolib/ConvertFile.h"
 
@@ -275,30 +273,13 @@ void CTrovikVideoConverter1Dlg::OnButtonConvert() {
     if (format == kFormatDVD && planned) {
         // Tracks a title cannot take (more than a DVD holds, undecodable sound, subtitles
         // made of pictures) are said once, before anything is converted.
-        QStringList trackNotes;
-        for (const ProjectTitle& title : project.titles) {
-            const TitleTrackPlan tracks = PlanTitleTracks(title, ProbeSourceTracks(title.source));
-            trackNotes << tracks.notes;
-            // A subtitle file that cannot be read is left out; one that was repaired says how.
-            for (const PlannedSubtitle& sub : tracks.subtitles) {
-                if (sub.file.isEmpty())
-                    continue;
-                const SubtitleRead read = ReadSubtitleFile(sub.file, title.durationMs);
-                if (!read.document)
-                    trackNotes << read.error + QStringLiteral(" It is left out.");
-                else
-                    trackNotes << read.document->notes;
-            }
-        }
-        if (!trackNotes.isEmpty()) {
-            for (const QString& note : trackNotes)
+        if (!discPlan.trackNotes.isEmpty()) {
+            for (const QString& note : discPlan.trackNotes)
                 WriteLog(L"DVD tracks: %s", note);
             m_prompt.ShowMessage(QStringLiteral("Some tracks of the videos cannot go on the DVD:\n") +
-                                     trackNotes.join(QLatin1Char('\n')),
+                                     discPlan.trackNotes.join(QLatin1Char('\n')),
                                  MessageCaption::Warning(), MessageIcon::Warning);
         }
-    }
-    if (format == kFormatDVD && planned) {
         // The menu's picture, music and theme are judged before anything is encoded.
         if (discPlan.layout.titles.size() > 1) {
             const DvdMenuChoices menuChoices = MenuChoices();

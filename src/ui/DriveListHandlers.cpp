@@ -8,12 +8,6 @@
 
 #include <optional>
 
-QString DvdSourceAddHint() {
-    return QStringLiteral("To use a DVD-Video folder (VIDEO_TS) or an .iso image instead, drop it on the "
-                          "source list, or right-click the list and choose \"Add DVD folder...\" or \"Add DVD "
-                          "image (ISO)...\".");
-}
-
 dvdtools::DvdSourceLists& CTrovikVideoConverter1Dlg::DriveLists() {
     if (!m_driveLists) {
         m_driveLists = std::make_unique<dvdtools::DvdSourceLists>(platform::OpticalDevices());
@@ -26,7 +20,7 @@ dvdtools::DvdSourceLists& CTrovikVideoConverter1Dlg::DriveLists() {
             dvdtools::ExtractSourceChoice choice =
                 dvdtools::ChooseExtractSource(lists->ExtractSource(), [lists] { return lists->GetDVDDriveLabel(); });
             if (!choice.message.isEmpty() && lists->ExtractSource().entries.empty())
-                choice.message += QStringLiteral("\n\n") + DvdSourceAddHint();
+                choice.message += QStringLiteral("\n\n") + dvdtools::DvdSourceAddHint();
             // The title chosen for the selected entry, when that entry is what is read.
             const dvdtools::DriveEntry* selected = lists->ExtractSource().Selected();
             const int index = ExtractTitleIndex();

@@ -43,10 +43,6 @@ enum MainTab { kTabConvert = 0, kTabClone = 1, kTabExtract = 2 };
 // Empty when it cannot be made. Cleaning up only ever works inside it.
 QString DiscScratchFolderOn(const QString& driveFolder, const QString& name);
 
-// How to give the Clone and Extract tabs a source besides a disc in a drive: the sentences
-// added to the messages that say there is none.
-QString DvdSourceAddHint();
-
 class ConversionJob;
 class ConversionRun;
 struct ConversionPlan;

@@ -4,6 +4,7 @@
 #include "formats/FormatTables.h"
 #include "formats/OutputFormats.h"
 #include "media/MessageSink.h"
+#include "media/SubtitleFile.h"
 #include "media/VideoFileExtension.h"
 #include "shell/Log.h"
 #include "workflow/ConvertPlanning.h"
@@ -136,6 +137,17 @@ DiscPlan PlanDisc(const DiscProject& project, const PlanningContext& context) {
             const TitleTrackPlan tracks = PlanTitleTracks(t, ProbeSourceTracks(t.source));
             fitRequest.audioTracks << std::max(1, int(tracks.audio.size()));
             fitRequest.subtitleTracks << int(tracks.subtitles.size());
+            plan.trackNotes << tracks.notes;
+            // A subtitle file that cannot be read is left out; one that was repaired says how.
+            for (const PlannedSubtitle& sub : tracks.subtitles) {
+                if (sub.file.isEmpty())
+                    continue;
+                const SubtitleRead read = ReadSubtitleFile(sub.file, t.durationMs);
+                if (!read.document)
+                    plan.trackNotes << read.error + QStringLiteral(" It is left out.");
+                else
+                    plan.trackNotes << read.document->notes;
+            }
         } else {
             fitRequest.audioTracks << 1;
             fitRequest.subtitleTracks << 0;

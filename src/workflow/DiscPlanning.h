@@ -70,6 +70,9 @@ struct DiscLayout {
 struct DiscPlan {
     // Not empty: the run cannot be made as the project stands; the message says why.
     QString refusal;
+    // DVD: tracks the titles cannot take (left out) and subtitle files that were repaired,
+    // one sentence each, to be said before anything is converted.
+    QStringList trackNotes;
     int format = 0;               // OutputFormatIndex
     int qualityStep = 9;
     QString encoder;              // the program the command lines start

@@ -1,7 +1,7 @@
 // Messages made for the window, as trovik-cli prints them: what to type instead of what to
 // click, and no internal names before a failure.
 #include "cli/CliWording.h"
-#include "ui/MainWindowModel.h"
+#include "dvdtools/DvdSourceLists.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ TEST(CliWording, WindowWordsAndInternalNamesBecomePlainTerminalText) {
          QStringLiteral("Could not create file /out/x.iso")},
         {QStringLiteral("Burning error: DVDVideoTrackAtOnceFromTreeEx:main(): the drive /dev/sr0 cannot be opened"),
          QStringLiteral("Burning error: the drive /dev/sr0 cannot be opened")},
-        {QStringLiteral("Couldn't find any DVD Video discs\n\n") + DvdSourceAddHint(),
+        {QStringLiteral("Couldn't find any DVD Video discs\n\n") + dvdtools::DvdSourceAddHint(),
          QStringLiteral("Couldn't find any DVD Video discs\n\nA DVD-Video folder (holding VIDEO_TS) or an .iso image "
                         "can be given as SOURCE instead.")},
         {QStringLiteral("The file does not exist.\n\n/a/b.avi\n\nPlease click Browse to select a file"),
